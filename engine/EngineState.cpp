@@ -1,0 +1,71 @@
+#include "engine/EngineState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr size_t kBlockSize = size_t(1) << 20;
+}
+
+NcProgramStore::NcProgramStore() : slots_(kNcCapacity) {}
+
+char *NcProgramStore::Reserve(size_t size)
+{
+    while (block_ < blocks_.size() && used_ + size > blockSizes_[block_]) {
+        ++block_;
+        used_ = 0;
+    }
+    if (block_ == blocks_.size()) {
+        // A line longer than a block (a very long feed text) gets a block of its own.
+        const size_t blockSize = std::max(kBlockSize, size);
+        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        blockSizes_.push_back(blockSize);
+        used_ = 0;
+    }
+    char *at = blocks_[block_].get() + used_;
+    used_ += size;
+    return at;
+}
+
+void NcProgramStore::Store(int index, std::string_view prefix, std::string_view text)
+{
+    if (index == 0) {
+        block_ = 0;
+        used_ = 0;
+    }
+    const size_t size = prefix.size() + text.size();
+    if (size == 0) {
+        slots_[index] = std::string_view();
+        return;
+    }
+    char *at = Reserve(size);
+    std::memcpy(at, prefix.data(), prefix.size());
+    std::memcpy(at + prefix.size(), text.data(), text.size());
+    slots_[index] = std::string_view(at, size);
+}
+
+static bool AppendPrefixed(EngineState &s, std::string_view prefix, std::string_view text)
+{
+    if (s.NcLineCount >= s.LineLimit || s.NcLineCount >= kNcCapacity) {
+        s.ProgramFull = true;
+        return false;
+    }
+    s.NcProgram.Store(s.NcLineCount, prefix, text);
+    ++s.NcLineCount;
+    return true;
+}
+
+bool AppendNcLine(EngineState &s, std::string_view text)
+{
+    return AppendPrefixed(s, std::string_view(), text);
+}
+
+bool AppendNumberedLine(EngineState &s, std::string_view text)
+{
+    s.NLineNumber += 10;
+    s.NPrefix = "N";
+    s.NPrefix += std::to_string(s.NLineNumber);
+    s.NPrefix += ' ';
+    return AppendPrefixed(s, s.UseNCodes == 1 ? std::string_view(s.NPrefix) : std::string_view(),
+                          text);
+}

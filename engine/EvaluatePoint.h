@@ -1,0 +1,17 @@
+#pragma once
+// One tool position: depth sample, footprint correction, projection, texts and the lines written.
+
+#include "engine/EngineState.h"
+#include "engine/MillCanvas.h"
+#include "engine/PictureRaster.h"
+
+// Evaluates the tool position ToolX, ToolY of s (inches) over picture, appends its program
+// lines and draws the written points on canvas.
+void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &canvas);
+
+// 1 - red / 255 of a colour (red is its low byte), as a 32-bit float; -1 reads as white (0).
+float DepthOfColor(int color);
+
+// The pixel column or row for a 32-bit coordinate, truncated toward zero; coordinates beyond
+// the int range give a position outside any picture.
+int PixelIndex(float coordinate);

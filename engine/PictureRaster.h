@@ -1,0 +1,20 @@
+#pragma once
+// The source picture as the engine reads it: one colour per column and row, row 0 at the top.
+
+// A colour is red + 256 * green + 65536 * blue; a read outside the picture gives -1.
+class PictureRaster {
+public:
+    virtual ~PictureRaster() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Colour at column x, row y; -1 when (x, y) lies outside the picture.
+    virtual int Pixel(int x, int y) const = 0;
+};
+
+// The picture before anything is loaded: 0 x 0, every read is outside.
+class EmptyPicture : public PictureRaster {
+public:
+    int Width() const override { return 0; }
+    int Height() const override { return 0; }
+    int Pixel(int, int) const override { return -1; }
+};

@@ -1,0 +1,1 @@
+#include "preview/ProjectPoint.h"
