@@ -1,0 +1,48 @@
+#pragma once
+// The source picture: the raster the engine reads and the edits rewrite, kept in the file's format.
+
+#include "engine/PictureRaster.h"
+
+#include <array>
+#include <cstdint>
+
+#include <QImage>
+
+// Gray level of each sum red + green + blue (0..765), the table the edits rewrite pixels by.
+using LevelTable = std::array<std::uint8_t, 766>;
+
+// Empty (0 x 0) until the first load. Reads are cheap for every layout the loaders produce
+// (32-bit, 24-bit, 8-bit palette, 1-bit); the picture keeps the layout it was given until an
+// edit or a written pixel needs one that holds every colour.
+class Picture : public PictureRaster {
+public:
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    // Colour at column x, row y as red + 256 * green + 65536 * blue; -1 outside the picture.
+    int Pixel(int x, int y) const override;
+
+    // True before the first load (width and height 0).
+    bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+    // The picture as an image (null while empty), for showing and saving.
+    const QImage &Image() const { return image_; }
+    // Replaces the whole picture; a null image empties it. Shares the pixels until the first write.
+    void SetImage(const QImage &image);
+    // Writes colour (red + 256 * green + 65536 * blue) at (x, y); a write outside is ignored.
+    void SetPixel(int x, int y, int color);
+    // Sets every pixel of columns [firstColumn, endColumn) of every row to the gray
+    // levels[red + green + blue] (red = green = blue = level); columns outside are skipped.
+    void RewriteColumns(int firstColumn, int endColumn, const LevelTable &levels);
+
+private:
+    enum class Layout { Empty, Rgb32, Rgb888, Indexed8, Mono, MonoLsb, Other };
+    void Describe();
+    void MakeWritable();
+
+    QImage image_;
+    Layout layout_ = Layout::Empty;
+    int width_ = 0;
+    int height_ = 0;
+    const std::uint8_t *bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    std::array<int, 256> palette_{};
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Loading BMP and JPEG pictures into the workspace and saving the picture as a BMP file.
+
+#include <functional>
+#include <string>
+
+#include <QImage>
+
+class Picture;
+class JpegBitmap;
+
+// The largest picture that loads, in pixels (width x height): 100 megapixels.
+constexpr long long kMaxPicturePixels = 100'000'000;
+
+enum class PictureFileKind { Bmp, Jpeg, Unknown };
+
+// Kind of picture file by the extension of path, any letter case: .bmp; .jpg, .jpeg or .jpe.
+PictureFileKind PictureFileKindOf(const std::string &path);
+
+// The last three characters of path (fewer if shorter), as the tilt box shows them after a load.
+std::string ExtensionText(const std::string &path);
+
+// Reads the BMP file at path (UTF-8) as BMP whatever its content looks like. Throws PictureError.
+QImage ReadBmpFile(const std::string &path);
+
+// Loads the picture file at path into picture, chosen by the extension. A JPEG is decoded into
+// jpegBitmap first, the picture set to a copy of it, then afterPictureSet runs (the window lets
+// pending events run there so the new picture shows). Throws PictureError with a readable text
+// for an unknown extension or an unreadable file, and then leaves the picture as it was.
+void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string &path,
+                     const std::function<void()> &afterPictureSet);
+
+// Writes picture to path as a BMP file in the picture's own layout, whatever the extension, through
+// a temporary file renamed into place. Throws PictureError when there is no picture (nothing is
+// written then) or the file cannot be written (an existing file is kept intact).
+void SavePictureFile(const Picture &picture, const std::string &path);
