@@ -1,0 +1,442 @@
+// The window itself: building the controls and the menu, wiring them to their handlers, the
+// window events, and the guard every command runs in.
+
+#include "ui/Unit1.h"
+
+#include <exception>
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "engine/EngineState.h"
+#include "preview/MillcutImage.h"
+#include "ui/ExceptionBox.h"
+#include "ui/ImageBox.h"
+
+namespace {
+
+// Rows of the listing are 14 pixels high, whatever the font would ask for.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 14};
+    }
+};
+
+QIcon CarvemarkIcon()
+{
+    // A cutter over a carved groove, drawn at the two icon sizes.
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        const double u = size / 16.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(128, 128, 128));
+        p.drawRect(QRectF(6 * u, 1 * u, 4 * u, 9 * u));
+        p.setBrush(QColor(0, 0, 128));
+        p.drawEllipse(QRectF(6 * u, 8 * u, 4 * u, 4 * u));
+        p.setBrush(QColor(128, 64, 0));
+        p.drawRect(QRectF(0, 12 * u, 16 * u, 4 * u));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitmap,
+               WindowDialogs &dialogs)
+    : engine_(engine), millcut_(millcut), jpegBitmap_(jpegBitmap), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Carvemark"));
+    setWindowIcon(CarvemarkIcon());
+    // The bounds the window takes when the user restores it from maximized.
+    setGeometry(191, 102, 545, 385);
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(229, 229, 229));
+    setPalette(palette);
+    // The window's fonts, or the nearest in width that the desktop has.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
+                                QStringLiteral("DejaVu Sans Mono")});
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+
+    BuildMenu();
+    BuildControls();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    const auto place = [](QWidget *w, const char *name, int left, int top, int width = -1,
+                          int height = -1) {
+        w->setObjectName(QString::fromLatin1(name));
+        if (width < 0) {
+            w->adjustSize();
+            w->move(left, top);
+        } else {
+            w->setGeometry(left, top, width, height);
+        }
+    };
+    const auto bevel = [&](const char *name, int left, int top, int width, int height) {
+        auto *f = new QFrame(client);
+        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        place(f, name, left, top, width, height);
+        return f;
+    };
+    const auto label = [&](const char *name, const char *text, int left, int top) {
+        auto *l = new QLabel(QString::fromLatin1(text), client);
+        place(l, name, left, top);
+        return l;
+    };
+    const auto edit = [&](const char *name, const char *text, int left, int top, int width,
+                          bool readOnly) {
+        auto *e = new QLineEdit(QString::fromLatin1(text), client);
+        e->setReadOnly(readOnly);
+        place(e, name, left, top, width, 21);
+        return e;
+    };
+    const auto scrollBar = [&](const char *name, Qt::Orientation o, int min, int max, int pos,
+                               int left, int top, int width, int height) {
+        auto *s = new QScrollBar(o, client);
+        s->setRange(min, max);
+        s->setValue(pos);
+        s->setSingleStep(1);
+        s->setPageStep(1);
+        s->setTracking(true);
+        s->setFocusPolicy(Qt::StrongFocus);
+        place(s, name, left, top, width, height);
+        return s;
+    };
+    const auto checkBox = [&](const char *name, const char *text, bool checked, int left,
+                              int top) {
+        auto *c = new QCheckBox(QString::fromLatin1(text), client);
+        c->setChecked(checked);
+        place(c, name, left, top);
+        return c;
+    };
+    const auto radio = [&](const char *name, const char *text, bool checked, int left,
+                           int top) {
+        auto *r = new QRadioButton(QString::fromLatin1(text), client);
+        r->setChecked(checked);
+        place(r, name, left, top);
+        return r;
+    };
+    const auto image = [&](const char *name, bool stretch, int left, int top, int width,
+                           int height) {
+        auto *i = new ImageBox(client, stretch);
+        place(i, name, left, top, width, height);
+        return i;
+    };
+
+    // Created in this order so that each frame lies under the picture it surrounds.
+    Bevel1 = bevel("Bevel1", 24, 8, 297, 257);
+    Image1 = image("Image1", true, 32, 16, 281, 241);
+    Label7 = label("Label7", "Picture Size", 32, 280);
+    Label8 = label("Label8", "0", 96, 280);
+    Edit1 = edit("Edit1", "", 112, 272, 73, true);
+    Label4 = label("Label4", "X                               Y", 200, 280);
+    Edit2 = edit("Edit2", "", 224, 272, 65, true);
+    Label9 = label("Label9", "Threshold Level", 24, 304);
+    ScrollBar2 = scrollBar("ScrollBar2", Qt::Horizontal, 0, 255, 150, 24, 320, 137, 17);
+    Bevel3 = bevel("Bevel3", 168, 304, 41, 33);
+    Image3 = image("Image3", false, 176, 312, 25, 17);
+    RadioButton1 = radio("RadioButton1", "End Mill Offset", false, 216, 296);
+    RadioButton2 = radio("RadioButton2", "Ball Mill Offset", false, 216, 320);
+    RadioButton3 = radio("RadioButton3", "No Offset", true, 216, 344);
+    CheckBox1 = checkBox("CheckBox1", "Mill Horiz.?", true, 216, 368);
+    CheckBox2 = checkBox("CheckBox2", "Mill Vert?", true, 216, 392);
+    CheckBox3 = checkBox("CheckBox3", "N-codes??", false, 216, 416);
+    CheckBox4 = checkBox("CheckBox4", "G01 repeat??", false, 216, 440);
+    Label13 = label("Label13", "3", 24, 352);
+    ScrollBar5 = scrollBar("ScrollBar5", Qt::Vertical, 2, 12, 3, 25, 368, 16, 97);
+    Image4 = image("Image4", false, 48, 344, 160, 120);
+    ScrollBar3 = scrollBar("ScrollBar3", Qt::Horizontal, 3, 12, 3, 56, 472, 129, 17);
+    Label12 = label("Label12", "3", 200, 472);
+    Bevel2 = bevel("Bevel2", 328, 8, 425, 337);
+    Image2 = image("Image2", true, 336, 16, 409, 321);
+    ScrollBar4 = scrollBar("ScrollBar4", Qt::Vertical, 0, 90, 50, 345, 216, 16, 89);
+    Edit8 = edit("Edit8", "tilt=30", 344, 312, 49, true);
+
+    ListBox1 = new QListWidget(client);
+    QFont listFont(QStringLiteral("Courier New"));
+    listFont.setStyleHint(QFont::TypeWriter);
+    listFont.setPixelSize(11);
+    ListBox1->setFont(listFont);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new FixedRowDelegate(ListBox1));
+    place(ListBox1, "ListBox1", 312, 352, 217, 121);
+    ScrollBar1 = scrollBar("ScrollBar1", Qt::Vertical, 0, 100, 0, 537, 352, 16, 121);
+    Label14 = label("Label14", "# of Lines", 360, 480);
+    Edit7 = edit("Edit7", "", 424, 480, 65, true);
+
+    Label2 = label("Label2", "Size of machined area (not inc. cutter diam.) ", 560, 352);
+    Edit5 = edit("Edit5", "4", 568, 376, 73, false);
+    Label6 = label("Label6", "X", 648, 384);
+    Edit6 = edit("Edit6", "2.5", 664, 376, 65, false);
+    Label5 = label("Label5", "Y", 736, 384);
+    Label1 = label("Label1", "Depth", 568, 408);
+    Edit3 = edit("Edit3", "0.2", 656, 408, 73, false);
+    Label3 = label("Label3", "Cutter Diameter", 568, 432);
+    Edit4 = edit("Edit4", "0.125", 656, 432, 73, false);
+    Label10 = label("Label10", "Feed(IPM)", 568, 456);
+    Edit9 = edit("Edit9", "15", 656, 456, 65, false);
+    Label11 = label("Label11", "Speed(RPM)", 568, 480);
+    Edit10 = edit("Edit10", "1800", 656, 480, 65, false);
+
+    // The three offset buttons are one group; the check boxes stand alone.
+    auto *offsetGroup = new QButtonGroup(this);
+    offsetGroup->addButton(RadioButton1);
+    offsetGroup->addButton(RadioButton2);
+    offsetGroup->addButton(RadioButton3);
+
+    for (QWidget *w : {static_cast<QWidget *>(Bevel1), static_cast<QWidget *>(Bevel2),
+                       static_cast<QWidget *>(Bevel3), static_cast<QWidget *>(Image1),
+                       static_cast<QWidget *>(Image2), static_cast<QWidget *>(Image3),
+                       static_cast<QWidget *>(Image4)})
+        w->setFocusPolicy(Qt::NoFocus);
+    ListBox1->setFocusPolicy(Qt::StrongFocus);
+
+    const QWidget *tabOrder[] = {Edit1,        Edit2,        Edit3,        Edit4,     CheckBox1,
+                                 CheckBox2,    Edit5,        Edit6,        ScrollBar2, RadioButton1,
+                                 RadioButton2, RadioButton3, ListBox1,     ScrollBar1, Edit7,
+                                 ScrollBar4,   Edit8,        Edit9,        Edit10,    ScrollBar3,
+                                 ScrollBar5,   CheckBox3,    CheckBox4};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(const_cast<QWidget *>(tabOrder[i - 1]), const_cast<QWidget *>(tabOrder[i]));
+
+    for (QLineEdit *e : {Edit1, Edit2, Edit7, Edit8})
+        e->installEventFilter(this);
+}
+
+void TForm1::BuildMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    const auto item = [](QWidget *owner, const char *name, const char *caption) {
+        auto *a = new QAction(QString::fromLatin1(caption), owner);
+        a->setObjectName(QString::fromLatin1(name));
+        owner->addAction(a);
+        return a;
+    };
+    const auto menu = [&](const char *name, const char *caption) {
+        QMenu *m = MainMenu1->addMenu(QString::fromLatin1(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
+        return m;
+    };
+
+    File1 = menu("File1", "File    ");
+    LoadPicture1 = item(File1, "LoadPicture1", "Load Picture");
+    SavePicture1 = item(File1, "SavePicture1", "Save Picture");
+    SaveCNC1 = item(File1, "SaveCNC1", "Save CNC");
+    SaveMillcutPicture1 = item(File1, "SaveMillcutPicture1", "Save Millcut Picture");
+    PrintMillcutPicture1 = item(File1, "PrintMillcutPicture1", "Print Millcut Picture");
+    ImageEdit1 = menu("ImageEdit1", "Image Edit      ");
+    ConverttoGrayscale1 = item(ImageEdit1, "ConverttoGrayscale1", "Convert to Grayscale");
+    Invert1 = item(ImageEdit1, "Invert1", "Invert");
+    ThresholdBW1 = item(ImageEdit1, "ThresholdBW1", "Threshold B/W");
+    Thresholdwhiter1 = item(ImageEdit1, "Thresholdwhiter1", "Threshold Up");
+    ThresholdDown1 = item(ImageEdit1, "ThresholdDown1", "Threshold Down");
+    // These three are commands on the bar itself.
+    MakeNC1 = item(MainMenu1, "MakeNC1", "Make NC      ");
+    ClearNC1 = item(MainMenu1, "ClearNC1", "Clear NC");
+    About1 = item(MainMenu1, "About1", "  About");
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(LoadPicture1, &QAction::triggered, this, &TForm1::LoadPicture1Click);
+    connect(SavePicture1, &QAction::triggered, this, &TForm1::SavePicture1Click);
+    connect(SaveCNC1, &QAction::triggered, this, &TForm1::SaveCNC1Click);
+    connect(SaveMillcutPicture1, &QAction::triggered, this, &TForm1::SaveMillcutPicture1Click);
+    connect(PrintMillcutPicture1, &QAction::triggered, this, &TForm1::PrintMillcutPicture1Click);
+    connect(ConverttoGrayscale1, &QAction::triggered, this, &TForm1::ConverttoGrayscale1Click);
+    connect(Invert1, &QAction::triggered, this, &TForm1::Invert1Click);
+    connect(ThresholdBW1, &QAction::triggered, this, &TForm1::ThresholdBW1Click);
+    connect(Thresholdwhiter1, &QAction::triggered, this, &TForm1::Thresholdwhiter1Click);
+    connect(ThresholdDown1, &QAction::triggered, this, &TForm1::ThresholdDown1Click);
+    connect(MakeNC1, &QAction::triggered, this, &TForm1::MakeNC1Click);
+    connect(ClearNC1, &QAction::triggered, this, &TForm1::ClearNC1Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
+    connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
+    connect(ScrollBar3, &QScrollBar::valueChanged, this, &TForm1::ScrollBar3Change);
+    connect(ScrollBar4, &QScrollBar::valueChanged, this, &TForm1::ScrollBar4Change);
+    connect(ScrollBar5, &QScrollBar::valueChanged, this, &TForm1::ScrollBar5Change);
+
+    connect(RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
+    connect(RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton2Click);
+    connect(RadioButton3, &QRadioButton::clicked, this, &TForm1::RadioButton3Click);
+    // toggled, not clicked: a change made by the program reaches the engine too.
+    connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::CheckBox3Click);
+    connect(CheckBox4, &QCheckBox::toggled, this, &TForm1::CheckBox4Click);
+
+    connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
+    connect(Edit4, &QLineEdit::textChanged, this, &TForm1::Edit4Change);
+    connect(Edit5, &QLineEdit::textChanged, this, &TForm1::Edit5Change);
+    connect(Edit6, &QLineEdit::textChanged, this, &TForm1::Edit6Change);
+    connect(Edit9, &QLineEdit::textChanged, this, &TForm1::Edit9Change);
+    connect(Edit10, &QLineEdit::textChanged, this, &TForm1::Edit10Change);
+}
+
+void TForm1::FormCreate()
+{
+    Guarded([&] {
+        DrawStepOverDiagram();
+        engine_.TiltDegrees = 30.0f;
+        ScrollBar4->setValue(30);
+        WriteTiltText();
+        // The swatch's level and colour are taken now; FormActivate paints it.
+        thresholdLevel_ = ScrollBar2->value();
+        Image3->SetSource([this] { return swatch_; });
+        // The preview shows the bitmap itself, which the job draws on.
+        Image2->SetSource([this] { return MillcutImage(millcut_); });
+        Image1->SetSource([this] { return picture_.Image(); });
+    });
+}
+
+void TForm1::FormActivate()
+{
+    Guarded([&] {
+        engine_.TiltDegrees = 30.0f;
+        ScrollBar4->setValue(30);
+        Edit8->setText(QStringLiteral("Tilt=30"));
+        PaintThresholdSwatch();
+    });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first showing activates the window, whether or not the desktop reports it.
+    if (!activeOnce_) {
+        activeOnce_ = true;
+        FormActivate();
+    }
+}
+
+bool TForm1::event(QEvent *event)
+{
+    // After the first showing, the window's activation event runs whenever it becomes active
+    // again from another window of this program (a dialog closing); coming back from another
+    // program does not reset the tilt.
+    if (event->type() == QEvent::WindowDeactivate) {
+        reactivatedFromOwnWindow_ = QApplication::activeWindow() != nullptr;
+    } else if (event->type() == QEvent::WindowActivate) {
+        const bool run = activeOnce_ && reactivatedFromOwnWindow_;
+        reactivatedFromOwnWindow_ = false;
+        if (run)
+            FormActivate();
+    }
+    return QMainWindow::event(event);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty()) {
+            QChar key = text.front();
+            if (watched == Edit1)
+                Edit1KeyPress(key);
+            else if (watched == Edit2)
+                Edit2KeyPress(key);
+            else if (watched == Edit7)
+                Edit7KeyPress(key);
+            else if (watched == Edit8)
+                Edit8KeyPress(key);
+            if (key.isNull())
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A long operation is running under this close (it let events run): it ends at its next
+    // chance to let events run, and the window closes when the last such operation has ended.
+    if (busy_ > 0) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+TForm1::BusyScope::BusyScope(TForm1 &form) : form_(form)
+{
+    ++form_.busy_;
+}
+
+TForm1::BusyScope::~BusyScope()
+{
+    if (--form_.busy_ == 0 && form_.closeRequested_) {
+        form_.closeRequested_ = false;
+        // Closed from the event loop, once the command that ends here has returned.
+        QTimer::singleShot(0, &form_, &QWidget::close);
+    }
+}
+
+bool TForm1::KeepWindowAlive()
+{
+    if (closeRequested_)
+        return false;
+    QCoreApplication::processEvents();
+    return !closeRequested_;
+}
+
+void TForm1::Guarded(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (const std::exception &e) {
+        ShowExceptionBox(dialogs_, this, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowExceptionBox(dialogs_, this, QStringLiteral("An unexpected error occurred"));
+    }
+}
+
+void TForm1::ShowMessage(const QString &text)
+{
+    dialogs_.MessageBox(this, text, kApplicationTitle, MessageIcon::Warning);
+}

@@ -1,0 +1,235 @@
+#pragma once
+// The main window: every control and menu command, and the handlers that carry them to the
+// engine, the picture and the preview.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QImage>
+#include <QMainWindow>
+
+#include "engine/MakeNc.h"
+#include "picture/Picture.h"
+#include "picture/PictureEdit.h"
+#include "ui/Dialogs.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QRadioButton;
+class QScrollBar;
+
+class QPrinter;
+
+class ImageBox;
+class JpegBitmap;
+class MillcutBitmap;
+struct EngineState;
+
+class TForm1 : public QMainWindow, private JobHost, private EditHost {
+    Q_OBJECT
+public:
+    // Builds every control in its starting state, then runs FormCreate. The engine state, the
+    // preview bitmap, the JPEG bitmap and the dialogs belong to the caller and must outlive the
+    // window.
+    TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitmap,
+           WindowDialogs &dialogs);
+    ~TForm1() override;
+
+    // The level of the threshold edits: ScrollBar2's position from the window's creation on.
+    int ThresholdLevel() override { return thresholdLevel_; }
+    // The picture of Image1: the source of the relief and the object of the edits.
+    ::Picture &SourcePicture() { return picture_; }
+    // True while Make NC or an image edit is under way.
+    bool Busy() const { return busy_ > 0; }
+
+    // Window events.
+    void FormCreate();
+    void FormActivate();
+
+    // Job parameter controls.
+    void ScrollBar4Change();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+    void CheckBox3Click();
+    void CheckBox4Click();
+    void Edit5Change();
+    void Edit6Change();
+    void Edit3Change();
+    void Edit4Change();
+    void Edit9Change();
+    void Edit10Change();
+    void Edit1KeyPress(QChar &key);
+    void Edit2KeyPress(QChar &key);
+    void Edit7KeyPress(QChar &key);
+    void Edit8KeyPress(QChar &key);
+    void About1Click();
+
+    // Step-over diagram.
+    void DrawStepOverDiagram();
+    void ScrollBar3Change();
+    void ScrollBar5Change();
+
+    // Picture files and edits.
+    void LoadPicture1Click();
+    void SavePicture1Click();
+    void ConverttoGrayscale1Click();
+    void Invert1Click();
+    void ThresholdBW1Click();
+    void Thresholdwhiter1Click();
+    void ThresholdDown1Click();
+    void ScrollBar2Change();
+    void PaintThresholdSwatch();
+
+    // The program and the preview.
+    void MakeNC1Click();
+    void ClearNC1Click();
+    void ScrollBar1Change();
+    void SaveCNC1Click();
+    void SaveMillcutPicture1Click();
+    void PrintMillcutPicture1Click();
+
+    // Controls, named as on the window.
+    QFrame *Bevel1 = nullptr;
+    ImageBox *Image1 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QLabel *Label9 = nullptr;
+    QScrollBar *ScrollBar2 = nullptr;
+    QFrame *Bevel3 = nullptr;
+    ImageBox *Image3 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QCheckBox *CheckBox4 = nullptr;
+    QLabel *Label13 = nullptr;
+    QScrollBar *ScrollBar5 = nullptr;
+    ImageBox *Image4 = nullptr;
+    QScrollBar *ScrollBar3 = nullptr;
+    QLabel *Label12 = nullptr;
+    QFrame *Bevel2 = nullptr;
+    ImageBox *Image2 = nullptr;
+    QScrollBar *ScrollBar4 = nullptr;
+    QLineEdit *Edit8 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;
+    QLabel *Label14 = nullptr;
+    QLineEdit *Edit7 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *Edit6 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *Edit4 = nullptr;
+    QLabel *Label10 = nullptr;
+    QLineEdit *Edit9 = nullptr;
+    QLabel *Label11 = nullptr;
+    QLineEdit *Edit10 = nullptr;
+
+    // The menu.
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *File1 = nullptr;
+    QAction *LoadPicture1 = nullptr;
+    QAction *SavePicture1 = nullptr;
+    QAction *SaveCNC1 = nullptr;
+    QAction *SaveMillcutPicture1 = nullptr;
+    QAction *PrintMillcutPicture1 = nullptr;
+    QMenu *ImageEdit1 = nullptr;
+    QAction *ConverttoGrayscale1 = nullptr;
+    QAction *Invert1 = nullptr;
+    QAction *ThresholdBW1 = nullptr;
+    QAction *Thresholdwhiter1 = nullptr;
+    QAction *ThresholdDown1 = nullptr;
+    QAction *MakeNC1 = nullptr;
+    QAction *ClearNC1 = nullptr;
+    QAction *About1 = nullptr;
+
+    // The file dialogs keep their name, filter and default extension between uses;
+    // SaveDialog1 is shared by the three save commands.
+    FileDialogState OpenPictureDialog1;
+    FileDialogState SaveDialog1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Counts a long operation (Make NC, an image edit) from its start to its end; when the last
+    // one ends, a close the user asked for meanwhile is carried out.
+    class BusyScope {
+    public:
+        explicit BusyScope(TForm1 &form);
+        ~BusyScope();
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        TForm1 &form_;
+    };
+
+    void BuildControls();
+    void BuildMenu();
+    void ConnectHandlers();
+    // Runs a command body; an exception that escapes it is shown in the exception box and the
+    // window goes on.
+    void Guarded(const std::function<void()> &body);
+    void ShowMessage(const QString &text);
+    // The edit guard: puts fallback back when the box's text does not convert.
+    void GuardNumberBox(QLineEdit *box, const QString &fallback);
+    void WriteTiltText();
+    // Shows a failure text of a save or print in the exception box; nothing when it is empty.
+    void ReportFailure(const std::string &failure);
+    void RunPictureEdit(PictureEdit edit);
+    void ShowPictureSize();
+    // Lets pending events run in the middle of a long operation; false once the window is
+    // closing, which ends the operation.
+    bool KeepWindowAlive();
+
+    // JobHost: how a Make NC job reads the window and reports back.
+    std::string BoxText(JobBox box) override;
+    bool SweepWanted(Sweep sweep) override;
+    const PictureRaster &Picture() override;
+    MillCanvas &Canvas() override;
+    bool ProcessMessages(const JobTurn &turn) override;
+    void Beep() override;
+    void ShowLineCount(int count) override;
+    void RefreshListing() override;
+    void ShowListingScrollBar(bool visible) override;
+
+    // EditHost: how an image edit reports its progress and lets events run.
+    void ShowProgress(const std::string &text) override;
+    bool ProcessMessages() override;
+
+    EngineState &engine_;
+    MillcutBitmap &millcut_;
+    JpegBitmap &jpegBitmap_;
+    WindowDialogs &dialogs_;
+    ::Picture picture_;
+    std::unique_ptr<QPrinter> printer_;
+    QImage swatch_;
+    QImage diagram_;
+    int thresholdLevel_ = 0;
+    int busy_ = 0;
+    bool jobRunning_ = false;
+    bool closeRequested_ = false;
+    bool activeOnce_ = false;
+    bool reactivatedFromOwnWindow_ = false;
+};

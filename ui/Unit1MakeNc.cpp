@@ -1,0 +1,127 @@
+// Make NC and the program listing: the window's side of a job, the one-page listing, Clear NC.
+
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+
+#include "engine/EngineState.h"
+#include "engine/Listing.h"
+#include "preview/MillcutBitmap.h"
+#include "ui/ImageBox.h"
+
+void TForm1::MakeNC1Click()
+{
+    Guarded([&] {
+        // The job lets events run at every turn; a second job started then would restart the
+        // store under the first, so the command is off until the job has ended.
+        if (jobRunning_)
+            return;
+        BusyScope busy(*this);
+        jobRunning_ = true;
+        MakeNC1->setEnabled(false);
+        struct JobEnd {
+            TForm1 &form;
+            ~JobEnd()
+            {
+                form.jobRunning_ = false;
+                form.MakeNC1->setEnabled(true);
+                form.Image2->update();
+            }
+        } jobEnd{*this};
+
+        const MakeNcOutcome outcome = MakeNc(engine_, *this);
+        if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty())
+            ShowMessage(QString::fromStdString(outcome.message));
+    });
+}
+
+void TForm1::ClearNC1Click()
+{
+    Guarded([&] {
+        millcut_.Clear();
+        Image2->update();
+        ListBox1->clear();
+    });
+}
+
+void TForm1::ScrollBar1Change()
+{
+    Guarded([&] {
+        ListBox1->clear();
+        const ListingPage page = PageOfListing(engine_.NcLineCount, ScrollBar1->value());
+        {
+            // Pulling the position back to the new maximum must not refresh the list again.
+            const QSignalBlocker blocker(ScrollBar1);
+            ScrollBar1->setMaximum(page.maximum);
+            ScrollBar1->setValue(page.position);
+        }
+        QStringList lines;
+        lines.reserve(page.last - page.first);
+        for (int i = page.first; i < page.last; ++i) {
+            const std::string_view line = engine_.NcProgram.Line(i);
+            lines << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+        }
+        ListBox1->addItems(lines);
+        Edit7->setText(QString::number(engine_.NcLineCount));
+    });
+}
+
+std::string TForm1::BoxText(JobBox box)
+{
+    switch (box) {
+    case JobBox::SizeX: return Edit5->text().toStdString();
+    case JobBox::SizeY: return Edit6->text().toStdString();
+    case JobBox::CutDepth: return Edit3->text().toStdString();
+    case JobBox::CutterDiameter: return Edit4->text().toStdString();
+    case JobBox::Feed: return Edit9->text().toStdString();
+    case JobBox::Speed: return Edit10->text().toStdString();
+    }
+    return {};
+}
+
+bool TForm1::SweepWanted(Sweep sweep)
+{
+    return (sweep == Sweep::Horizontal ? CheckBox1 : CheckBox2)->isChecked();
+}
+
+const PictureRaster &TForm1::Picture()
+{
+    return picture_;
+}
+
+MillCanvas &TForm1::Canvas()
+{
+    return millcut_;
+}
+
+bool TForm1::ProcessMessages(const JobTurn &)
+{
+    // The preview grows pass by pass.
+    Image2->update();
+    return KeepWindowAlive();
+}
+
+void TForm1::Beep()
+{
+    QApplication::beep();
+}
+
+void TForm1::ShowLineCount(int count)
+{
+    Edit7->setText(QString::number(count));
+}
+
+void TForm1::RefreshListing()
+{
+    ScrollBar1Change();
+}
+
+void TForm1::ShowListingScrollBar(bool visible)
+{
+    ScrollBar1->setVisible(visible);
+}

@@ -1,0 +1,37 @@
+// Carvemark: the program entry. Creates the process-wide objects, then the window.
+
+#include <exception>
+#include <memory>
+
+#include <QApplication>
+
+#include "engine/EngineState.h"
+#include "picture/JpegBitmap.h"
+#include "preview/MillcutBitmap.h"
+#include "ui/Dialogs.h"
+#include "ui/ExceptionBox.h"
+#include "ui/Unit1.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kApplicationTitle);
+
+    // Created before the window, in this order, and kept until the program ends. The engine
+    // state holds the million-line program store, so it lives on the heap.
+    MillcutBitmap millcut;
+    JpegBitmap jpegBitmap;
+    auto engine = std::make_unique<EngineState>();
+    QtDialogs dialogs;
+
+    try {
+        TForm1 form1(*engine, millcut, jpegBitmap, dialogs);
+        form1.showMaximized();
+        application.exec();
+    } catch (const std::exception &e) {
+        ShowExceptionBox(dialogs, nullptr, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowExceptionBox(dialogs, nullptr, QStringLiteral("An unexpected error occurred"));
+    }
+    return 0;
+}
