@@ -1,1 +1,118 @@
 #include "engine/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kBufferSize = size_t(1) << 20;
+
+// The mode a newly created file gets: read and write for all, less the user's umask.
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+} // namespace
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
+{
+    if (path_.empty()) {
+        error_ = "No file name was given.";
+        return;
+    }
+    struct stat st;
+    if (stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error_ = "Cannot write " + path_ + ": it is a folder.";
+        return;
+    }
+    const size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + name +
+                          ".XXXXXX";
+    fd_ = mkstemp(pattern.data());
+    if (fd_ < 0) {
+        Fail("Cannot create " + path_, errno);
+        return;
+    }
+    tempPath_ = pattern;
+    // Replacing a file keeps its permissions; a new file gets the usual ones.
+    const mode_t mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    fchmod(fd_, mode);
+    buffer_.reserve(kBufferSize);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+    if (!tempPath_.empty()) {
+        unlink(tempPath_.c_str());
+    }
+}
+
+void AtomicFile::Fail(const std::string &what, int err)
+{
+    if (error_.empty()) {
+        error_ = what + ": " + std::strerror(err) + ".";
+    }
+}
+
+void AtomicFile::Flush()
+{
+    size_t done = 0;
+    while (done < buffer_.size() && error_.empty()) {
+        const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("Cannot write " + path_, errno);
+        } else {
+            done += size_t(n);
+        }
+    }
+    buffer_.clear();
+}
+
+void AtomicFile::Write(std::string_view bytes)
+{
+    if (!error_.empty()) {
+        return;
+    }
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        Flush();
+        if (bytes.size() >= kBufferSize) {
+            buffer_.assign(bytes);
+            Flush();
+            return;
+        }
+    }
+    buffer_.append(bytes);
+}
+
+std::string AtomicFile::Commit()
+{
+    if (error_.empty()) {
+        Flush();
+    }
+    if (error_.empty() && fsync(fd_) != 0 && errno != EINVAL) {
+        Fail("Cannot write " + path_, errno);
+    }
+    if (fd_ >= 0 && close(fd_) != 0 && error_.empty()) {
+        Fail("Cannot write " + path_, errno);
+    }
+    fd_ = -1;
+    if (error_.empty() && rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        Fail("Cannot replace " + path_, errno);
+    }
+    if (error_.empty()) {
+        tempPath_.clear();
+    }
+    return error_;
+}

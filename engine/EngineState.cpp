@@ -44,10 +44,19 @@ void NcProgramStore::Store(int index, std::string_view prefix, std::string_view 
     slots_[index] = std::string_view(at, size);
 }
 
-static bool AppendPrefixed(EngineState &s, std::string_view prefix, std::string_view text)
+// Whether one more line fits; notes in ProgramFull when it does not.
+static bool HasRoom(EngineState &s)
 {
     if (s.NcLineCount >= s.LineLimit || s.NcLineCount >= kNcCapacity) {
         s.ProgramFull = true;
+        return false;
+    }
+    return true;
+}
+
+static bool AppendPrefixed(EngineState &s, std::string_view prefix, std::string_view text)
+{
+    if (!HasRoom(s)) {
         return false;
     }
     s.NcProgram.Store(s.NcLineCount, prefix, text);
@@ -62,6 +71,11 @@ bool AppendNcLine(EngineState &s, std::string_view text)
 
 bool AppendNumberedLine(EngineState &s, std::string_view text)
 {
+    // A line that does not fit takes no number, so the numbering of the trailer runs on
+    // without a gap.
+    if (!HasRoom(s)) {
+        return false;
+    }
     s.NLineNumber += 10;
     s.NPrefix = "N";
     s.NPrefix += std::to_string(s.NLineNumber);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/GcodeNumber.h"
+
 constexpr int kNcCapacity = 1000000;
 
 // Up to kNcCapacity program lines. The line texts live in large blocks that are allocated once
@@ -83,6 +85,10 @@ struct EngineState {
     // trailer always fits, and notes in ProgramFull that a line was refused.
     int LineLimit = kNcCapacity;
     bool ProgramFull = false;
+
+    // Working space of the point evaluation, kept to avoid allocating for every point.
+    GcodeNumberCache NumberTexts;
+    std::string LineBuffer;
 };
 
 // Stores text in slot NcLineCount and counts it. Returns false, storing nothing, when the store

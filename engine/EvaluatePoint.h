@@ -15,3 +15,6 @@ float DepthOfColor(int color);
 // The pixel column or row for a 32-bit coordinate, truncated toward zero; coordinates beyond
 // the int range give a position outside any picture.
 int PixelIndex(float coordinate);
+
+// The colour at the pixel holding (u, v), pixel units; -1 outside the picture.
+int SamplePicture(const PictureRaster &picture, float u, float v);

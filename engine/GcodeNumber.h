@@ -12,3 +12,27 @@ constexpr size_t kGcodeNumberMax = 330;
 // least) and returns the length.
 size_t FormatGcodeNumber(double v, char *out);
 std::string FormatGcodeNumber(double v);
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// Texts of recently formatted numbers. Along a pass one coordinate stays the same and the other
+// repeats every second pass, and depths take few values, so most texts are found here.
+class GcodeNumberCache {
+public:
+    GcodeNumberCache();
+    // FormatGcodeNumber(v); valid until the next call.
+    std::string_view Text(double v);
+
+private:
+    static constexpr size_t kEntries = 4096;
+    static constexpr size_t kShortText = 30;
+    struct Entry {
+        uint64_t bits;
+        uint8_t length; // 0: empty
+        char text[kShortText];
+    };
+    std::array<Entry, kEntries> entries_;
+    char longText_[kGcodeNumberMax];
+};

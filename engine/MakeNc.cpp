@@ -1,1 +1,310 @@
 #include "engine/MakeNc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/EvaluatePoint.h"
+#include "engine/GcodeNumber.h"
+#include "engine/NumberText.h"
+
+namespace {
+
+// The inset of every pass from the edges of the area, inches.
+constexpr double kEdgeInset = 0.001;
+// Lines kept free while the sweeps run: the trailer's three lines and " %".
+constexpr int kTrailerLines = 4;
+
+const char *BoxName(JobBox box)
+{
+    switch (box) {
+    case JobBox::SizeX: return "Size X";
+    case JobBox::SizeY: return "Size Y";
+    case JobBox::CutDepth: return "Depth";
+    case JobBox::CutterDiameter: return "Cutter Diameter";
+    case JobBox::Feed: return "Feed";
+    case JobBox::Speed: return "Speed";
+    }
+    return "";
+}
+
+std::string Count(double v)
+{
+    return std::to_string(static_cast<long long>(std::min(v, 9e18)));
+}
+
+// Whether adding step to a coordinate that grows to size (and a step beyond) still changes it.
+bool StepMoves(float size, float step)
+{
+    const float top = std::max(std::fabs(size), 0.001f);
+    const float beyond = static_cast<float>(double(top) + step);
+    return beyond > top && static_cast<float>(double(beyond) - step) < beyond;
+}
+
+// Checks one sweep: passes of length alongSize, stepping across acrossSize.
+std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize, JobBox acrossBox,
+                         float acrossSize, float stepAlong, float stepAcross)
+{
+    const float inset = static_cast<float>(kEdgeInset);
+    if (alongSize < inset && acrossSize > inset) {
+        return std::string(BoxName(alongBox)) + " must be at least 0.001 while " +
+               BoxName(acrossBox) + " is larger than 0.001: the " + sweepName +
+               " passes would never end.";
+    }
+    if (!StepMoves(alongSize, stepAlong) || !StepMoves(acrossSize, stepAcross)) {
+        return std::string("Cutter Diameter is too small for an area this size: the ") +
+               sweepName + " steps are below the precision of the coordinates.";
+    }
+    const double along = std::max(double(alongSize), kEdgeInset) / stepAlong + 2;
+    const double across = std::max(double(acrossSize), kEdgeInset) / stepAcross + 2;
+    if (along * across > kMaxSweepPositions) {
+        return std::string("The area is too large for this Cutter Diameter: the ") + sweepName +
+               " sweep would visit about " + Count(along * across) +
+               " tool positions, more than 1000000000. Use a larger cutter, smaller divisors or "
+               "a smaller area.";
+    }
+    return std::string();
+}
+
+struct SweepSteps {
+    float along;
+    float across;
+};
+
+SweepSteps StepsOf(float cutterDiameter, int alongDivisor, int acrossDivisor)
+{
+    return {static_cast<float>(double(cutterDiameter) / alongDivisor),
+            static_cast<float>(double(cutterDiameter) / acrossDivisor)};
+}
+
+// One sweep over the area. Horizontal passes run along X and step across in Y; vertical passes
+// exchange the two, and differ in their low-edge turn (below).
+class SweepRun {
+public:
+    SweepRun(EngineState &s, JobHost &host, Sweep sweep) : s_(s), host_(host), sweep_(sweep) {}
+
+    // Runs the sweep; false when it stopped early (store full or host ended the job).
+    bool Run()
+    {
+        const bool horizontal = sweep_ == Sweep::Horizontal;
+        float &along = horizontal ? s_.ToolX : s_.ToolY;
+        float &across = horizontal ? s_.ToolY : s_.ToolX;
+        const float &alongSize = horizontal ? s_.SizeX : s_.SizeY;
+        const float &acrossSize = horizontal ? s_.SizeY : s_.SizeX;
+        // The horizontal sweep turns when X falls below 0; the vertical one already when Y falls
+        // below 0.001, and it evaluates that turn's point twice. Users' programs depend on both.
+        const float lowLimit = horizontal ? 0.0f : static_cast<float>(kEdgeInset);
+        const int lowEvaluations = horizontal ? 1 : 2;
+
+        s_.FirstPoint = 1;
+        s_.ToolY = static_cast<float>(kEdgeInset);
+        s_.ToolX = static_cast<float>(kEdgeInset);
+        const SweepSteps steps = StepsOf(s_.CutterDiameter, s_.AlongDivisor, s_.AcrossDivisor);
+        s_.StepAlong = steps.along;
+        s_.StepAcross = steps.across;
+        Fetch();
+
+        while (across < acrossSize || along < alongSize) {
+            if (along < lowLimit) {
+                if (!Turn()) {
+                    return false;
+                }
+                s_.StepAlong = std::fabs(s_.StepAlong);
+                along = static_cast<float>(kEdgeInset);
+                for (int i = 0; i < lowEvaluations; ++i) {
+                    if (!Evaluate(along, alongSize)) {
+                        return false;
+                    }
+                }
+                across = static_cast<float>(double(across) + s_.StepAcross);
+            }
+            if (along > alongSize) {
+                if (!Turn()) {
+                    return false;
+                }
+                s_.StepAlong = -std::fabs(s_.StepAlong);
+                along = static_cast<float>(double(alongSize) - kEdgeInset);
+                if (!Evaluate(along, alongSize)) {
+                    return false;
+                }
+                across = static_cast<float>(double(across) + s_.StepAcross);
+            }
+            if (across < acrossSize) {
+                if (!Evaluate(along, alongSize)) {
+                    return false;
+                }
+            }
+            along = static_cast<float>(double(along) + s_.StepAlong);
+        }
+        return true;
+    }
+
+    bool Abandoned() const { return abandoned_; }
+
+private:
+    void Fetch()
+    {
+        picture_ = &host_.Picture();
+        canvas_ = &host_.Canvas();
+    }
+
+    bool Turn()
+    {
+        if (!host_.ProcessMessages({sweep_, passes_, s_.NcLineCount})) {
+            abandoned_ = true;
+            return false;
+        }
+        ++passes_;
+        Fetch();
+        return true;
+    }
+
+    bool Evaluate(float passPos, float passLength)
+    {
+        s_.PassPos = passPos;
+        s_.PassLength = passLength;
+        EvaluatePoint(s_, *picture_, *canvas_);
+        return !s_.ProgramFull;
+    }
+
+    EngineState &s_;
+    JobHost &host_;
+    Sweep sweep_;
+    const PictureRaster *picture_ = nullptr;
+    MillCanvas *canvas_ = nullptr;
+    int passes_ = 0;
+    bool abandoned_ = false;
+};
+
+} // namespace
+
+std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor,
+                          bool horizontal, bool vertical)
+{
+    const struct {
+        JobBox box;
+        float value;
+    } values[] = {{JobBox::SizeX, v.sizeX},
+                  {JobBox::SizeY, v.sizeY},
+                  {JobBox::CutDepth, v.cutDepth},
+                  {JobBox::CutterDiameter, v.cutterDiameter}};
+    for (const auto &value : values) {
+        if (!std::isfinite(value.value)) {
+            return std::string(BoxName(value.box)) + " is too large to use.";
+        }
+    }
+    if (!horizontal && !vertical) {
+        return std::string();
+    }
+    if (!(v.cutterDiameter > 0)) {
+        return "Cutter Diameter must be greater than 0.";
+    }
+    const SweepSteps steps = StepsOf(v.cutterDiameter, alongDivisor, acrossDivisor);
+    if (!(steps.along > 0) || !(steps.across > 0)) {
+        return "Cutter Diameter is too small: the steps between tool positions round to 0.";
+    }
+    if (horizontal) {
+        std::string why = SweepRefusal("horizontal", JobBox::SizeX, v.sizeX, JobBox::SizeY,
+                                       v.sizeY, steps.along, steps.across);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    if (vertical) {
+        return SweepRefusal("vertical", JobBox::SizeY, v.sizeY, JobBox::SizeX, v.sizeX,
+                            steps.along, steps.across);
+    }
+    return std::string();
+}
+
+MakeNcOutcome MakeNc(EngineState &s, JobHost &host)
+{
+    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth,
+                            JobBox::CutterDiameter};
+    std::optional<long double> parsed[4];
+    bool allParse = true;
+    for (int i = 0; i < 4; ++i) {
+        parsed[i] = StrToFloat(host.BoxText(boxes[i]));
+        allParse = allParse && parsed[i].has_value();
+    }
+    // Values that cannot make a program that ends are refused before anything changes, so the
+    // last program stays as it was.
+    if (allParse) {
+        const JobValues values{static_cast<float>(*parsed[0]), static_cast<float>(*parsed[1]),
+                               static_cast<float>(*parsed[2]), static_cast<float>(*parsed[3])};
+        std::string why = RefusalReason(values, s.AlongDivisor, s.AcrossDivisor,
+                                        host.SweepWanted(Sweep::Horizontal),
+                                        host.SweepWanted(Sweep::Vertical));
+        if (!why.empty()) {
+            return {MakeNcResult::Refused, why};
+        }
+    }
+
+    s.NLineNumber = 40;
+    host.Canvas().SetPenColor(kBlack);
+    host.Canvas().SetBrushColor(kWhite);
+    s.NcLineCount = 0;
+    s.LineLimit = kNcCapacity;
+    s.ProgramFull = false;
+    const std::string speed = host.BoxText(JobBox::Speed);
+    const std::string feed = host.BoxText(JobBox::Feed);
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N10 " : "") + "G20 G40 G80 G90");
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N20 " : "") + "G92 X0 Y0 Z0");
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N30 " : "") + "S" + speed);
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N40 " : "") + "M03 F" + feed);
+    host.ShowLineCount(s.NcLineCount);
+
+    float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
+    for (int i = 0; i < 4; ++i) {
+        if (!parsed[i]) {
+            // A text that does not convert ends the job here, silently: the window's guards
+            // normally keep every box convertible.
+            return {MakeNcResult::BadText, std::string()};
+        }
+        *fields[i] = static_cast<float>(*parsed[i]);
+    }
+
+    MakeNcOutcome outcome;
+    s.LineLimit = kNcCapacity - kTrailerLines;
+    for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
+        if (!host.SweepWanted(sweep)) {
+            continue;
+        }
+        // A divisor or a check box changed at a turn may have made this sweep unusable.
+        const bool horizontal = sweep == Sweep::Horizontal;
+        std::string why = RefusalReason({s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter},
+                                        s.AlongDivisor, s.AcrossDivisor, horizontal, !horizontal);
+        if (!why.empty()) {
+            outcome.message += (outcome.message.empty() ? "" : " ") +
+                               std::string("The ") + (horizontal ? "horizontal" : "vertical") +
+                               " sweep was left out: " + why;
+            continue;
+        }
+        SweepRun run(s, host, sweep);
+        if (!run.Run()) {
+            if (run.Abandoned()) {
+                s.LineLimit = kNcCapacity;
+                return {MakeNcResult::Abandoned, std::string()};
+            }
+            outcome.result = MakeNcResult::CutShort;
+            outcome.message = "The program reached " + std::to_string(kNcCapacity) +
+                              " lines and was cut short in the " +
+                              (horizontal ? "horizontal" : "vertical") + " sweep at X" +
+                              FormatGcodeNumber(s.ToolX) + " Y" + FormatGcodeNumber(s.ToolY) +
+                              "; it ends there with the retract and stop lines.";
+            break;
+        }
+    }
+    s.LineLimit = kNcCapacity;
+    s.ProgramFull = false;
+
+    host.Beep();
+    AppendNumberedLine(s, "G00 Z.99");
+    AppendNumberedLine(s, "G00 X0 Y0");
+    AppendNumberedLine(s, "M30");
+    AppendNcLine(s, " %");
+    host.RefreshListing();
+    host.ShowLineCount(s.NcLineCount);
+    host.ShowListingScrollBar(s.NcLineCount >= 1000);
+    return outcome;
+}

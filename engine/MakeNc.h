@@ -59,6 +59,18 @@ struct MakeNcOutcome {
 // canvas. Returns what happened; the caller decides what the user sees.
 MakeNcOutcome MakeNc(EngineState &s, JobHost &host);
 
-// Why the values cannot make a sweep that ends, naming the box; empty when they can. Reads the
-// job values and divisors from s and checks only the sweeps that are wanted.
-std::string RefusalReason(const EngineState &s, bool horizontal, bool vertical);
+// The four job values as the job stores them (32-bit floats, inches).
+struct JobValues {
+    float sizeX;
+    float sizeY;
+    float cutDepth;
+    float cutterDiameter;
+};
+
+// Most tool positions one sweep may visit; more would keep the window busy for hours.
+constexpr double kMaxSweepPositions = 1e9;
+
+// Why these values cannot make a sweep that ends in reasonable time, naming the box and the
+// problem; empty when they can. Checks only the sweeps asked for.
+std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor,
+                          bool horizontal, bool vertical);

@@ -13,4 +13,4 @@ void ProjectPoint(EngineState &s, int width, int height);
 void DrawStartMarker(const EngineState &s, MillCanvas &canvas);
 
 // A canvas position: truncated toward zero, held within the int range.
-int CanvasPos(float v);
+int CanvasPos(double v);

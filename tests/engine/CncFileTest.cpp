@@ -1,0 +1,100 @@
+#include "engine/CncFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class CncFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("cncfile-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(CncFileTest, WritesEveryLineWithCrLf)
+{
+    auto s = std::make_unique<EngineState>();
+    AppendNcLine(*s, "G20 G40 G80 G90");
+    AppendNcLine(*s, "");
+    AppendNcLine(*s, " %");
+    const fs::path path = dir / "out.nc";
+    EXPECT_EQ(SaveCncFile(s->NcProgram, s->NcLineCount, path.string()), "");
+    EXPECT_EQ(ReadFile(path), "G20 G40 G80 G90\r\n\r\n %\r\n");
+
+    EXPECT_EQ(SaveCncFile(s->NcProgram, 0, path.string()), "");
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(CncFileTest, FailureLeavesTheOlderFileAndNoTemporary)
+{
+    auto s = std::make_unique<EngineState>();
+    AppendNcLine(*s, "M30");
+    const fs::path missing = dir / "no-such-folder" / "out.nc";
+    EXPECT_NE(SaveCncFile(s->NcProgram, 1, missing.string()), "");
+    EXPECT_FALSE(fs::exists(missing));
+
+    EXPECT_NE(SaveCncFile(s->NcProgram, 1, ""), "");
+    EXPECT_NE(SaveCncFile(s->NcProgram, 1, dir.string()), "");
+
+    if (geteuid() != 0) { // root may write anywhere
+        const fs::path old = dir / "old.nc";
+        std::ofstream(old) << "keep";
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_NE(SaveCncFile(s->NcProgram, 1, old.string()), "");
+        fs::permissions(dir, fs::perms::owner_all);
+        EXPECT_EQ(ReadFile(old), "keep");
+    }
+}
+
+// A full disk: writes fail part-way. The older file must survive whole.
+TEST_F(CncFileTest, FullDiskLeavesTheOlderFile)
+{
+    auto s = std::make_unique<EngineState>();
+    for (int i = 0; i < 10000; ++i) {
+        AppendNcLine(*s, "X0.1234 Y0.5678 Z-0.0123");
+    }
+    const fs::path old = dir / "old.nc";
+    std::ofstream(old) << "keep";
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string error = SaveCncFile(s->NcProgram, s->NcLineCount, old.string());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(old), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}

@@ -1,0 +1,274 @@
+#include "engine/MakeNc.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ScriptedHost.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kHeader = {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15"};
+const Lines kTrailer = {"G00 Z.99", "G00 X0 Y0", "M30", " %"};
+
+Lines Join(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines &p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+class MakeNcTest : public testing::Test {
+protected:
+    std::unique_ptr<EngineState> s = std::make_unique<EngineState>();
+    ScriptedHost host;
+};
+
+} // namespace
+
+TEST_F(MakeNcTest, BothSweepsOffGivesTheEightLinePrograms)
+{
+    host.horizontal = host.vertical = false;
+    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+    EXPECT_EQ(ProgramLines(*s), Join({kHeader, kTrailer}));
+
+    s->UseNCodes = 1;
+    MakeNc(*s, host);
+    EXPECT_EQ(ProgramLines(*s), (Lines{"N10 G20 G40 G80 G90", "N20 G92 X0 Y0 Z0", "N30 S1800",
+                                       "N40 M03 F15", "N50 G00 Z.99", "N60 G00 X0 Y0", "N70 M30",
+                                       " %"}));
+    EXPECT_EQ(host.beeps, 2);
+    EXPECT_EQ(host.shownCounts, (std::vector<int>{4, 8, 4, 8}));
+    EXPECT_FALSE(host.scrollBarVisible);
+    EXPECT_EQ(s->SizeX, 4.0f);
+    EXPECT_EQ(s->CutterDiameter, 0.125f);
+}
+
+TEST_F(MakeNcTest, HeaderCopiesFeedAndSpeedTexts)
+{
+    host.horizontal = host.vertical = false;
+    host.texts[JobBox::Feed] = "15.0";
+    host.texts[JobBox::Speed] = " 1.8e3";
+    MakeNc(*s, host);
+    EXPECT_EQ(ProgramLines(*s)[2], "S 1.8e3");
+    EXPECT_EQ(ProgramLines(*s)[3], "M03 F15.0");
+}
+
+// The first horizontal pass of a 0.3-inch-wide area over a picture that is black from 0.1 to
+// 0.25 inch: the emission rule writes the ends of each flat stretch and the end zone.
+TEST_F(MakeNcTest, FirstPassWritesTheRunsOfEqualDepth)
+{
+    VectorPicture picture(300, 10, [](int x, int) { return x >= 100 && x < 250 ? 0 : Gray(255); });
+    host.picture = &picture;
+    host.texts[JobBox::SizeX] = "0.3";
+    host.vertical = false;
+    const struct {
+        int useNCodes, repeatG01;
+        Lines lines;
+    } cases[] = {
+        {1, 0, {"N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
+                "N80 X0.0843 Y0.001 Z0.0", "N90 X0.126 Y0.001 Z-0.2", "N100 X0.2093 Y0.001 Z-0.2",
+                "N110 X0.251 Y0.001 Z0.0", "N120 X0.2927 Y0.001 Z0.0", "N130 X0.299 Y0.001 Z0.0",
+                "N140 X0.299 Y0.0427 Z0.0"}},
+        {1, 1, {"N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
+                "N80 G01 X0.0843 Y0.001 Z0.0", "N90 G01 X0.126 Y0.001 Z-0.2",
+                "N100 G01 X0.2093 Y0.001 Z-0.2", "N110 G01 X0.251 Y0.001 Z0.0",
+                "N120 G01 X0.2927 Y0.001 Z0.0", "N130 G01 X0.299 Y0.001 Z0.0",
+                "N140 G01 X0.299 Y0.0427 Z0.0"}},
+        {0, 0, {"G00 Z 0.2", "G00 X0.001 Y0.001", "G01 X0.001 Y0.001 Z0.0", "X0.0843 Y0.001 Z0.0",
+                "X0.126 Y0.001 Z-0.2", "X0.2093 Y0.001 Z-0.2", "X0.251 Y0.001 Z0.0",
+                "X0.2927 Y0.001 Z0.0", "X0.299 Y0.001 Z0.0", "X0.299 Y0.0427 Z0.0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "N-words " << c.useNCodes << ", G01 " << c.repeatG01);
+        s->UseNCodes = c.useNCodes;
+        s->RepeatG01 = c.repeatG01;
+        EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+        const Lines lines = ProgramLines(*s);
+        ASSERT_GE(lines.size(), 14u);
+        EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 14), c.lines);
+        EXPECT_EQ(s->NLineNumber, 40 + 10 * (s->NcLineCount - 5));
+    }
+}
+
+// An area smaller than one step: every point lies in both end zones, so the program lists every
+// evaluated position. The horizontal sweep ends with one point on the row beyond the area; the
+// vertical one turns at its low edge below 0.001 and evaluates that point twice.
+TEST_F(MakeNcTest, TinyAreaShowsEveryEvaluatedPosition)
+{
+    host.texts[JobBox::SizeX] = "0.01";
+    host.texts[JobBox::SizeY] = "0.01";
+    const Lines approach = {"G00 Z 0.2", "G00 X0.001 Y0.001", "G01 X0.001 Y0.001 Z0.0"};
+    const Lines horizontal = {"X0.001 Y0.001 Z0.0", "X0.009 Y0.001 Z0.0", "X0.001 Y0.0427 Z0.0"};
+    const Lines vertical = {"X0.001 Y0.001 Z0.0", "X0.001 Y0.009 Z0.0", "X0.0427 Y0.001 Z0.0",
+                            "X0.0427 Y0.001 Z0.0"};
+    MakeNc(*s, host);
+    EXPECT_EQ(ProgramLines(*s),
+              Join({kHeader, approach, horizontal, approach, vertical, kTrailer}));
+    EXPECT_EQ(host.turns, 4);
+}
+
+TEST_F(MakeNcTest, AreaWithinTheInsetHasNoPoints)
+{
+    host.texts[JobBox::SizeX] = "0.001";
+    host.texts[JobBox::SizeY] = "-2";
+    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+    EXPECT_EQ(ProgramLines(*s), Join({kHeader, kTrailer}));
+}
+
+TEST_F(MakeNcTest, BadTextEndsAfterTheHeaderSilently)
+{
+    s->SizeY = 7;
+    s->CutDepth = 9;
+    host.texts[JobBox::SizeX] = "5";
+    host.texts[JobBox::SizeY] = "abc";
+    const MakeNcOutcome outcome = MakeNc(*s, host);
+    EXPECT_EQ(outcome.result, MakeNcResult::BadText);
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_EQ(ProgramLines(*s), kHeader);
+    EXPECT_EQ(s->SizeX, 5.0f);
+    EXPECT_EQ(s->SizeY, 7.0f);
+    EXPECT_EQ(s->CutDepth, 9.0f);
+    EXPECT_EQ(host.beeps, 0);
+    EXPECT_EQ(host.refreshes, 0);
+    EXPECT_EQ(host.shownCounts, std::vector<int>{4});
+}
+
+TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
+{
+    host.horizontal = host.vertical = false;
+    MakeNc(*s, host);
+    const Lines last = ProgramLines(*s);
+    host.horizontal = host.vertical = true;
+    const struct {
+        JobBox box;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {JobBox::CutterDiameter, "0", "Cutter Diameter must be greater than 0."},
+        {JobBox::CutterDiameter, "-0.125", "Cutter Diameter must be greater than 0."},
+        {JobBox::CutterDiameter, "1e-45",
+         "Cutter Diameter is too small: the steps between tool positions round to 0."},
+        {JobBox::CutterDiameter, "1e-30",
+         "Cutter Diameter is too small for an area this size: the horizontal steps are below "
+         "the precision of the coordinates."},
+        {JobBox::SizeX, "1e30",
+         "Cutter Diameter is too small for an area this size: the horizontal steps are below "
+         "the precision of the coordinates."},
+        {JobBox::SizeX, "1e39", "Size X is too large to use."},
+        {JobBox::CutDepth, "1e400", "Depth is too large to use."},
+        {JobBox::SizeX, "0.0005",
+         "Size X must be at least 0.001 while Size Y is larger than 0.001: the horizontal passes "
+         "would never end."},
+        {JobBox::SizeX, "-3",
+         "Size X must be at least 0.001 while Size Y is larger than 0.001: the horizontal passes "
+         "would never end."},
+        {JobBox::SizeY, "0",
+         "Size Y must be at least 0.001 while Size X is larger than 0.001: the vertical passes "
+         "would never end."},
+        {JobBox::CutterDiameter, "0.0001",
+         "The area is too large for this Cutter Diameter: the horizontal sweep would visit about "
+         "9000389803 tool positions, more than 1000000000. Use a larger cutter, smaller "
+         "divisors or a smaller area."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ScriptedHost bad;
+        bad.texts[c.box] = c.text;
+        const MakeNcOutcome outcome = MakeNc(*s, bad);
+        EXPECT_EQ(outcome.result, MakeNcResult::Refused);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(ProgramLines(*s), last);
+        EXPECT_EQ(bad.shownCounts, std::vector<int>{});
+    }
+}
+
+TEST_F(MakeNcTest, OnlyTheWantedSweepIsChecked)
+{
+    host.texts[JobBox::SizeY] = "0";
+    host.vertical = false;
+    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+}
+
+// A picture whose columns alternate writes two lines for nearly every point, so a large area
+// overflows the store: the job stops and still ends with its trailer.
+TEST_F(MakeNcTest, ProgramCutShortAtTheCapacityEndsWithTheTrailer)
+{
+    VectorPicture picture(120, 1, [](int x, int) { return x % 2 == 0 ? 0 : Gray(255); });
+    host.picture = &picture;
+    host.texts[JobBox::SizeX] = "0.02";
+    host.texts[JobBox::SizeY] = "20";
+    host.texts[JobBox::CutterDiameter] = "0.0005";
+    s->UseNCodes = 1;
+    const MakeNcOutcome outcome = MakeNc(*s, host);
+    EXPECT_EQ(outcome.result, MakeNcResult::CutShort);
+    EXPECT_EQ(outcome.message.rfind("The program reached 1000000 lines and was cut short in the "
+                                    "horizontal sweep at X",
+                                    0),
+              0u)
+        << outcome.message;
+    ASSERT_LE(s->NcLineCount, kNcCapacity);
+    ASSERT_GE(s->NcLineCount, kNcCapacity - 2);
+    const Lines lines = ProgramLines(*s);
+    const int n = s->NcLineCount;
+    EXPECT_EQ(lines[n - 1], " %");
+    EXPECT_EQ(lines[n - 2], "N" + std::to_string((n - 1) * 10) + " M30");
+    EXPECT_EQ(lines[n - 3], "N" + std::to_string((n - 2) * 10) + " G00 X0 Y0");
+    EXPECT_EQ(lines[n - 4], "N" + std::to_string((n - 3) * 10) + " G00 Z.99");
+    EXPECT_TRUE(host.scrollBarVisible);
+    EXPECT_EQ(host.beeps, 1);
+}
+
+TEST_F(MakeNcTest, HostCanEndTheJobAtATurn)
+{
+    host.onTurn = [](const JobTurn &turn) { return turn.pass < 3; };
+    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Abandoned);
+    EXPECT_EQ(host.turns, 4);
+    EXPECT_NE(ProgramLines(*s).back(), " %");
+    EXPECT_EQ(s->LineLimit, kNcCapacity);
+}
+
+// A picture replaced at a turn is read from the next pass on, and settings changed there take
+// effect at once.
+TEST_F(MakeNcTest, ChangesMadeAtATurnApplyFromThere)
+{
+    VectorPicture black(10, 10, [](int, int) { return 0; });
+    host.vertical = false;
+    host.onTurn = [&](const JobTurn &turn) {
+        if (turn.pass == 1) {
+            host.picture = &black;
+            s->UseNCodes = 1;
+        }
+        return true;
+    };
+    MakeNc(*s, host);
+    const Lines lines = ProgramLines(*s);
+    int firstDeep = -1;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        if (lines[i].find("Z-0.2") != std::string::npos) {
+            firstDeep = i;
+            break;
+        }
+    }
+    ASSERT_GT(firstDeep, 0);
+    EXPECT_EQ(lines[firstDeep].rfind("N", 0), 0u) << lines[firstDeep];
+    EXPECT_EQ(lines[firstDeep - 1].find("Z-0.2"), std::string::npos);
+    EXPECT_EQ(lines[5].rfind("G00", 0), 0u); // the first pass had no N-words
+}
+
+TEST_F(MakeNcTest, RunningTwiceGivesTheSameProgram)
+{
+    VectorPicture picture(40, 30, [](int x, int y) { return Gray((x * 7 + y * 13) % 256); });
+    host.picture = &picture;
+    s->OffsetMode = 2;
+    MakeNc(*s, host);
+    const Lines first = ProgramLines(*s);
+    MakeNc(*s, host);
+    EXPECT_EQ(ProgramLines(*s), first);
+    EXPECT_GT(first.size(), 1000u);
+}
