@@ -1,0 +1,265 @@
+#include "app/Batch.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "engine/CncFile.h"
+#include "engine/EngineState.h"
+#include "engine/MakeNc.h"
+#include "engine/NumberText.h"
+#include "picture/JpegBitmap.h"
+#include "picture/Picture.h"
+#include "picture/PictureError.h"
+#include "picture/PictureFile.h"
+
+namespace {
+
+const char kHelp[] = R"(Usage: carvemark-batch PICTURE -o OUT.nc [options]
+       carvemark-batch --no-picture -o OUT.nc [options]
+
+Turns a BMP or JPEG picture into the CNC program that Make NC makes in the window, and writes
+it exactly as Save CNC does. Darker pixels are cut deeper.
+
+  -o, --output FILE   the CNC program file to write
+  --no-picture        run without a picture (every point reads white)
+  --size-x T          width of the machined area, inches (default 4)
+  --size-y T          height of the machined area, inches (default 2.5)
+  --depth T           full cut depth, inches (default 0.2)
+  --cutter T          cutter diameter, inches (default 0.125)
+  --feed T            feed, inches per minute, written as typed (default 15)
+  --speed T           spindle speed, RPM, written as typed (default 1800)
+  --along N           steps per cutter diameter along a pass, 3 to 12 (default 3)
+  --across N          passes per cutter diameter, 2 to 12 (default 3)
+  --offset MODE       none, end (end mill offset) or ball (ball mill offset); default none
+  --n-codes           number the lines with N-words
+  --g01-repeat        write G01 on every feed line
+  --no-horizontal     leave out the passes along X
+  --no-vertical       leave out the passes along Y
+  -h, --help          show this text
+
+Texts T are read as the window's boxes read them: full stop as decimal separator, an optional
+exponent. Exit status: 0 done; 1 error (nothing written); 3 the program reached 1,000,000 lines
+and was cut short (the file is written, ending with the retract and stop lines).
+)";
+
+struct BatchOptions {
+    std::string picture;
+    bool noPicture = false;
+    std::string output;
+    std::map<JobBox, std::string> texts{
+        {JobBox::SizeX, "4"},     {JobBox::SizeY, "2.5"}, {JobBox::CutDepth, "0.2"},
+        {JobBox::CutterDiameter, "0.125"}, {JobBox::Feed, "15"}, {JobBox::Speed, "1800"}};
+    int along = 3;
+    int across = 3;
+    int offsetMode = 0;
+    bool nCodes = false;
+    bool repeatG01 = false;
+    bool horizontal = true;
+    bool vertical = true;
+    bool help = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A whole number from low to high, as the divisor sliders allow.
+int WholeNumber(const std::string &option, const std::string &text, int low, int high)
+{
+    int value = 0;
+    bool ok = !text.empty() && text.size() <= 3;
+    for (char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        value = value * 10 + (c - '0');
+    }
+    if (!ok || value < low || value > high) {
+        throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + text + "\".");
+    }
+    return value;
+}
+
+BatchOptions ParseOptions(const std::vector<std::string> &args)
+{
+    const std::map<std::string, JobBox> textOptions = {
+        {"--size-x", JobBox::SizeX},   {"--size-y", JobBox::SizeY},
+        {"--depth", JobBox::CutDepth}, {"--cutter", JobBox::CutterDiameter},
+        {"--feed", JobBox::Feed},      {"--speed", JobBox::Speed}};
+    BatchOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        auto value = [&]() -> const std::string & {
+            if (i + 1 >= args.size()) {
+                throw UsageError(arg + " needs a value.");
+            }
+            return args[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+        } else if (arg == "-o" || arg == "--output") {
+            o.output = value();
+        } else if (arg == "--no-picture") {
+            o.noPicture = true;
+        } else if (auto box = textOptions.find(arg); box != textOptions.end()) {
+            const std::string &text = value();
+            // The window's boxes put their fallback text back for a text that does not
+            // convert; here such a text is refused.
+            if (!StrToFloat(text)) {
+                throw UsageError(arg + ": \"" + text + "\" is not a number.");
+            }
+            o.texts[box->second] = text;
+        } else if (arg == "--along") {
+            o.along = WholeNumber(arg, value(), 3, 12);
+        } else if (arg == "--across") {
+            o.across = WholeNumber(arg, value(), 2, 12);
+        } else if (arg == "--offset") {
+            const std::string &mode = value();
+            const std::map<std::string, int> modes = {{"none", 0}, {"end", 1}, {"ball", 2}};
+            auto found = modes.find(mode);
+            if (found == modes.end()) {
+                throw UsageError("--offset takes none, end or ball, not \"" + mode + "\".");
+            }
+            o.offsetMode = found->second;
+        } else if (arg == "--n-codes") {
+            o.nCodes = true;
+        } else if (arg == "--g01-repeat") {
+            o.repeatG01 = true;
+        } else if (arg == "--no-horizontal") {
+            o.horizontal = false;
+        } else if (arg == "--no-vertical") {
+            o.vertical = false;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("Unknown option " + arg + " (see --help).");
+        } else if (o.picture.empty()) {
+            o.picture = arg;
+        } else {
+            throw UsageError("Only one picture can be given; \"" + arg + "\" is one too many.");
+        }
+    }
+    if (o.help) {
+        return o;
+    }
+    if (o.picture.empty() && !o.noPicture) {
+        throw UsageError("No picture given (name one, or use --no-picture; see --help).");
+    }
+    if (!o.picture.empty() && o.noPicture) {
+        throw UsageError("Give either a picture or --no-picture, not both.");
+    }
+    if (o.output.empty()) {
+        throw UsageError("No output file given (-o OUT.nc).");
+    }
+    return o;
+}
+
+// The batch tool's side of a job: the options stand in for the window's boxes.
+class BatchHost : public JobHost {
+public:
+    BatchHost(const BatchOptions &options, const PictureRaster &picture, MillCanvas &canvas,
+              std::ostream &err, bool progress)
+        : options_(options), picture_(picture), canvas_(canvas), err_(err), progress_(progress)
+    {
+    }
+    std::string BoxText(JobBox box) override { return options_.texts.at(box); }
+    bool SweepWanted(Sweep sweep) override
+    {
+        return sweep == Sweep::Horizontal ? options_.horizontal : options_.vertical;
+    }
+    const PictureRaster &Picture() override { return picture_; }
+    MillCanvas &Canvas() override { return canvas_; }
+    bool ProcessMessages(const JobTurn &turn) override
+    {
+        if (progress_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastShown_ > std::chrono::milliseconds(100)) {
+                lastShown_ = now;
+                err_ << "\r" << (turn.sweep == Sweep::Horizontal ? "horizontal" : "vertical")
+                     << " sweep, pass " << turn.pass + 1 << ", " << turn.lineCount
+                     << " lines   " << std::flush;
+                shown_ = true;
+            }
+        }
+        return true;
+    }
+    void Beep() override {}
+    void ShowLineCount(int) override {}
+    void RefreshListing() override {}
+    void ShowListingScrollBar(bool) override {}
+
+    // Ends the progress line, if one was shown.
+    void EndProgress()
+    {
+        if (shown_) {
+            err_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
+        }
+    }
+
+private:
+    const BatchOptions &options_;
+    const PictureRaster &picture_;
+    MillCanvas &canvas_;
+    std::ostream &err_;
+    bool progress_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point lastShown_{};
+};
+
+} // namespace
+
+int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+             bool progress)
+{
+    BatchOptions options;
+    try {
+        options = ParseOptions(args);
+    } catch (const UsageError &e) {
+        err << "carvemark-batch: " << e.what() << "\n";
+        return kBatchFailed;
+    }
+    if (options.help) {
+        out << kHelp;
+        return kBatchOk;
+    }
+
+    Picture picture;
+    JpegBitmap jpegBitmap;
+    if (!options.noPicture) {
+        try {
+            LoadPictureFile(picture, jpegBitmap, options.picture, {});
+        } catch (const PictureError &e) {
+            err << "carvemark-batch: " << e.what() << "\n";
+            return kBatchFailed;
+        }
+    }
+
+    auto state = std::make_unique<EngineState>();
+    EngineState &s = *state;
+    s.AlongDivisor = options.along;
+    s.AcrossDivisor = options.across;
+    s.OffsetMode = options.offsetMode;
+    s.UseNCodes = options.nCodes ? 1 : 0;
+    s.RepeatG01 = options.repeatG01 ? 1 : 0;
+    s.TiltDegrees = 30;
+
+    NullCanvas canvas;
+    BatchHost host(options, picture, canvas, err, progress);
+    const MakeNcOutcome outcome = MakeNc(s, host);
+    host.EndProgress();
+    if (outcome.result == MakeNcResult::Refused || outcome.result == MakeNcResult::BadText) {
+        err << "carvemark-batch: " << outcome.message << "\n";
+        return kBatchFailed;
+    }
+
+    const std::string error = SaveCncFile(s.NcProgram, s.NcLineCount, options.output);
+    if (!error.empty()) {
+        err << "carvemark-batch: " << error << "\n";
+        return kBatchFailed;
+    }
+    if (!outcome.message.empty()) {
+        err << "carvemark-batch: " << outcome.message << "\n";
+    }
+    return outcome.result == MakeNcResult::CutShort ? kBatchCutShort : kBatchOk;
+}

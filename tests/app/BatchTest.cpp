@@ -1,0 +1,155 @@
+#include "app/Batch.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class BatchTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("batch-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Run(std::vector<std::string> args)
+    {
+        out.str("");
+        err.str("");
+        return RunBatch(args, out, err, false);
+    }
+    std::string Out(const char *name) const { return (dir / name).string(); }
+
+    fs::path dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+} // namespace
+
+TEST_F(BatchTest, WritesTheEightLineProgramsByteForByte)
+{
+    EXPECT_EQ(Run({"--no-picture", "-o", Out("a.nc"), "--no-horizontal", "--no-vertical"}), 0);
+    EXPECT_EQ(ReadFile(dir / "a.nc"), "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
+                                      "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n");
+    EXPECT_EQ(fs::file_size(dir / "a.nc"), 77u);
+    EXPECT_EQ(Run({"--no-picture", "-o", Out("b.nc"), "--no-horizontal", "--no-vertical",
+                   "--n-codes", "--feed", "15.0", "--speed", "1.8e3"}),
+              0);
+    EXPECT_EQ(ReadFile(dir / "b.nc"),
+              "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1.8e3\r\nN40 M03 F15.0\r\n"
+              "N50 G00 Z.99\r\nN60 G00 X0 Y0\r\nN70 M30\r\n %\r\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+// A BMP picture black from column 100 to 249 of 300, over an area 0.3 inch wide.
+TEST_F(BatchTest, ReadsABitmapPicture)
+{
+    QImage image(300, 10, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    for (int x = 100; x < 250; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(Out("stripe.bmp")), "BMP"));
+    ASSERT_EQ(Run({Out("stripe.bmp"), "-o", Out("s.nc"), "--size-x", "0.3", "--n-codes",
+                   "--no-vertical"}),
+              0)
+        << err.str();
+    const std::string expected =
+        "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1800\r\nN40 M03 F15\r\n"
+        "N50 G00 Z 0.2\r\nN60 G00 X0.001 Y0.001\r\nN70 G01 X0.001 Y0.001 Z0.0\r\n"
+        "N80 X0.0843 Y0.001 Z0.0\r\nN90 X0.126 Y0.001 Z-0.2\r\nN100 X0.2093 Y0.001 Z-0.2\r\n"
+        "N110 X0.251 Y0.001 Z0.0\r\nN120 X0.2927 Y0.001 Z0.0\r\nN130 X0.299 Y0.001 Z0.0\r\n"
+        "N140 X0.299 Y0.0427 Z0.0\r\n";
+    EXPECT_EQ(ReadFile(dir / "s.nc").substr(0, expected.size()), expected);
+}
+
+TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
+{
+    std::ofstream(dir / "old.nc") << "keep";
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--no-picture", "--size-x", "abc"}, "--size-x: \"abc\" is not a number."},
+        {{"--no-picture", "--feed", "1,5"}, "--feed: \"1,5\" is not a number."},
+        {{"--no-picture", "--along", "2"}, "--along takes a whole number from 3 to 12, not \"2\"."},
+        {{"--no-picture", "--across", "13"},
+         "--across takes a whole number from 2 to 12, not \"13\"."},
+        {{"--no-picture", "--offset", "flat"}, "--offset takes none, end or ball, not \"flat\"."},
+        {{"--no-picture", "--bogus"}, "Unknown option --bogus (see --help)."},
+        {{"--no-picture", "--depth"}, "--depth needs a value."},
+        {{}, "No picture given (name one, or use --no-picture; see --help)."},
+        {{"--no-picture", "--cutter", "0"}, "Cutter Diameter must be greater than 0."},
+        {{"--no-picture", "--size-x", "-1"},
+         "Size X must be at least 0.001 while Size Y is larger than 0.001: the horizontal passes "
+         "would never end."},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"-o", Out("old.nc")});
+        EXPECT_EQ(Run(args), 1);
+        EXPECT_EQ(err.str(), std::string("carvemark-batch: ") + c.message + "\n");
+        EXPECT_EQ(ReadFile(dir / "old.nc"), "keep");
+    }
+    EXPECT_EQ(Run({"--no-picture"}), 1);
+    EXPECT_EQ(err.str(), "carvemark-batch: No output file given (-o OUT.nc).\n");
+
+    EXPECT_EQ(Run({Out("missing.bmp"), "-o", Out("old.nc")}), 1);
+    EXPECT_NE(err.str(), "");
+    EXPECT_EQ(ReadFile(dir / "old.nc"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(Run({"--no-picture", "-o", (dir / "no-folder" / "x.nc").string()}), 1);
+    EXPECT_NE(err.str().find("Cannot create"), std::string::npos) << err.str();
+}
+
+TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
+{
+    QImage image(120, 1, QImage::Format_RGB888);
+    for (int x = 0; x < 120; ++x) {
+        image.setPixel(x, 0, x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(Out("comb.bmp")), "BMP"));
+    const std::string command = std::string(CARVEMARK_BATCH_EXE) + " " + Out("comb.bmp") +
+                                " -o " + Out("long.nc") +
+                                " --size-x 0.02 --size-y 20 --cutter 0.0005 2>" + Out("err.txt");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const std::string program = ReadFile(dir / "long.nc");
+    const std::string end = "\r\nG00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n";
+    ASSERT_GT(program.size(), end.size());
+    EXPECT_EQ(program.substr(program.size() - end.size()), end);
+    EXPECT_EQ(ReadFile(dir / "err.txt").rfind("carvemark-batch: The program reached 1000000 "
+                                              "lines and was cut short",
+                                              0),
+              0u);
+
+    const std::string help = std::string(CARVEMARK_BATCH_EXE) + " --help >" + Out("help.txt");
+    EXPECT_EQ(std::system(help.c_str()), 0);
+    EXPECT_NE(ReadFile(dir / "help.txt").find("--offset MODE"), std::string::npos);
+}
