@@ -76,6 +76,54 @@ Span EllipseRowSpan(long long left, long long right, long long top, long long bo
     return {(-u + left + right - 1) / 2, (u + left + right - 1) / 2};
 }
 
+// Steps along a line from point first to point last. Point i sits at major position
+// major0 + majorStep * i and minor position minor0 + minorStep * ((2 i b + a) div 2a). The pen
+// covers the 3 x 3 pixels around each point, so every major position from first - 1 to
+// last + 1 gets one span across the line: from the least to the greatest minor position of the
+// points there and at its two neighbours, widened by one pixel each side. paint(major, lo, hi)
+// paints one such span.
+template <typename Paint>
+inline void WalkLine(long long major0, long long majorStep, long long minor0, long long minorStep,
+                     long long a, long long b, long long first, long long last, Paint paint)
+{
+    const long long twoA = 2 * a;
+    long long offset = 0;
+    long long rest = a;
+    if (a > 0 && first < (1LL << 30) && b < (1LL << 31)) {
+        // The usual case, short lines: no wide division.
+        const long long num = 2 * first * b + a;
+        offset = num / twoA;
+        rest = num % twoA;
+    } else if (a > 0) {
+        const Wide num = Wide(2) * first * b + a;
+        offset = static_cast<long long>(num / twoA);
+        rest = static_cast<long long>(num % twoA);
+    }
+
+    long long current = minor0 + minorStep * offset;
+    paint(major0 + majorStep * (first - 1), current - 1, current + 1);
+    long long previous = current;
+    for (long long i = first; i <= last; ++i) {
+        long long lo = std::min(previous, current);
+        long long hi = std::max(previous, current);
+        long long next = current;
+        if (i < last) {
+            rest += 2 * b;
+            if (rest >= twoA) {
+                rest -= twoA;
+                ++offset;
+            }
+            next = minor0 + minorStep * offset;
+            lo = std::min(lo, next);
+            hi = std::max(hi, next);
+        }
+        paint(major0 + majorStep * i, lo - 1, hi + 1);
+        previous = current;
+        current = next;
+    }
+    paint(major0 + majorStep * (last + 1), current - 1, current + 1);
+}
+
 void PutLe(std::string &out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -98,7 +146,13 @@ void MillcutBitmap::MoveTo(int x, int y)
 
 void MillcutBitmap::LineTo(int x, int y)
 {
-    DrawLine(penX_, penY_, x, y);
+    // Inside means the pen of both ends, and so of every point between, is within the bitmap.
+    auto inside = [](int v, int limit) { return v >= 1 && v <= limit - 2; };
+    if (inside(penX_, kWidth) && inside(x, kWidth) && inside(penY_, kHeight) &&
+        inside(y, kHeight))
+        DrawInside(penX_, penY_, x, y);
+    else
+        DrawLine(penX_, penY_, x, y);
     penX_ = x;
     penY_ = y;
 }
@@ -152,9 +206,7 @@ void MillcutBitmap::PaintColumnSpan(long long x, long long y1, long long y2, boo
 }
 
 // The line's points step along its major axis (the longer of dx and dy) one pixel at a time;
-// point i sits at minor offset round(i * b / a), halves rounded away from the start. The pen
-// covers the 3 x 3 pixels around each point, so every major position gets one span across the
-// line: the points at that position and its two neighbours, widened by one pixel each side.
+// point i sits at minor offset round(i * b / a), halves rounded away from the start.
 //
 // Only the points whose pen can touch the bitmap are visited: the range of i is clipped to the
 // bitmap grown by one pixel before stepping, so a line billions of pixels long costs no more
@@ -208,46 +260,45 @@ void MillcutBitmap::DrawLine(long long x0, long long y0, long long x1, long long
             return;
     }
 
-    // Offset of point first: (2 i b + a) div 2a, then carried along as a remainder.
-    const long long twoA = 2 * a;
-    long long offset = 0;
-    long long rest = 0;
-    if (a > 0) {
-        const Wide num = Wide(2) * first * b + a;
-        offset = static_cast<long long>(num / twoA);
-        rest = static_cast<long long>(num % twoA);
-    }
-
     const bool white = penWhite_;
-    auto paint = [&](long long major, long long lo, long long hi) {
-        if (xMajor)
-            PaintColumnSpan(major, lo, hi, white);
-        else
-            PaintRowSpan(major, lo, hi, white);
-    };
-
-    long long current = minor0 + minorStep * offset;
-    paint(major0 + majorStep * (first - 1), current - 1, current + 1);
-    long long previous = current;
-    for (long long i = first; i <= last; ++i) {
-        long long lo = std::min(previous, current);
-        long long hi = std::max(previous, current);
-        long long next = current;
-        if (i < last) {
-            rest += 2 * b;
-            if (rest >= twoA) {
-                rest -= twoA;
-                ++offset;
-            }
-            next = minor0 + minorStep * offset;
-            lo = std::min(lo, next);
-            hi = std::max(hi, next);
-        }
-        paint(major0 + majorStep * i, lo - 1, hi + 1);
-        previous = current;
-        current = next;
+    if (xMajor) {
+        WalkLine(major0, majorStep, minor0, minorStep, a, b, first, last,
+                 [&](long long x, long long lo, long long hi) { PaintColumnSpan(x, lo, hi, white); });
+    } else {
+        WalkLine(major0, majorStep, minor0, minorStep, a, b, first, last,
+                 [&](long long y, long long lo, long long hi) { PaintRowSpan(y, lo, hi, white); });
     }
-    paint(major0 + majorStep * (last + 1), current - 1, current + 1);
+}
+
+// Most lines of a job are a few pixels long and well inside the bitmap: they are drawn without
+// any clipping, a span of at most 5 pixels (3 plus a step either side) at a time.
+void MillcutBitmap::DrawInside(int x0, int y0, int x1, int y1)
+{
+    const std::uint8_t fill = penWhite_ ? 0xFF : 0x00;
+    std::uint8_t *bits = bits_.data();
+    auto put = [fill](std::uint8_t *p, unsigned mask) {
+        *p = static_cast<std::uint8_t>((*p & ~mask) | (mask & fill));
+    };
+    const int dx = x1 - x0;
+    const int dy = y1 - y0;
+    if (std::abs(dx) >= std::abs(dy)) {
+        WalkLine(x0, dx < 0 ? -1 : 1, y0, Sign(dy), std::abs(dx), std::abs(dy), 0, std::abs(dx),
+                 [&](long long x, long long lo, long long hi) {
+                     const unsigned mask = 0x80u >> (x & 7);
+                     std::uint8_t *p = bits + lo * kBytesPerLine + (x >> 3);
+                     for (long long y = lo; y <= hi; ++y, p += kBytesPerLine)
+                         put(p, mask);
+                 });
+    } else {
+        WalkLine(y0, dy < 0 ? -1 : 1, x0, Sign(dx), std::abs(dy), std::abs(dx), 0, std::abs(dy),
+                 [&](long long y, long long lo, long long hi) {
+                     const unsigned span = ((0xFFFFu << (16 - (hi - lo + 1))) & 0xFFFFu) >> (lo & 7);
+                     std::uint8_t *p = bits + y * kBytesPerLine + (lo >> 3);
+                     put(p, span >> 8);
+                     if ((span & 0xFF) != 0)
+                         put(p + 1, span & 0xFF);
+                 });
+    }
 }
 
 void MillcutBitmap::Ellipse(int x1, int y1, int x2, int y2)

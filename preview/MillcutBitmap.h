@@ -53,6 +53,7 @@ private:
     void PaintRowSpan(long long y, long long x1, long long x2, bool white);
     void PaintColumnSpan(long long x, long long y1, long long y2, bool white);
     void DrawLine(long long x0, long long y0, long long x1, long long y1);
+    void DrawInside(int x0, int y0, int x1, int y1);
 
     std::vector<std::uint8_t> bits_;
     bool penWhite_ = false;

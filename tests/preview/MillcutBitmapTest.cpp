@@ -147,6 +147,8 @@ TEST(MillcutBitmap, LinesMatchTheSlowDrawingAnywhereInTheIntRange)
         const char *title;
         long long startLow, startHigh, endLow, endHigh;
     } ranges[] = {
+        {"inside, pen and all", 1, 1198, 1, 1198},
+        {"short, inside and across the edges", -3, 12, -3, 12},
         {"inside and across the edges", -40, 1640, -40, 1640},
         {"within a few thousand pixels", -5000, 6000, -5000, 6000},
         {"from inside to anywhere", 0, 1199, INT_MIN, INT_MAX},
