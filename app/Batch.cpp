@@ -14,6 +14,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
+#include "preview/MillcutBitmap.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ it exactly as Save CNC does. Darker pixels are cut deeper.
   --g01-repeat        write G01 on every feed line
   --no-horizontal     leave out the passes along X
   --no-vertical       leave out the passes along Y
+  --preview FILE      also draw the millcut picture and write it to FILE as Save Millcut
+                      Picture does (a 1600 x 1200 black-and-white BMP, whatever the extension)
+  --tilt N            tilt of the millcut picture, whole degrees from 0 to 90 (default 30)
   -h, --help          show this text
 
 Texts T are read as the window's boxes read them: full stop as decimal separator, an optional
@@ -59,6 +63,8 @@ struct BatchOptions {
     bool repeatG01 = false;
     bool horizontal = true;
     bool vertical = true;
+    std::string preview;
+    int tilt = 30;
     bool help = false;
 };
 
@@ -132,6 +138,13 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
             o.horizontal = false;
         } else if (arg == "--no-vertical") {
             o.vertical = false;
+        } else if (arg == "--preview") {
+            o.preview = value();
+            if (o.preview.empty()) {
+                throw UsageError("--preview needs a file name.");
+            }
+        } else if (arg == "--tilt") {
+            o.tilt = WholeNumber(arg, value(), 0, 90);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("Unknown option " + arg + " (see --help).");
         } else if (o.picture.empty()) {
@@ -242,9 +255,15 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     s.OffsetMode = options.offsetMode;
     s.UseNCodes = options.nCodes ? 1 : 0;
     s.RepeatG01 = options.repeatG01 ? 1 : 0;
-    s.TiltDegrees = 30;
+    s.TiltDegrees = static_cast<float>(options.tilt);
 
-    NullCanvas canvas;
+    // The preview is drawn only when it is wanted.
+    NullCanvas noPreview;
+    std::unique_ptr<MillcutBitmap> preview;
+    if (!options.preview.empty()) {
+        preview = std::make_unique<MillcutBitmap>();
+    }
+    MillCanvas &canvas = preview ? static_cast<MillCanvas &>(*preview) : noPreview;
     BatchHost host(options, picture, canvas, err, progress);
     const MakeNcOutcome outcome = MakeNc(s, host);
     host.EndProgress();
@@ -257,6 +276,13 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     if (!error.empty()) {
         err << "carvemark-batch: " << error << "\n";
         return kBatchFailed;
+    }
+    if (preview) {
+        const std::string previewError = SaveMillcutPicture(*preview, options.preview);
+        if (!previewError.empty()) {
+            err << "carvemark-batch: " << previewError << "\n";
+            return kBatchFailed;
+        }
     }
     if (!outcome.message.empty()) {
         err << "carvemark-batch: " << outcome.message << "\n";
