@@ -26,6 +26,48 @@ std::string TooLarge(const std::string &failed, long long width, long long heigh
            " pixels, larger than the 100 megapixels Carvemark can hold.";
 }
 
+std::uint32_t Le(const QByteArray &bytes, int at, int size)
+{
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        v = (v << 8) | std::uint8_t(bytes[at + i]);
+    }
+    return v;
+}
+
+// Where the pixels of an uncompressed BMP end, from its headers; 0 when the headers do not
+// tell (compressed, unknown header, not a BMP at all), and the reader then decides alone.
+long long UncompressedEnd(const QByteArray &head)
+{
+    if (head.size() < 34 || head[0] != 'B' || head[1] != 'M') {
+        return 0;
+    }
+    const long long offset = Le(head, 10, 4);
+    const std::uint32_t infoSize = Le(head, 14, 4);
+    long long width = 0;
+    long long height = 0;
+    long long bits = 0;
+    std::uint32_t compression = 0;
+    if (infoSize == 12) { // the old OS/2 header: 16-bit sizes
+        width = Le(head, 18, 2);
+        height = Le(head, 20, 2);
+        bits = Le(head, 24, 2);
+    } else if (infoSize >= 40) {
+        width = std::int32_t(Le(head, 18, 4));
+        height = std::int32_t(Le(head, 22, 4));
+        bits = Le(head, 28, 2);
+        compression = Le(head, 30, 4);
+    } else {
+        return 0;
+    }
+    const bool plain = compression == 0 || compression == 3 || compression == 6;
+    if (!plain || width <= 0 || bits <= 0) {
+        return 0;
+    }
+    const long long stride = (width * bits + 31) / 32 * 4;
+    return offset + stride * (height < 0 ? -height : height);
+}
+
 } // namespace
 
 PictureFileKind PictureFileKindOf(const std::string &path)
@@ -53,6 +95,7 @@ QImage ReadBmpFile(const std::string &path)
         throw PictureError("Cannot open the picture " + Quoted(path) + ": " +
                            file.errorString().toStdString() + ".");
     }
+    const QByteArray head = file.peek(64);
     const std::string failed = "Cannot load the BMP picture " + Quoted(path) + ": ";
     // The format is BMP because the name says so; the content is not sniffed for another one.
     QImageReader reader(&file, "bmp");
@@ -65,6 +108,11 @@ QImage ReadBmpFile(const std::string &path)
     if (size.isValid() &&
         static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels) {
         throw PictureError(TooLarge(failed, size.width(), size.height()));
+    }
+    // Qt fills the rows missing from a cut-short file with black and reports success.
+    const long long end = UncompressedEnd(head);
+    if (end > 0 && file.size() < end) {
+        throw PictureError(failed + "the file is cut short before its last row of pixels.");
     }
     if (QImageReader::allocationLimit() < kAllocationLimitMb) {
         QImageReader::setAllocationLimit(kAllocationLimitMb);
