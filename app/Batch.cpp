@@ -12,6 +12,7 @@
 #include "engine/NumberText.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
+#include "picture/PictureEdit.h"
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
 #include "preview/MillcutBitmap.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const char kHelp[] = R"(Usage: carvemark-batch PICTURE -o OUT.nc [options]
+       carvemark-batch PICTURE --edit EDIT --save-picture OUT.bmp [options]
        carvemark-batch --no-picture -o OUT.nc [options]
 
 Turns a BMP or JPEG picture into the CNC program that Make NC makes in the window, and writes
@@ -42,6 +44,13 @@ it exactly as Save CNC does. Darker pixels are cut deeper.
   --preview FILE      also draw the millcut picture and write it to FILE as Save Millcut
                       Picture does (a 1600 x 1200 black-and-white BMP, whatever the extension)
   --tilt N            tilt of the millcut picture, whole degrees from 0 to 90 (default 30)
+  --edit EDIT         change the picture before Make NC as the Image Edit menu does: gray,
+                      invert, threshold-bw, threshold-up or threshold-down; give it again for
+                      more edits, applied in the order given
+  --threshold N       threshold level of the threshold edits, 0 to 255 (default 150)
+  --save-picture FILE write the picture after the edits as Save Picture does (a BMP in the
+                      picture's own layout, whatever the extension); without -o no program
+                      is made
   -h, --help          show this text
 
 Texts T are read as the window's boxes read them: full stop as decimal separator, an optional
@@ -65,6 +74,9 @@ struct BatchOptions {
     bool vertical = true;
     std::string preview;
     int tilt = 30;
+    std::vector<PictureEdit> edits;
+    int threshold = 150;
+    std::string savePicture;
     bool help = false;
 };
 
@@ -145,6 +157,27 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
             }
         } else if (arg == "--tilt") {
             o.tilt = WholeNumber(arg, value(), 0, 90);
+        } else if (arg == "--edit") {
+            const std::string &name = value();
+            const std::map<std::string, PictureEdit> edits = {
+                {"gray", PictureEdit::Gray},
+                {"invert", PictureEdit::Invert},
+                {"threshold-bw", PictureEdit::ThresholdBW},
+                {"threshold-up", PictureEdit::ThresholdUp},
+                {"threshold-down", PictureEdit::ThresholdDown}};
+            auto found = edits.find(name);
+            if (found == edits.end()) {
+                throw UsageError("--edit takes gray, invert, threshold-bw, threshold-up or "
+                                 "threshold-down, not \"" + name + "\".");
+            }
+            o.edits.push_back(found->second);
+        } else if (arg == "--threshold") {
+            o.threshold = WholeNumber(arg, value(), 0, 255);
+        } else if (arg == "--save-picture") {
+            o.savePicture = value();
+            if (o.savePicture.empty()) {
+                throw UsageError("--save-picture needs a file name.");
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("Unknown option " + arg + " (see --help).");
         } else if (o.picture.empty()) {
@@ -162,7 +195,10 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
     if (!o.picture.empty() && o.noPicture) {
         throw UsageError("Give either a picture or --no-picture, not both.");
     }
-    if (o.output.empty()) {
+    if (o.noPicture && !o.savePicture.empty()) {
+        throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
+    }
+    if (o.output.empty() && o.savePicture.empty()) {
         throw UsageError("No output file given (-o OUT.nc).");
     }
     return o;
@@ -220,6 +256,18 @@ private:
     std::chrono::steady_clock::time_point lastShown_{};
 };
 
+// The batch tool's side of a picture edit: a fixed threshold and no events to run.
+class BatchEditHost : public EditHost {
+public:
+    explicit BatchEditHost(int threshold) : threshold_(threshold) {}
+    int ThresholdLevel() override { return threshold_; }
+    void ShowProgress(const std::string &) override {}
+    bool ProcessMessages() override { return true; }
+
+private:
+    int threshold_;
+};
+
 } // namespace
 
 int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
@@ -246,6 +294,21 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             err << "carvemark-batch: " << e.what() << "\n";
             return kBatchFailed;
         }
+    }
+    BatchEditHost editHost(options.threshold);
+    for (PictureEdit edit : options.edits) {
+        RunEdit(picture, edit, editHost);
+    }
+    if (!options.savePicture.empty()) {
+        try {
+            SavePictureFile(picture, options.savePicture);
+        } catch (const PictureError &e) {
+            err << "carvemark-batch: " << e.what() << "\n";
+            return kBatchFailed;
+        }
+    }
+    if (options.output.empty()) {
+        return kBatchOk; // only the picture was asked for
     }
 
     auto state = std::make_unique<EngineState>();
