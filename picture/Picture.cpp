@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Qt keeps 0xAARRGGBB; the picture's colours put red in the low byte.
@@ -14,6 +18,51 @@ inline QRgb RgbOfColor(int color)
 {
     const auto c = static_cast<std::uint32_t>(color);
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+inline int LevelOf(const LevelRule &rule, int gray)
+{
+    if (gray > rule.above) {
+        return 255;
+    }
+    if (gray < rule.below) {
+        return 0;
+    }
+    return (gray ^ rule.flip) & 0xFF;
+}
+
+// Rewrites count 32-bit pixels from p on by rule.
+void RewriteRgb32(std::uint32_t *p, int count, const LevelRule &rule)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time. The gray (sum / 3) is exact as the high half of sum * 0xAAAB,
+    // shifted once more, for every sum up to 765.
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i third = _mm_set1_epi32(0xAAAB);
+    const __m128i above = _mm_set1_epi32(rule.above);
+    const __m128i below = _mm_set1_epi32(rule.below);
+    const __m128i flip = _mm_set1_epi32(rule.flip);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i sum = _mm_add_epi32(
+            _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(q, 16), byte),
+                          _mm_and_si128(_mm_srli_epi32(q, 8), byte)),
+            _mm_and_si128(q, byte));
+        const __m128i gray = _mm_srli_epi32(_mm_mulhi_epu16(sum, third), 1);
+        __m128i v = _mm_xor_si128(gray, flip);
+        v = _mm_andnot_si128(_mm_cmplt_epi32(gray, below), v);
+        v = _mm_and_si128(_mm_or_si128(v, _mm_cmpgt_epi32(gray, above)), byte);
+        v = _mm_or_si128(_mm_or_si128(v, _mm_slli_epi32(v, 8)), _mm_slli_epi32(v, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), _mm_or_si128(v, opaque));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t rgb = p[i];
+        const int gray = int(((rgb >> 16) & 0xFFu) + ((rgb >> 8) & 0xFFu) + (rgb & 0xFFu)) / 3;
+        p[i] = 0xFF000000u | (std::uint32_t(LevelOf(rule, gray)) * 0x010101u);
+    }
 }
 
 } // namespace
@@ -129,7 +178,7 @@ void Picture::SetPixel(int x, int y, int color)
     }
 }
 
-void Picture::RewriteColumns(int firstColumn, int endColumn, const LevelTable &levels)
+void Picture::RewriteColumns(int firstColumn, int endColumn, const LevelRule &rule)
 {
     if (firstColumn < 0) {
         firstColumn = 0;
@@ -142,12 +191,29 @@ void Picture::RewriteColumns(int firstColumn, int endColumn, const LevelTable &l
     }
     MakeWritable();
     // Each pixel's new value depends on that pixel alone, so the columns are walked row by row:
-    // the same result as column by column, without a cache miss for every pixel.
+    // the same result as column by column, without a cache miss for every pixel. Each row's
+    // stretch lies in another memory page, so the stretches a few rows below are fetched ahead.
+    constexpr int kAhead = 8;
+    const int bytesPerPixel = layout_ == Layout::Rgb888 ? 3 : 4;
+    const qsizetype stretchStart = qsizetype(firstColumn) * bytesPerPixel;
+    const qsizetype stretchBytes = qsizetype(endColumn - firstColumn) * bytesPerPixel;
+    std::array<std::uint8_t, 766> levels{}; // by red + green + blue, for 24-bit pixels
+    if (layout_ == Layout::Rgb888) {
+        for (int sum = 0; sum < int(levels.size()); ++sum) {
+            levels[sum] = static_cast<std::uint8_t>(LevelOf(rule, sum / 3));
+        }
+    }
     std::uint8_t *bits = const_cast<std::uint8_t *>(bits_);
     for (int y = 0; y < height_; ++y) {
         std::uint8_t *row = bits + y * bytesPerLine_;
+        if (y + kAhead < height_) {
+            const std::uint8_t *ahead = row + kAhead * bytesPerLine_ + stretchStart;
+            for (qsizetype at = 0; at < stretchBytes; at += 64) {
+                __builtin_prefetch(ahead + at, 1);
+            }
+        }
         if (layout_ == Layout::Rgb888) {
-            std::uint8_t *p = row + 3 * firstColumn;
+            std::uint8_t *p = row + stretchStart;
             for (int x = firstColumn; x < endColumn; ++x, p += 3) {
                 const std::uint8_t v = levels[p[0] + p[1] + p[2]];
                 p[0] = v;
@@ -155,13 +221,8 @@ void Picture::RewriteColumns(int firstColumn, int endColumn, const LevelTable &l
                 p[2] = v;
             }
         } else {
-            auto *p = reinterpret_cast<std::uint32_t *>(row) + firstColumn;
-            for (int x = firstColumn; x < endColumn; ++x, ++p) {
-                const std::uint32_t rgb = *p;
-                const std::uint32_t v =
-                    levels[((rgb >> 16) & 0xFFu) + ((rgb >> 8) & 0xFFu) + (rgb & 0xFFu)];
-                *p = 0xFF000000u | (v * 0x010101u);
-            }
+            RewriteRgb32(reinterpret_cast<std::uint32_t *>(row + stretchStart),
+                         endColumn - firstColumn, rule);
         }
     }
 }

@@ -8,8 +8,13 @@
 
 #include <QImage>
 
-// Gray level of each sum red + green + blue (0..765), the table the edits rewrite pixels by.
-using LevelTable = std::array<std::uint8_t, 766>;
+// How an edit turns a pixel's gray g (0..255) into its new level: 255 if g > above, otherwise
+// 0 if g < below, otherwise g XOR flip (flip 0 keeps g, 255 inverts it).
+struct LevelRule {
+    int above = 255;
+    int below = 0;
+    int flip = 0;
+};
 
 // Empty (0 x 0) until the first load. Reads are cheap for every layout the loaders produce
 // (32-bit, 24-bit, 8-bit palette, 1-bit); the picture keeps the layout it was given until an
@@ -29,9 +34,9 @@ public:
     void SetImage(const QImage &image);
     // Writes colour (red + 256 * green + 65536 * blue) at (x, y); a write outside is ignored.
     void SetPixel(int x, int y, int color);
-    // Sets every pixel of columns [firstColumn, endColumn) of every row to the gray
-    // levels[red + green + blue] (red = green = blue = level); columns outside are skipped.
-    void RewriteColumns(int firstColumn, int endColumn, const LevelTable &levels);
+    // Sets every pixel of columns [firstColumn, endColumn) of every row to the gray (red = green
+    // = blue) that rule gives for its gray (red + green + blue) / 3; columns outside are skipped.
+    void RewriteColumns(int firstColumn, int endColumn, const LevelRule &rule);
 
 private:
     enum class Layout { Empty, Rgb32, Rgb888, Indexed8, Mono, MonoLsb, Other };

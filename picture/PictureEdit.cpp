@@ -9,15 +9,6 @@ namespace {
 
 constexpr QRgb kSwatchBorder = 0xFF008000u; // pure green, which no gray swatch ever holds
 
-LevelTable LevelsFor(PictureEdit edit, int threshold)
-{
-    LevelTable levels{};
-    for (int sum = 0; sum < int(levels.size()); ++sum) {
-        levels[sum] = static_cast<std::uint8_t>(EditLevel(edit, sum / 3, threshold));
-    }
-    return levels;
-}
-
 } // namespace
 
 int GrayOf(int color)
@@ -45,12 +36,30 @@ int EditLevel(PictureEdit edit, int gray, int threshold)
     return gray;
 }
 
+LevelRule LevelRuleOf(PictureEdit edit, int threshold)
+{
+    // Gray levels run from 0 to 255: "above 255" and "below 0" never hold, "below 256" always.
+    switch (edit) {
+    case PictureEdit::Gray:
+        return {255, 0, 0};
+    case PictureEdit::Invert:
+        return {255, 0, 255};
+    case PictureEdit::ThresholdBW:
+        return {threshold, 256, 0};
+    case PictureEdit::ThresholdUp:
+        return {threshold, 0, 0};
+    case PictureEdit::ThresholdDown:
+        return {255, threshold, 0};
+    }
+    return {};
+}
+
 bool RunEdit(Picture &picture, PictureEdit edit, EditHost &host)
 {
     // Events run only at columns 1, 101, 201, ...; the threshold, the size and the picture itself
     // can change only there, so they are read again right after and hold for the next 100 columns.
     int threshold = host.ThresholdLevel();
-    LevelTable levels = LevelsFor(edit, threshold);
+    LevelRule rule = LevelRuleOf(edit, threshold);
     int x = 0;
     while (x < picture.Width()) {
         if (x % 100 == 1) {
@@ -62,12 +71,12 @@ bool RunEdit(Picture &picture, PictureEdit edit, EditHost &host)
             const int now = host.ThresholdLevel();
             if (now != threshold) {
                 threshold = now;
-                levels = LevelsFor(edit, threshold);
+                rule = LevelRuleOf(edit, threshold);
             }
         }
         // Column 0 goes alone, before the first progress point; then 100 columns at a time.
         const int end = x == 0 ? 1 : x + 100;
-        picture.RewriteColumns(x, end, levels);
+        picture.RewriteColumns(x, end, rule);
         x = end;
     }
     host.ShowProgress("100");

@@ -15,6 +15,10 @@ int GrayOf(int color);
 // New level (0..255) of a pixel of gray level gray (0..255) under edit, against threshold.
 int EditLevel(PictureEdit edit, int gray, int threshold);
 
+struct LevelRule;
+// The same rule in the form the picture applies it in bulk (see LevelRule in Picture.h).
+LevelRule LevelRuleOf(PictureEdit edit, int threshold);
+
 // What the edit pass needs of the window while it runs.
 class EditHost {
 public:

@@ -85,6 +85,23 @@ TEST(PictureEdit, LevelRules)
     }
 }
 
+TEST(PictureEdit, BulkRuleAgreesWithTheLevelRules)
+{
+    for (PictureEdit edit : {PictureEdit::Gray, PictureEdit::Invert, PictureEdit::ThresholdBW,
+                             PictureEdit::ThresholdUp, PictureEdit::ThresholdDown}) {
+        for (int threshold : {-100, -1, 0, 1, 100, 150, 254, 255, 256, 1000}) {
+            const LevelRule rule = LevelRuleOf(edit, threshold);
+            for (int gray = 0; gray <= 255; ++gray) {
+                const int bulk = gray > rule.above  ? 255
+                                 : gray < rule.below ? 0
+                                                     : gray ^ rule.flip;
+                ASSERT_EQ(bulk, EditLevel(edit, gray, threshold))
+                    << int(edit) << " gray " << gray << " at " << threshold;
+            }
+        }
+    }
+}
+
 TEST(PictureEdit, PassWritesTheRuleOverEveryPixel)
 {
     QImage image(3, 2, QImage::Format_RGB32);

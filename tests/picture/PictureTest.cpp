@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QImage Indexed(int w, int h)
@@ -115,8 +117,7 @@ TEST(Picture, WritingNeverChangesACopyTakenOfTheImage)
     picture.SetImage(source);
     const QImage shown = picture.Image();
     picture.SetPixel(0, 0, 0xFFFFFF);
-    LevelTable black{};
-    picture.RewriteColumns(1, 3, black);
+    picture.RewriteColumns(1, 3, LevelRule{255, 256, 0}); // every gray below 256: black
     EXPECT_EQ(source.pixel(0, 0), qRgb(10, 10, 10));
     EXPECT_EQ(shown.pixel(0, 0), qRgb(10, 10, 10));
     EXPECT_EQ(shown.pixel(1, 1), qRgb(10, 10, 10));
@@ -131,10 +132,6 @@ TEST(Picture, WritingNeverChangesACopyTakenOfTheImage)
 
 TEST(Picture, RewritesColumnsToTheGrayOfEachSum)
 {
-    LevelTable levels{};
-    for (int sum = 0; sum < int(levels.size()); ++sum) {
-        levels[sum] = std::uint8_t(sum / 3);
-    }
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888,
                                   QImage::Format_ARGB32, QImage::Format_Indexed8}) {
         SCOPED_TRACE(int(format));
@@ -145,8 +142,8 @@ TEST(Picture, RewritesColumnsToTheGrayOfEachSum)
         picture.SetImage(format == QImage::Format_Indexed8
                              ? image.convertToFormat(format, Qt::ThresholdDither)
                              : image.convertToFormat(format));
-        picture.RewriteColumns(1, 3, levels);
-        picture.RewriteColumns(5, 9, levels); // past the right edge: nothing
+        picture.RewriteColumns(1, 3, LevelRule{});
+        picture.RewriteColumns(5, 9, LevelRule{}); // past the right edge: nothing
         for (int y = 0; y < 3; ++y) {
             EXPECT_EQ(picture.Pixel(0, y), 0x0000FF);
             EXPECT_EQ(picture.Pixel(2, y), 0x555555);
@@ -154,5 +151,33 @@ TEST(Picture, RewritesColumnsToTheGrayOfEachSum)
         }
         EXPECT_EQ(picture.Pixel(1, 2), 0xFEFEFE);
         EXPECT_EQ(qAlpha(picture.Image().pixel(2, 0)), 255);
+    }
+}
+
+TEST(Picture, RewritesEverySumByTheRule)
+{
+    // One pixel for every sum red + green + blue from 0 to 765, in a row whose length is no
+    // multiple of the four pixels done at a time.
+    QImage image(766, 1, QImage::Format_RGB32);
+    for (int sum = 0; sum <= 765; ++sum) {
+        const int r = std::min(sum, 255);
+        const int g = std::min(sum - r, 255);
+        image.setPixel(sum, 0, qRgb(r, g, sum - r - g));
+    }
+    const LevelRule rules[] = {{255, 0, 0}, {255, 0, 255}, {100, 256, 0}, {-1, 0, 0},
+                               {255, 200, 0}, {254, 3, 255}, {0, 0, 0}, {255, 255, 0}};
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
+        for (const LevelRule &rule : rules) {
+            SCOPED_TRACE(testing::Message() << int(format) << ": above " << rule.above
+                                            << ", below " << rule.below << ", flip " << rule.flip);
+            Picture picture;
+            picture.SetImage(image.convertToFormat(format));
+            picture.RewriteColumns(0, 766, rule);
+            for (int sum = 0; sum <= 765; ++sum) {
+                const int gray = sum / 3;
+                const int level = gray > rule.above ? 255 : gray < rule.below ? 0 : gray ^ rule.flip;
+                ASSERT_EQ(picture.Pixel(sum, 0), level * 0x010101) << "sum " << sum;
+            }
+        }
     }
 }
