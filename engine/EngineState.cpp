@@ -1,6 +1,7 @@
 #include "engine/EngineState.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -27,20 +28,22 @@ char *NcProgramStore::Reserve(size_t size)
     return at;
 }
 
-void NcProgramStore::Store(int index, std::string_view prefix, std::string_view text)
+void NcProgramStore::Store(int index, std::string_view prefix, std::string_view word,
+                           std::string_view text)
 {
     if (index == 0) {
         block_ = 0;
         used_ = 0;
     }
-    const size_t size = prefix.size() + text.size();
+    const size_t size = prefix.size() + word.size() + text.size();
     if (size == 0) {
         slots_[index] = std::string_view();
         return;
     }
     char *at = Reserve(size);
-    std::memcpy(at, prefix.data(), prefix.size());
-    std::memcpy(at + prefix.size(), text.data(), text.size());
+    char *end = std::copy(prefix.begin(), prefix.end(), at);
+    end = std::copy(word.begin(), word.end(), end);
+    std::copy(text.begin(), text.end(), end);
     slots_[index] = std::string_view(at, size);
 }
 
@@ -54,22 +57,28 @@ static bool HasRoom(EngineState &s)
     return true;
 }
 
-static bool AppendPrefixed(EngineState &s, std::string_view prefix, std::string_view text)
+static bool AppendPrefixed(EngineState &s, std::string_view prefix, std::string_view word,
+                           std::string_view text)
 {
     if (!HasRoom(s)) {
         return false;
     }
-    s.NcProgram.Store(s.NcLineCount, prefix, text);
+    s.NcProgram.Store(s.NcLineCount, prefix, word, text);
     ++s.NcLineCount;
     return true;
 }
 
 bool AppendNcLine(EngineState &s, std::string_view text)
 {
-    return AppendPrefixed(s, std::string_view(), text);
+    return AppendPrefixed(s, std::string_view(), std::string_view(), text);
 }
 
 bool AppendNumberedLine(EngineState &s, std::string_view text)
+{
+    return AppendNumberedLine(s, std::string_view(), text);
+}
+
+bool AppendNumberedLine(EngineState &s, std::string_view word, std::string_view text)
 {
     // A line that does not fit takes no number, so the numbering of the trailer runs on
     // without a gap.
@@ -77,9 +86,10 @@ bool AppendNumberedLine(EngineState &s, std::string_view text)
         return false;
     }
     s.NLineNumber += 10;
-    s.NPrefix = "N";
-    s.NPrefix += std::to_string(s.NLineNumber);
-    s.NPrefix += ' ';
+    char prefix[16] = "N";
+    char *end = std::to_chars(prefix + 1, prefix + sizeof prefix - 1, s.NLineNumber).ptr;
+    *end++ = ' ';
+    s.NPrefix.assign(prefix, end);
     return AppendPrefixed(s, s.UseNCodes == 1 ? std::string_view(s.NPrefix) : std::string_view(),
-                          text);
+                          word, text);
 }

@@ -19,9 +19,9 @@ public:
     NcProgramStore(const NcProgramStore &) = delete;
     NcProgramStore &operator=(const NcProgramStore &) = delete;
 
-    // Stores prefix + text in slot index (0 <= index < kNcCapacity). Storing slot 0 starts a new
-    // program: the text blocks are reused from their start.
-    void Store(int index, std::string_view prefix, std::string_view text);
+    // Stores prefix + word + text in slot index (0 <= index < kNcCapacity). Storing slot 0
+    // starts a new program: the text blocks are reused from their start.
+    void Store(int index, std::string_view prefix, std::string_view word, std::string_view text);
     // The text of slot index; empty for a slot never stored.
     std::string_view Line(int index) const { return slots_[index]; }
 
@@ -33,6 +33,16 @@ private:
     std::vector<size_t> blockSizes_;
     size_t block_ = 0;
     size_t used_ = 0;
+};
+
+// Depth plus cutter radius (inches) of each red level, for the ball mill; derived data.
+struct BallReach {
+    bool valid = false;
+    float cutDepth = 0;
+    float cutterDiameter = 0;
+    float inches[256];
+    float shallowest = 0; // the smallest of them
+
 };
 
 struct EngineState {
@@ -88,7 +98,10 @@ struct EngineState {
 
     // Working space of the point evaluation, kept to avoid allocating for every point.
     GcodeNumberCache NumberTexts;
-    std::string LineBuffer;
+    mutable BallReach BallReachTable;
+    float TiltCached = 0;
+    double TiltCos = 1;
+    double TiltSin = 0;
 };
 
 // Stores text in slot NcLineCount and counts it. Returns false, storing nothing, when the store
@@ -98,3 +111,5 @@ bool AppendNcLine(EngineState &s, std::string_view text);
 // Advances NLineNumber by 10, rebuilds NPrefix and appends NPrefix + text when UseNCodes is 1,
 // text alone otherwise. Returns false when the line did not fit (see AppendNcLine).
 bool AppendNumberedLine(EngineState &s, std::string_view text);
+// The same for the line word + text (word is "G01 " or empty), without joining them first.
+bool AppendNumberedLine(EngineState &s, std::string_view word, std::string_view text);

@@ -26,15 +26,6 @@ float DepthOfColor(int color)
     return kDepths.depth[color & 0xFF];
 }
 
-int PixelIndex(float coordinate)
-{
-    // Anything that does not fit an int lies outside every picture.
-    if (!(coordinate > -2147483648.0f && coordinate < 2147483648.0f)) {
-        return -1;
-    }
-    return static_cast<int>(coordinate);
-}
-
 int SamplePicture(const PictureRaster &picture, float u, float v)
 {
     const int x = PixelIndex(u);
@@ -64,20 +55,28 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
     // 3. Where the point lands on the preview.
     ProjectPoint(s, canvas.Width(), canvas.Height());
 
-    // 4. Texts. z is the exact product of two singles, never rounded to a single.
+    // 4. Texts. z is the exact product of two singles, never rounded to a single. The three
+    // numbers are put together in one buffer; each cached text is copied before the next
+    // lookup, which may reuse its slot.
     const double z = -(double(s.DepthFraction) * double(s.CutDepth));
-    // Each cached text is copied before the next lookup, which may reuse its slot.
-    s.MoveText.assign("X").append(s.NumberTexts.Text(s.ToolX));
-    s.MoveText.append(" Y").append(s.NumberTexts.Text(s.ToolY));
-    const size_t xyLength = s.MoveText.size();
-    s.MoveText.append(" Z");
-    const size_t zStart = s.MoveText.size();
-    s.MoveText.append(s.NumberTexts.Text(z));
-    s.RapidText.assign("G00 ").append(s.MoveText, 0, xyLength);
-    s.ZText.assign(s.MoveText, zStart);
+    char text[3 * kGcodeNumberMax + 8];
+    char *end = text;
+    auto put = [&end](std::string_view part) { end = std::copy(part.begin(), part.end(), end); };
+    put("X");
+    put(s.NumberTexts.Text(s.ToolX));
+    put(" Y");
+    put(s.NumberTexts.Text(s.ToolY));
+    const std::string_view xy(text, size_t(end - text));
+    put(" Z");
+    const char *zStart = end;
+    put(s.NumberTexts.Text(z));
+    s.MoveText.assign(text, end);
+    s.ZText.assign(zStart, size_t(end - zStart));
 
-    // 5. The first point of a sweep writes the approach and nothing else.
+    // 5. The first point of a sweep writes the approach and nothing else. (The rapid-move text
+    // is read only here, so it is built only here.)
     if (s.FirstPoint == 1) {
+        s.RapidText.assign("G00 ").append(xy);
         s.FirstPoint = 0;
         s.JustStarted = 1;
         s.PrevMoveText = s.MoveText;
@@ -87,8 +86,7 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
         DrawStartMarker(s, canvas);
         AppendNumberedLine(s, "G00 Z 0.2");
         AppendNumberedLine(s, s.RapidText);
-        s.LineBuffer.assign("G01 ").append(s.MoveText);
-        AppendNumberedLine(s, s.LineBuffer);
+        AppendNumberedLine(s, "G01 ", s.MoveText);
     }
 
     // 6. A point is written where its depth text changes and near either end of its pass.
@@ -104,12 +102,10 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
         if (s.PrevZRepeated == 1) {
             canvas.LineTo(CanvasPos(s.PrevScreenX), CanvasPos(s.PrevScreenY));
             canvas.LineTo(CanvasPos(s.ScreenX), CanvasPos(s.ScreenY));
-            s.LineBuffer.assign(g).append(s.PrevMoveText);
-            AppendNumberedLine(s, s.LineBuffer);
+            AppendNumberedLine(s, g, s.PrevMoveText);
         }
         canvas.LineTo(CanvasPos(s.ScreenX), CanvasPos(s.ScreenY));
-        s.LineBuffer.assign(g).append(s.MoveText);
-        AppendNumberedLine(s, s.LineBuffer);
+        AppendNumberedLine(s, g, s.MoveText);
     }
 
     // 8. Bookkeeping.

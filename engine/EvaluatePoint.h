@@ -14,7 +14,13 @@ float DepthOfColor(int color);
 
 // The pixel column or row for a 32-bit coordinate, truncated toward zero; coordinates beyond
 // the int range give a position outside any picture.
-int PixelIndex(float coordinate);
+inline int PixelIndex(float coordinate)
+{
+    if (!(coordinate > -2147483648.0f && coordinate < 2147483648.0f)) {
+        return -1;
+    }
+    return static_cast<int>(coordinate);
+}
 
 // The colour at the pixel holding (u, v), pixel units; -1 outside the picture.
 int SamplePicture(const PictureRaster &picture, float u, float v);

@@ -9,6 +9,14 @@ public:
     virtual int Height() const = 0;
     // Colour at column x, row y; -1 when (x, y) lies outside the picture.
     virtual int Pixel(int x, int y) const = 0;
+    // The colours at count positions (xs[i], ys[i]), into colors[i]: a picture whose single reads
+    // are costly may read many at once. The cutter footprint reads 31 at a time.
+    virtual void Pixels(const int *xs, const int *ys, int count, int *colors) const
+    {
+        for (int i = 0; i < count; ++i) {
+            colors[i] = Pixel(xs[i], ys[i]);
+        }
+    }
 };
 
 // The picture before anything is loaded: 0 x 0, every read is outside.

@@ -39,8 +39,13 @@ void ProjectPoint(EngineState &s, int width, int height)
     const float rx = static_cast<float>(kCosTurn * x0 + kSinTurn * y0);
     const float ry = static_cast<float>(kCosTurn * y0 - kSinTurn * x0);
 
-    const double t = s.TiltDegrees / kDegreesPerRadian;
-    const float sy = static_cast<float>(std::cos(t) * ry - std::sin(t) * s.ScreenZ);
+    if (s.TiltDegrees != s.TiltCached) {
+        const double t = s.TiltDegrees / kDegreesPerRadian;
+        s.TiltCached = s.TiltDegrees;
+        s.TiltCos = std::cos(t);
+        s.TiltSin = std::sin(t);
+    }
+    const float sy = static_cast<float>(s.TiltCos * ry - s.TiltSin * s.ScreenZ);
 
     s.ScreenX = static_cast<float>(halfW + rx / 1.3);
     s.ScreenY = static_cast<float>(halfH + sy / 1.6);

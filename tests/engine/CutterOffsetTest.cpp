@@ -1,6 +1,9 @@
 #include "engine/CutterOffset.h"
+#include "engine/EvaluatePoint.h"
 
+#include <cmath>
 #include <memory>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +93,63 @@ TEST_F(CutterOffsetTest, RingSamplesBeyondTheEdgesReadTheEdgePixels)
     EmptyPicture empty;
     Place(0.5f, 0.5f, 1);
     EXPECT_EQ(EndMillOffset(*s, empty), 0.0f);
+}
+
+namespace {
+
+// The footprint rules read plainly, one sample at a time, as a check on the engine's faster
+// reading of the same ring.
+float PlainOffset(const EngineState &s, const PictureRaster &picture, bool ball)
+{
+    const float r = static_cast<float>(s.CutterDiameter * 0.5);
+    const int w = picture.Width();
+    const int h = picture.Height();
+    float result = s.DepthFraction;
+    float best = static_cast<float>(double(s.DepthFraction) * s.CutDepth);
+    for (float a = 0; a < 6.29; a = static_cast<float>(a + 0.20943946666666668)) {
+        float u = static_cast<float>(w * ((s.ToolX + r * std::cos(double(a))) / s.SizeX));
+        float v = static_cast<float>(h - h * ((s.ToolY + r * std::sin(double(a))) / s.SizeY));
+        if (u < 0) u = 0.001f;
+        if (v < 0) v = 0.001f;
+        if (u > w) u = static_cast<float>(w - 0.001);
+        if (v > h) v = static_cast<float>(h - 0.001);
+        const int x = static_cast<int>(u);
+        const int y = static_cast<int>(v);
+        const int color = x >= 0 && y >= 0 && x < w && y < h ? picture.Pixel(x, y) : -1;
+        const float sample = static_cast<float>(1 - (color & 0xFF) / 255.0);
+        if (!ball && sample < result) {
+            result = sample;
+        }
+        const float reach =
+            static_cast<float>(double(sample) * s.CutDepth + s.CutterDiameter * 0.5);
+        if (ball && reach < best) {
+            result = sample;
+            best = reach;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(CutterOffsetTest, RingReadsTheSamePixelsAsThePlainRules)
+{
+    std::mt19937 random(99);
+    const VectorPicture noise(37, 23, [&](int, int) { return Gray(int(random() % 256)); });
+    std::uniform_real_distribution<float> position(-0.2f, 1.2f);
+    std::uniform_int_distribution<int> level(0, 255);
+    const float depths[] = {0.2f, -0.3f, 0.05f, 1.5f};
+    const float cutters[] = {0.2f, 0.0625f, 0.7f, 0.003f};
+    for (int i = 0; i < 20000; ++i) {
+        s->CutDepth = depths[i % 4];
+        s->CutterDiameter = cutters[(i / 4) % 4];
+        Place(position(random), position(random), DepthOfColor(level(random)));
+        // Positions exactly on the edges of the picture, where the clamping decides.
+        if (i % 7 == 0) {
+            s->ToolX = static_cast<float>(i % 2);
+        }
+        SCOPED_TRACE(testing::Message() << i << ": " << s->ToolX << "," << s->ToolY);
+        ASSERT_EQ(EndMillOffset(*s, noise), PlainOffset(*s, noise, false));
+        ASSERT_EQ(BallMillOffset(*s, noise), PlainOffset(*s, noise, true));
+    }
 }
