@@ -272,3 +272,32 @@ TEST_F(MakeNcTest, RunningTwiceGivesTheSameProgram)
     EXPECT_EQ(ProgramLines(*s), first);
     EXPECT_GT(first.size(), 1000u);
 }
+
+// Every accepted combination of awkward sizes and cutters ends, within the positions the
+// refusal check allows for.
+TEST_F(MakeNcTest, AcceptedValuesAlwaysEnd)
+{
+    const char *sizes[] = {"-1", "0", "0.0005", "0.001", "0.0011", "0.002", "0.05", "0.3"};
+    const char *cutters[] = {"1e-7", "0.0003", "0.001", "0.01", "0.125", "3"};
+    int accepted = 0;
+    for (const char *x : sizes) {
+        for (const char *y : sizes) {
+            for (const char *cutter : cutters) {
+                SCOPED_TRACE(testing::Message() << x << " x " << y << ", cutter " << cutter);
+                ScriptedHost run;
+                run.texts[JobBox::SizeX] = x;
+                run.texts[JobBox::SizeY] = y;
+                run.texts[JobBox::CutterDiameter] = cutter;
+                run.onTurn = [](const JobTurn &turn) { return turn.pass < 2000000; };
+                const MakeNcOutcome outcome = MakeNc(*s, run);
+                if (outcome.result == MakeNcResult::Refused) {
+                    continue;
+                }
+                ++accepted;
+                EXPECT_EQ(outcome.result, MakeNcResult::Finished);
+                EXPECT_EQ(ProgramLines(*s).back(), " %");
+            }
+        }
+    }
+    EXPECT_GT(accepted, 100);
+}
