@@ -1,0 +1,61 @@
+#pragma once
+// Dialogs for window tests: file names and print answers given in advance, messages recorded.
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include <QPrinter>
+#include <QString>
+
+#include "ui/Dialogs.h"
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    MessageIcon icon;
+};
+
+class FakeDialogs : public WindowDialogs {
+public:
+    bool ExecuteOpen(QWidget *, FileDialogState &state) override { return Answer(state); }
+    bool ExecuteSave(QWidget *, FileDialogState &state) override { return Answer(state); }
+    bool ExecutePrint(QWidget *, QPrinter &printer) override
+    {
+        ++printDialogs;
+        if (printToFile.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToFile);
+        return true;
+    }
+    void MessageBox(QWidget *, const QString &text, const QString &caption,
+                    MessageIcon icon) override
+    {
+        messages.push_back({text, caption, icon});
+    }
+
+    // The answers of the next file dialogs, in order: a full path, or nullopt to cancel.
+    // A dialog with no answer left is cancelled.
+    std::deque<std::optional<QString>> fileAnswers;
+    // Each file dialog as it was set up when shown.
+    std::vector<FileDialogState> shownFileDialogs;
+    // The print dialog prints into this PDF file; empty: the user cancels.
+    QString printToFile;
+    int printDialogs = 0;
+    std::vector<ShownMessage> messages;
+
+private:
+    bool Answer(FileDialogState &state)
+    {
+        shownFileDialogs.push_back(state);
+        if (fileAnswers.empty())
+            return false;
+        const std::optional<QString> answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        if (!answer)
+            return false;
+        state.fileName = *answer;
+        return true;
+    }
+};

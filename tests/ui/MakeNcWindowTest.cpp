@@ -1,0 +1,302 @@
+// Make NC in the window: the same program as a job run without it, the listing pages, Clear NC,
+// Save CNC, and what happens when commands and a close arrive in the middle of a job.
+
+#include <cstring>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "engine/EngineState.h"
+#include "picture/Picture.h"
+#include "picture/PictureFile.h"
+#include "tests/support/ScriptedHost.h"
+#include "tests/ui/WindowFixture.h"
+
+namespace {
+
+std::vector<std::string> ListedLines(const QListWidget *list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(missing)";
+    return file.readAll();
+}
+
+// A job over the same picture file and settings as the window's, run without any window.
+struct HeadlessJob {
+    std::unique_ptr<EngineState> engine = std::make_unique<EngineState>();
+    Picture picture;
+    JpegBitmap jpegBitmap;
+    MillcutBitmap canvas;
+    ScriptedHost host;
+
+    explicit HeadlessJob(const QString &picturePath)
+    {
+        LoadPictureFile(picture, jpegBitmap, picturePath.toStdString(), {});
+        host.picture = &picture;
+        host.canvas = &canvas;
+        engine->TiltDegrees = 30;
+    }
+};
+
+} // namespace
+
+class MakeNcWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        picturePath = SavedBmp(ReliefTestImage(), "relief.bmp");
+        LoadThroughMenu(picturePath);
+        ASSERT_EQ(form->Edit1->text(), "60");
+        // A small job: 1 x 0.75 inch with a quarter-inch cutter.
+        TypeInto(form->Edit5, "1");
+        TypeInto(form->Edit6, "0.75");
+        TypeInto(form->Edit3, "0.1");
+        TypeInto(form->Edit4, ".25");
+        TypeInto(form->Edit9, "20");
+        TypeInto(form->Edit10, "2000");
+    }
+
+    void SetHeadlessTexts(ScriptedHost &host)
+    {
+        host.texts = {{JobBox::SizeX, "1"},     {JobBox::SizeY, "0.75"},
+                      {JobBox::CutDepth, "0.1"}, {JobBox::CutterDiameter, ".25"},
+                      {JobBox::Feed, "20"},      {JobBox::Speed, "2000"}};
+    }
+
+    QString picturePath;
+};
+
+TEST_F(MakeNcWindowTest, GivesTheSameProgramAndPreviewAsAHeadlessJob)
+{
+    QTest::mouseClick(form->CheckBox3, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->RadioButton2, Qt::LeftButton, {}, QPoint(6, 8));
+    form->ScrollBar3->setValue(4);
+    form->ScrollBar5->setValue(2);
+
+    form->MakeNC1->trigger();
+
+    HeadlessJob headless(picturePath);
+    SetHeadlessTexts(headless.host);
+    headless.engine->UseNCodes = 1;
+    headless.engine->OffsetMode = 2;
+    headless.engine->AlongDivisor = 4;
+    headless.engine->AcrossDivisor = 2;
+    ASSERT_EQ(MakeNc(*headless.engine, headless.host).result, MakeNcResult::Finished);
+
+    const std::vector<std::string> expected = ProgramLines(*headless.engine);
+    ASSERT_GT(expected.size(), 8u);
+    EXPECT_EQ(ProgramLines(*engine), expected);
+    EXPECT_EQ(expected.front(), "N10 G20 G40 G80 G90");
+    EXPECT_EQ(expected[2], "N30 S2000");
+    EXPECT_EQ(expected[3], "N40 M03 F20");
+    EXPECT_EQ(expected.back(), " %");
+    EXPECT_EQ(0, std::memcmp(millcut.Bits(), headless.canvas.Bits(),
+                             MillcutBitmap::kBytesPerLine * MillcutBitmap::kHeight));
+
+    // The window shows the count and the first page.
+    EXPECT_EQ(form->Edit7->text().toStdString(), std::to_string(expected.size()));
+    std::vector<std::string> firstPage(
+        expected.begin(), expected.begin() + std::min<size_t>(1000, expected.size()));
+    EXPECT_EQ(ListedLines(form->ListBox1), firstPage);
+    EXPECT_EQ(form->ScrollBar1->isVisibleTo(form.get()), expected.size() >= 1000);
+    EXPECT_TRUE(form->MakeNC1->isEnabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MakeNcWindowTest, BothSweepsOffGiveTheEightLineProgramAndItsFile)
+{
+    QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->CheckBox2, Qt::LeftButton, {}, QPoint(6, 8));
+    TypeInto(form->Edit9, "15");
+    TypeInto(form->Edit10, "1800");
+    form->MakeNC1->trigger();
+
+    EXPECT_EQ(ListedLines(form->ListBox1),
+              std::vector<std::string>({"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15",
+                                        "G00 Z.99", "G00 X0 Y0", "M30", " %"}));
+    EXPECT_EQ(form->Edit7->text(), "8");
+    EXPECT_FALSE(form->ScrollBar1->isVisibleTo(form.get()));
+
+    const QString path = dir.filePath("job.nc");
+    dialogs.fileAnswers.push_back(path);
+    form->SaveCNC1->trigger();
+    EXPECT_EQ(FileBytes(path), QByteArray("G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\n"
+                                          "M03 F15\r\nG00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n"));
+    EXPECT_EQ(FileBytes(path).size(), 77);
+
+    // Clear NC empties the list and the preview but keeps the program.
+    form->ClearNC1->trigger();
+    EXPECT_EQ(form->ListBox1->count(), 0);
+    EXPECT_EQ(form->Edit7->text(), "8");
+    EXPECT_EQ(engine->NcLineCount, 8);
+    const QString again = dir.filePath("again.nc");
+    dialogs.fileAnswers.push_back(again);
+    form->SaveCNC1->trigger();
+    EXPECT_EQ(FileBytes(again).size(), 77);
+}
+
+TEST_F(WindowTest, SaveCncReportsAFileThatCannotBeWrittenAndKeepsCancelledFilesAlone)
+{
+    dialogs.fileAnswers.push_back(dir.filePath("no such folder/job.nc"));
+    form->SaveCNC1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "gravix6");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("no such folder")) << dialogs.messages[0].text.toStdString();
+
+    // Cancelled: an older file of the name proposed stays as it was.
+    const QString path = dir.filePath("kept.nc");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("older");
+    }
+    form->SaveDialog1.fileName = path;
+    dialogs.fileAnswers.push_back(std::nullopt);
+    form->SaveCNC1->trigger();
+    EXPECT_EQ(FileBytes(path), QByteArray("older"));
+    // Before any job the file is empty.
+    dialogs.fileAnswers.push_back(path);
+    form->SaveCNC1->trigger();
+    EXPECT_EQ(FileBytes(path), QByteArray());
+}
+
+TEST_F(WindowTest, ListingShowsOnePageAtATime)
+{
+    for (int i = 0; i < 2500; ++i)
+        AppendNcLine(*engine, "L" + std::to_string(i));
+    const auto lines = [](int first, int last) {
+        std::vector<std::string> v;
+        for (int i = first; i < last; ++i)
+            v.push_back("L" + std::to_string(i));
+        return v;
+    };
+    const struct {
+        QAbstractSlider::SliderAction action;
+        int page;
+        int first, last;
+    } cases[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 1, 1000, 2000},
+        {QAbstractSlider::SliderSingleStepSub, 0, 0, 1000},
+        {QAbstractSlider::SliderPageStepAdd, 1, 1000, 2000},
+        {QAbstractSlider::SliderSingleStepAdd, 2, 1500, 2500},
+        {QAbstractSlider::SliderToMaximum, 4, 1500, 2500}, // 2500 div 1000 + 2
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        form->ScrollBar1->triggerAction(c.action);
+        EXPECT_EQ(form->ScrollBar1->value(), c.page);
+        EXPECT_EQ(form->ScrollBar1->maximum(), 4);
+        EXPECT_EQ(ListedLines(form->ListBox1), lines(c.first, c.last));
+        EXPECT_EQ(form->Edit7->text(), "2500");
+    }
+
+    // A shorter program pulls the position back to its maximum and is listed once.
+    engine->NcLineCount = 300;
+    form->ScrollBar1Change();
+    EXPECT_EQ(form->ScrollBar1->maximum(), 2);
+    EXPECT_EQ(form->ScrollBar1->value(), 2);
+    EXPECT_EQ(ListedLines(form->ListBox1), lines(0, 300));
+    EXPECT_EQ(form->Edit7->text(), "300");
+}
+
+TEST_F(MakeNcWindowTest, ValuesThatCannotEndAreRefusedWithAMessage)
+{
+    form->MakeNC1->trigger();
+    const std::vector<std::string> before = ProgramLines(*engine);
+
+    TypeInto(form->Edit5, "0");
+    form->MakeNC1->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].caption, "gravix6");
+    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    EXPECT_EQ(ProgramLines(*engine), before);
+    EXPECT_TRUE(form->MakeNC1->isEnabled());
+}
+
+TEST_F(MakeNcWindowTest, ASecondMakeNcDuringAJobIsRefused)
+{
+    int turnsSeen = 0;
+    bool enabledDuringJob = true;
+    // Runs at the job's first turn, as a user's click would.
+    QTimer::singleShot(0, form.get(), [&] {
+        ++turnsSeen;
+        enabledDuringJob = form->MakeNC1->isEnabled();
+        const int count = engine->NcLineCount;
+        form->MakeNC1->trigger();
+        form->MakeNC1Click();
+        EXPECT_EQ(engine->NcLineCount, count);
+    });
+    form->MakeNC1->trigger();
+    EXPECT_EQ(turnsSeen, 1);
+    EXPECT_FALSE(enabledDuringJob);
+    EXPECT_TRUE(form->MakeNC1->isEnabled());
+
+    HeadlessJob headless(picturePath);
+    SetHeadlessTexts(headless.host);
+    MakeNc(*headless.engine, headless.host);
+    EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
+}
+
+TEST_F(MakeNcWindowTest, APictureLoadedDuringAJobIsReadByTheNextPass)
+{
+    QImage black(60, 40, QImage::Format_RGB32);
+    black.fill(qRgb(0, 0, 0));
+    const QString blackPath = SavedBmp(black, "black.bmp");
+    QTimer::singleShot(0, form.get(), [&] { LoadThroughMenu(blackPath); });
+    form->MakeNC1->trigger();
+
+    HeadlessJob headless(picturePath);
+    SetHeadlessTexts(headless.host);
+    Picture blackPicture;
+    LoadPictureFile(blackPicture, headless.jpegBitmap, blackPath.toStdString(), {});
+    headless.host.onTurn = [&](const JobTurn &) {
+        headless.host.picture = &blackPicture;
+        return true;
+    };
+    MakeNc(*headless.engine, headless.host);
+
+    HeadlessJob unchanged(picturePath);
+    SetHeadlessTexts(unchanged.host);
+    MakeNc(*unchanged.engine, unchanged.host);
+
+    EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
+    EXPECT_NE(ProgramLines(*engine), ProgramLines(*unchanged.engine));
+    EXPECT_EQ(form->Edit1->text(), "60");
+}
+
+TEST_F(MakeNcWindowTest, ClosingDuringAJobEndsItAndThenClosesTheWindow)
+{
+    bool stillOpenAfterClose = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        form->close();
+        stillOpenAfterClose = form->isVisible();
+    });
+    form->MakeNC1->trigger();
+
+    EXPECT_TRUE(stillOpenAfterClose);
+    // The job ended at that turn: no trailer.
+    ASSERT_GT(engine->NcLineCount, 4);
+    EXPECT_NE(engine->NcProgram.Line(engine->NcLineCount - 1), " %");
+    EXPECT_FALSE(form->Busy());
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A shown main window over its own engine state, bitmaps and fake dialogs.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "engine/EngineState.h"
+#include "picture/JpegBitmap.h"
+#include "preview/MillcutBitmap.h"
+#include "tests/ui/FakeDialogs.h"
+#include "ui/Unit1.h"
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        form = std::make_unique<TForm1>(*engine, millcut, jpegBitmap, dialogs);
+        form->show();
+    }
+
+    // Replaces the box's whole text by typing text, one key at a time, as a user would after
+    // selecting everything in it.
+    static void TypeInto(QLineEdit *box, const QString &text)
+    {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+
+    // Saves image as a BMP file in the test's folder and returns its path.
+    QString SavedBmp(const QImage &image, const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    }
+
+    // Loads the file at path through File, Load Picture.
+    void LoadThroughMenu(const QString &path)
+    {
+        dialogs.fileAnswers.push_back(path);
+        form->LoadPicture1->trigger();
+    }
+
+    QTemporaryDir dir;
+    MillcutBitmap millcut;
+    JpegBitmap jpegBitmap;
+    std::unique_ptr<EngineState> engine = std::make_unique<EngineState>();
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+// A picture with some of everything: a left-to-right ramp, a dark disc and a red stripe.
+inline QImage ReliefTestImage(int width = 60, int height = 40)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int ramp = 255 * x / (width - 1);
+            const int dx = x - width / 2;
+            const int dy = y - height / 2;
+            QRgb c = qRgb(ramp, ramp, ramp);
+            if (dx * dx + dy * dy < 64)
+                c = qRgb(20, 30, 40);
+            if (y == 5)
+                c = qRgb(255, 0, 0);
+            image.setPixel(x, y, c);
+        }
+    }
+    return image;
+}
