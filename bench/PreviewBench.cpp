@@ -62,7 +62,7 @@ private:
     std::vector<int> pixels_;
 };
 
-// The job of the engine benchmark: area 8 x 6 inches, cutter 0.0625, both sweeps.
+// The job of the engine benchmark: area 8 x 6 inches, depth 0.2, cutter 0.0625, both sweeps.
 class BenchHost : public JobHost {
 public:
     BenchHost(const PictureRaster &picture, MillCanvas &canvas) : picture_(picture), canvas_(canvas)
@@ -73,7 +73,7 @@ public:
         switch (box) {
         case JobBox::SizeX: return "8";
         case JobBox::SizeY: return "6";
-        case JobBox::CutDepth: return "0.1";
+        case JobBox::CutDepth: return "0.2";
         case JobBox::CutterDiameter: return "0.0625";
         case JobBox::Feed: return "15";
         case JobBox::Speed: return "1800";

@@ -1,6 +1,7 @@
 #include "preview/MillcutBitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -89,7 +90,9 @@ inline void WalkLine(long long major0, long long majorStep, long long minor0, lo
     const long long twoA = 2 * a;
     long long offset = 0;
     long long rest = a;
-    if (a > 0 && first < (1LL << 30) && b < (1LL << 31)) {
+    if (first == 0) {
+        // A line drawn from its start: offset 0, remainder a.
+    } else if (a > 0 && first < (1LL << 30) && b < (1LL << 31)) {
         // The usual case, short lines: no wide division.
         const long long num = 2 * first * b + a;
         offset = num / twoA;
@@ -124,6 +127,71 @@ inline void WalkLine(long long major0, long long majorStep, long long minor0, lo
     paint(major0 + majorStep * (last + 1), current - 1, current + 1);
 }
 
+// Lines of up to kShortLine pixels each way, the most common in a job, are painted from a
+// table worked out once by WalkLine: for each dx and dy, one mask per row of the pixels the line
+// covers, from the row above its upper end down, bit 15 the column left of its left end.
+constexpr int kShortLine = 7;
+constexpr int kShortLineRows = kShortLine + 3;
+constexpr int kShortLineSide = 2 * kShortLine + 1;
+struct ShortLine {
+    std::uint16_t rows[kShortLineRows];
+};
+using ShortLineTable = std::array<ShortLine, kShortLineSide * kShortLineSide>;
+
+ShortLineTable MakeShortLineTable()
+{
+    ShortLineTable table{};
+    for (int dx = -kShortLine; dx <= kShortLine; ++dx) {
+        for (int dy = -kShortLine; dy <= kShortLine; ++dy) {
+            ShortLine &shape = table[(dx + kShortLine) * kShortLineSide + dy + kShortLine];
+            auto set = [&shape](long long x, long long y) {
+                shape.rows[y] = static_cast<std::uint16_t>(shape.rows[y] | (0x8000u >> x));
+            };
+            const long long x0 = 1 - std::min(dx, 0);
+            const long long y0 = 1 - std::min(dy, 0);
+            const long long a = std::max(std::abs(dx), std::abs(dy));
+            const long long b = std::min(std::abs(dx), std::abs(dy));
+            if (std::abs(dx) >= std::abs(dy)) {
+                WalkLine(x0, dx < 0 ? -1 : 1, y0, Sign(dy), a, b, 0, a,
+                         [&](long long x, long long lo, long long hi) {
+                             for (long long y = lo; y <= hi; ++y)
+                                 set(x, y);
+                         });
+            } else {
+                WalkLine(y0, dy < 0 ? -1 : 1, x0, Sign(dx), a, b, 0, a,
+                         [&](long long y, long long lo, long long hi) {
+                             for (long long x = lo; x <= hi; ++x)
+                                 set(x, y);
+                         });
+            }
+        }
+    }
+    return table;
+}
+
+// A line from (x0, y0) inside the bitmap, pen and all, by dx, dy of at most kShortLine each.
+void PaintShortLine(std::uint8_t *bits, int x0, int y0, int dx, int dy, bool white)
+{
+    static const ShortLineTable shapes = MakeShortLineTable();
+    const ShortLine &shape = shapes[(dx + kShortLine) * kShortLineSide + dy + kShortLine];
+    const int left = std::min(x0, x0 + dx) - 1;
+    const int top = std::min(y0, y0 + dy) - 1;
+    const int shift = left & 7;
+    const std::uint32_t fill = white ? 0xFFFFFFFFu : 0u;
+    std::uint8_t *p = bits + top * MillcutBitmap::kBytesPerLine + (left >> 3);
+    const int rows = std::abs(dy) + 3;
+    for (int r = 0; r < rows; ++r, p += MillcutBitmap::kBytesPerLine) {
+        const std::uint32_t mask = (std::uint32_t{shape.rows[r]} << 16) >> shift;
+        std::uint32_t word = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                             std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
+        word = (word & ~mask) | (mask & fill);
+        p[0] = static_cast<std::uint8_t>(word >> 24);
+        p[1] = static_cast<std::uint8_t>(word >> 16);
+        p[2] = static_cast<std::uint8_t>(word >> 8);
+        p[3] = static_cast<std::uint8_t>(word);
+    }
+}
+
 void PutLe(std::string &out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -132,9 +200,14 @@ void PutLe(std::string &out, std::uint32_t value, int bytes)
 
 } // namespace
 
-MillcutBitmap::MillcutBitmap() : bits_(static_cast<size_t>(kBytesPerLine) * kHeight, 0xFF) {}
+// Four bytes more than the rows: a short line is painted four bytes of a row at a time.
+MillcutBitmap::MillcutBitmap() : bits_(static_cast<size_t>(kBytesPerLine) * kHeight + 4, 0xFF) {}
 
-void MillcutBitmap::SetPenColor(int color) { penWhite_ = IsWhite(color); }
+void MillcutBitmap::SetPenColor(int color)
+{
+    penWhite_ = IsWhite(color);
+    penDotDrawn_ = false;
+}
 
 void MillcutBitmap::SetBrushColor(int color) { brushWhite_ = IsWhite(color); }
 
@@ -142,24 +215,37 @@ void MillcutBitmap::MoveTo(int x, int y)
 {
     penX_ = x;
     penY_ = y;
+    penDotDrawn_ = false;
 }
 
 void MillcutBitmap::LineTo(int x, int y)
 {
+    // The job often draws a line to where the pen already is, right after a line that ended
+    // there: the pen's dot is on the bitmap already.
+    if (penDotDrawn_ && x == penX_ && y == penY_)
+        return;
     // Inside means the pen of both ends, and so of every point between, is within the bitmap.
     auto inside = [](int v, int limit) { return v >= 1 && v <= limit - 2; };
     if (inside(penX_, kWidth) && inside(x, kWidth) && inside(penY_, kHeight) &&
-        inside(y, kHeight))
-        DrawInside(penX_, penY_, x, y);
-    else
+        inside(y, kHeight)) {
+        const int dx = x - penX_;
+        const int dy = y - penY_;
+        if (std::abs(dx) <= kShortLine && std::abs(dy) <= kShortLine)
+            PaintShortLine(bits_.data(), penX_, penY_, dx, dy, penWhite_);
+        else
+            DrawInside(penX_, penY_, x, y);
+    } else {
         DrawLine(penX_, penY_, x, y);
+    }
     penX_ = x;
     penY_ = y;
+    penDotDrawn_ = true;
 }
 
 void MillcutBitmap::Clear()
 {
     brushWhite_ = true;
+    penDotDrawn_ = false;
     std::fill(bits_.begin(), bits_.end(), std::uint8_t{0xFF});
 }
 
@@ -270,8 +356,7 @@ void MillcutBitmap::DrawLine(long long x0, long long y0, long long x1, long long
     }
 }
 
-// Most lines of a job are a few pixels long and well inside the bitmap: they are drawn without
-// any clipping, a span of at most 5 pixels (3 plus a step either side) at a time.
+// Lines well inside the bitmap are drawn without any clipping, one span per row.
 void MillcutBitmap::DrawInside(int x0, int y0, int x1, int y1)
 {
     const std::uint8_t fill = penWhite_ ? 0xFF : 0x00;
@@ -281,18 +366,68 @@ void MillcutBitmap::DrawInside(int x0, int y0, int x1, int y1)
     };
     const int dx = x1 - x0;
     const int dy = y1 - y0;
+    const int a = std::max(std::abs(dx), std::abs(dy));
+    const int b = std::min(std::abs(dx), std::abs(dy));
+    const int sx = dx < 0 ? -1 : 1;
+    const int sy = dy < 0 ? -1 : 1;
     if (std::abs(dx) >= std::abs(dy)) {
-        WalkLine(x0, dx < 0 ? -1 : 1, y0, Sign(dy), std::abs(dx), std::abs(dy), 0, std::abs(dx),
-                 [&](long long x, long long lo, long long hi) {
-                     const unsigned mask = 0x80u >> (x & 7);
-                     std::uint8_t *p = bits + lo * kBytesPerLine + (x >> 3);
-                     for (long long y = lo; y <= hi; ++y, p += kBytesPerLine)
-                         put(p, mask);
-                 });
+        // Stepping along x, the points come in runs, one run a row. Row k of the line gets the
+        // runs k - 1, k and k + 1: from the first point of the one to the last of the other,
+        // widened by one pixel.
+        auto row = [&](int k, int iFrom, int iTo) {
+            int lo = x0 + sx * iFrom;
+            int hi = x0 + sx * iTo;
+            if (lo > hi)
+                std::swap(lo, hi);
+            --lo;
+            ++hi;
+            std::uint8_t *line = bits + (y0 + sy * k) * kBytesPerLine;
+            const int b1 = lo >> 3;
+            const int b2 = hi >> 3;
+            const unsigned m1 = 0xFFu >> (lo & 7);
+            const unsigned m2 = (0xFF00u >> (1 + (hi & 7))) & 0xFFu;
+            if (b1 == b2) {
+                put(line + b1, m1 & m2);
+                return;
+            }
+            put(line + b1, m1);
+            for (int i = b1 + 1; i < b2; ++i)
+                line[i] = fill;
+            put(line + b2, m2);
+        };
+        // (2 i b + a) mod 2a; the run of point i + 1 starts when it wraps.
+        int rest = a;
+        // First points of the current run and the two before it (runs before the first count
+        // as starting with it).
+        int start0 = 0;
+        int start1 = 0;
+        int start2 = 0;
+        int k = 0;
+        for (int i = 0; i <= a; ++i) {
+            bool runEnds = i == a;
+            if (!runEnds) {
+                rest += 2 * b;
+                if (rest >= 2 * a) {
+                    rest -= 2 * a;
+                    runEnds = true;
+                }
+            }
+            if (runEnds) {
+                row(k - 1, start2, i);
+                start2 = start1;
+                start1 = start0;
+                start0 = i + 1;
+                ++k;
+            }
+        }
+        row(b, start2, a);
+        row(b + 1, start1, a);
     } else {
-        WalkLine(y0, dy < 0 ? -1 : 1, x0, Sign(dx), std::abs(dy), std::abs(dx), 0, std::abs(dy),
+        // Stepping along y, each row gets one span of at most 5 pixels.
+        WalkLine(y0, sy, x0, dx == 0 ? 0 : sx, a, b, 0, a,
                  [&](long long y, long long lo, long long hi) {
-                     const unsigned span = ((0xFFFFu << (16 - (hi - lo + 1))) & 0xFFFFu) >> (lo & 7);
+                     const unsigned span =
+                         ((0xFFFFu << (16 - (hi - lo + 1))) & 0xFFFFu) >> (lo & 7);
                      std::uint8_t *p = bits + y * kBytesPerLine + (lo >> 3);
                      put(p, span >> 8);
                      if ((span & 0xFF) != 0)
@@ -307,6 +442,7 @@ void MillcutBitmap::Ellipse(int x1, int y1, int x2, int y2)
     const long long right = std::max(x1, x2);
     const long long top = std::min(y1, y2);
     const long long bottom = std::max(y1, y2);
+    penDotDrawn_ = false;
     const long long yFirst = std::max(top, 0LL);
     const long long yLast = std::min(bottom - 1, static_cast<long long>(kHeight - 1));
     const long long pen = kPenWidth;

@@ -60,6 +60,8 @@ private:
     bool brushWhite_ = true;
     int penX_ = 0;
     int penY_ = 0;
+    // Whether the pen's dot at (penX_, penY_) is on the bitmap as the last LineTo left it.
+    bool penDotDrawn_ = false;
 };
 
 // The bitmap file bytes: a Windows BMP of 1600 x 1200 at 1 bit per pixel, a two-entry colour

@@ -345,3 +345,70 @@ TEST(MillcutBitmap, HugeEllipsesAreClippedRowByRow)
     away.Ellipse(INT_MAX - 10, 0, INT_MAX, 10);
     EXPECT_EQ(CountBlack(away), 0);
 }
+
+TEST(MillcutBitmap, ALineToThePenPositionRedrawsItsDotOnlyWhenNeeded)
+{
+    MillcutBitmap bitmap;
+    bitmap.MoveTo(50, 50);
+    bitmap.LineTo(50, 50);
+    ASSERT_EQ(bitmap.Pixel(50, 50), kBlack);
+    // The ellipse's white inside covers the dot; drawing it again brings it back.
+    bitmap.Ellipse(30, 30, 71, 71);
+    ASSERT_EQ(bitmap.Pixel(50, 50), kWhite);
+    bitmap.LineTo(50, 50);
+    EXPECT_EQ(Region(bitmap, 48, 48, 52, 52), ".....\n.###.\n.###.\n.###.\n.....\n");
+    // So does a new pen colour.
+    bitmap.SetPenColor(kWhite);
+    bitmap.LineTo(50, 50);
+    EXPECT_EQ(bitmap.Pixel(50, 50), kWhite);
+    bitmap.SetPenColor(kBlack);
+    bitmap.LineTo(50, 50);
+    bitmap.Clear();
+    bitmap.LineTo(50, 50);
+    EXPECT_EQ(bitmap.Pixel(50, 50), kBlack);
+}
+
+TEST(MillcutBitmap, ShortLinesInEveryDirectionMatchTheSlowDrawing)
+{
+    // Point i of a line sits at minor offset (2 i b + a) div 2a along the major axis.
+    auto points = [](int x0, int y0, int x1, int y1) {
+        std::vector<std::pair<int, int>> out;
+        const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
+        const int a = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        const int b = std::min(std::abs(x1 - x0), std::abs(y1 - y0));
+        const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+        for (int i = 0; i <= a; ++i) {
+            const int off = a == 0 ? 0 : (2 * i * b + a) / (2 * a);
+            out.emplace_back(xMajor ? x0 + sx * i : x0 + sx * off,
+                             xMajor ? y0 + sy * off : y0 + sy * i);
+        }
+        return out;
+    };
+    const struct {
+        int x, y;
+    } starts[] = {{1, 1}, {1598, 1198}, {803, 601}, {10, 1190}, {1, 600}, {800, 1}};
+    for (const auto &start : starts) {
+        for (int dx = -10; dx <= 10; ++dx) {
+            for (int dy = -10; dy <= 10; ++dy) {
+                SCOPED_TRACE(std::to_string(start.x) + "," + std::to_string(start.y) + " by " +
+                             std::to_string(dx) + "," + std::to_string(dy));
+                MillcutBitmap bitmap;
+                bitmap.MoveTo(start.x, start.y);
+                bitmap.LineTo(start.x + dx, start.y + dy);
+                const auto line = points(start.x, start.y, start.x + dx, start.y + dy);
+                int wrong = 0;
+                for (int y = start.y - 12; y <= start.y + 12; ++y) {
+                    for (int x = start.x - 12; x <= start.x + 12; ++x) {
+                        if (bitmap.Pixel(x, y) == -1)
+                            continue;
+                        bool covered = false;
+                        for (const auto &[px, py] : line)
+                            covered = covered || (std::abs(px - x) <= 1 && std::abs(py - y) <= 1);
+                        wrong += covered != (bitmap.Pixel(x, y) == kBlack);
+                    }
+                }
+                ASSERT_EQ(wrong, 0);
+            }
+        }
+    }
+}
