@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <jpeglib.h>
+// The warning codes below need the configuration that jpeglib.h reads first.
 #include <jerror.h>
 
 // This is the one file that calls libjpeg. The library reports a fatal error through a longjmp,
@@ -198,8 +199,8 @@ void JpegBitmap::Decode(const std::string &path)
     QImage image(frame.width, frame.height,
                  frame.gray ? QImage::Format_Indexed8 : QImage::Format_RGB888);
     if (image.isNull()) {
-        throw PictureError(failed + "not enough memory for " + std::to_string(frame.width) +
-                           " x " + std::to_string(frame.height) + " pixels.");
+        throw PictureError(failed + "not enough memory for " + std::to_string(frame.width) + " x " +
+                           std::to_string(frame.height) + " pixels.");
     }
     if (frame.gray) {
         QList<QRgb> table;

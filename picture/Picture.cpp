@@ -46,10 +46,9 @@ void RewriteRgb32(std::uint32_t *p, int count, const LevelRule &rule)
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= count; i += 4) {
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i sum = _mm_add_epi32(
-            _mm_add_epi32(_mm_and_si128(_mm_srli_epi32(q, 16), byte),
-                          _mm_and_si128(_mm_srli_epi32(q, 8), byte)),
-            _mm_and_si128(q, byte));
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(q, 16), byte),
+                                                        _mm_and_si128(_mm_srli_epi32(q, 8), byte)),
+                                          _mm_and_si128(q, byte));
         const __m128i gray = _mm_srli_epi32(_mm_mulhi_epu16(sum, third), 1);
         __m128i v = _mm_xor_si128(gray, flip);
         v = _mm_andnot_si128(_mm_cmplt_epi32(gray, below), v);

@@ -41,5 +41,6 @@ bool RunEdit(Picture &picture, PictureEdit edit, EditHost &host);
 int SwatchColor(int thresholdLevel);
 
 // Paints the threshold swatch image in SwatchColor(thresholdLevel): a null swatch is first made
-// white at 25 x 17, then filled from (1, 1) over everything up to a border of pure green (0x008000).
+// white at 25 x 17, then filled from (1, 1) over everything up to a border of pure green
+// (0x008000).
 void PaintThresholdSwatch(QImage &swatch, int thresholdLevel);

@@ -183,8 +183,7 @@ TEST_F(BatchPictureTest, RefusesBadPictureWordsWithoutWritingAnything)
          "--save-picture needs a picture; it cannot go with --no-picture."},
         {{source, "--save-picture", ""}, "--save-picture needs a file name."},
         {{source, "-o", Path("x.nc"), "--save-picture", Path("no-folder/x.bmp")},
-         "Cannot save the picture \"" + Path("no-folder/x.bmp") +
-             "\": No such file or directory."},
+         "Cannot save the picture \"" + Path("no-folder/x.bmp") + "\": No such file or directory."},
         {{Path("scan.png"), "--save-picture", Path("x.bmp")},
          "Cannot load \"" + Path("scan.png") +
              "\": the extension .png is not a picture type Carvemark reads (.bmp, .jpg, .jpeg "

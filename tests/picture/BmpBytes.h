@@ -8,9 +8,9 @@
 
 struct BmpSpec {
     int width = 0;
-    int height = 0;       // negative: rows stored top-down
+    int height = 0; // negative: rows stored top-down
     int bitsPerPixel = 24;
-    int compression = 0;  // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
+    int compression = 0;                // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
     std::vector<std::uint32_t> palette; // 0x00RRGGBB
     std::vector<std::uint32_t> masks;   // red, green, blue for bit fields
     std::vector<std::uint8_t> pixels;   // the pixel array exactly as stored

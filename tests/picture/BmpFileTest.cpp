@@ -26,7 +26,8 @@ std::vector<std::uint32_t> Palette(int count)
 {
     std::vector<std::uint32_t> palette;
     for (int i = 0; i < count; ++i) {
-        palette.push_back(std::uint32_t(i) << 16 | std::uint32_t(255 - i) << 8 | std::uint32_t(i / 2));
+        palette.push_back(std::uint32_t(i) << 16 | std::uint32_t(255 - i) << 8 |
+                          std::uint32_t(i / 2));
     }
     return palette;
 }
@@ -83,6 +84,7 @@ std::vector<BmpCase> Cases()
     const auto fromRows = [pal16](const std::vector<int> *rows) {
         return [pal16, rows](int x, int y) { return ColorOf(pal16[rows[kH - 1 - y][x]]); };
     };
+    // clang-format off
     return {
         {"1 bit", {kW, kH, 1, 0, pal2, {}, BmpRows(kW, kH, 1, false, index1)},
          viaPalette(pal2, index1), 1},
@@ -118,6 +120,7 @@ std::vector<BmpCase> Cases()
            5, 0x12, 0, 1}},               // 1 2 1 2 1 alternating; end of picture
          fromRows(rle4Rows), 4},
     };
+    // clang-format on
 }
 
 void ExpectPixels(const Picture &picture, const std::function<int(int, int)> &expected)
@@ -163,7 +166,10 @@ TEST(BmpFile, ReadsTheContentAsBmpWhateverItLooksLike)
     ScratchDir dir;
     // A JPEG renamed to .bmp is not sniffed and loaded as a JPEG: it is not a BMP file.
     const std::string path = dir.Path("photo.bmp");
-    WriteBytes(path, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9", 22));
+    WriteBytes(
+        path,
+        std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9",
+                    22));
     try {
         ReadBmpFile(path);
         FAIL() << "a JPEG named .bmp loaded";

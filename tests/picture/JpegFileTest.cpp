@@ -61,9 +61,9 @@ Picture DecodedByDjpeg(const ScratchDir &dir, const std::string &jpeg, bool gray
     const std::string bmp = dir.Path("djpeg.bmp");
     QStringList args;
     if (gray) {
-        args << "-colors" << "236";
+        args = {"-colors", "236"};
     }
-    args << "-bmp" << "-outfile" << QString::fromStdString(bmp) << QString::fromStdString(jpeg);
+    args += {"-bmp", "-outfile", QString::fromStdString(bmp), QString::fromStdString(jpeg)};
     RunTool(CARVEMARK_DJPEG, args, warningsExpected);
     Picture picture;
     picture.SetImage(ReadBmpFile(bmp));

@@ -80,7 +80,8 @@ TEST(PictureEdit, LevelRules)
         {PictureEdit::ThresholdDown, 1, 0, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.edit) << " gray " << c.gray << " at " << c.threshold);
+        SCOPED_TRACE(testing::Message()
+                     << int(c.edit) << " gray " << c.gray << " at " << c.threshold);
         EXPECT_EQ(EditLevel(c.edit, c.gray, c.threshold), c.level);
     }
 }
@@ -92,9 +93,7 @@ TEST(PictureEdit, BulkRuleAgreesWithTheLevelRules)
         for (int threshold : {-100, -1, 0, 1, 100, 150, 254, 255, 256, 1000}) {
             const LevelRule rule = LevelRuleOf(edit, threshold);
             for (int gray = 0; gray <= 255; ++gray) {
-                const int bulk = gray > rule.above  ? 255
-                                 : gray < rule.below ? 0
-                                                     : gray ^ rule.flip;
+                const int bulk = gray > rule.above ? 255 : gray < rule.below ? 0 : gray ^ rule.flip;
                 ASSERT_EQ(bulk, EditLevel(edit, gray, threshold))
                     << int(edit) << " gray " << gray << " at " << threshold;
             }
@@ -105,7 +104,7 @@ TEST(PictureEdit, BulkRuleAgreesWithTheLevelRules)
 TEST(PictureEdit, PassWritesTheRuleOverEveryPixel)
 {
     QImage image(3, 2, QImage::Format_RGB32);
-    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(1, 1, 0), qRgb(255, 255, 254),
+    const QRgb colours[] = {qRgb(255, 0, 0),     qRgb(1, 1, 0),     qRgb(255, 255, 254),
                             qRgb(150, 150, 150), qRgb(90, 200, 40), qRgb(0, 0, 0)};
     for (int i = 0; i < 6; ++i) {
         image.setPixel(i % 3, i / 3, colours[i]);
@@ -268,7 +267,8 @@ TEST(PictureEdit, SwatchIsTheGrayOfTheLevelsLowByte)
 {
     const struct {
         int level, color;
-    } cases[] = {{150, 0x969696}, {0, 0}, {255, 0xFFFFFF}, {256, 0}, {-1, 0xFFFFFF}, {0x1FF, 0xFFFFFF}};
+    } cases[] = {{150, 0x969696}, {0, 0},         {255, 0xFFFFFF},
+                 {256, 0},        {-1, 0xFFFFFF}, {0x1FF, 0xFFFFFF}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.level);
         EXPECT_EQ(SwatchColor(c.level), c.color);

@@ -14,7 +14,8 @@ namespace {
 
 std::string SmallBmp(std::uint32_t rgb)
 {
-    return BmpBytes({2, 1, 24, 0, {}, {}, BmpRows(2, 1, 24, false, [rgb](int, int) { return rgb; })});
+    return BmpBytes(
+        {2, 1, 24, 0, {}, {}, BmpRows(2, 1, 24, false, [rgb](int, int) { return rgb; })});
 }
 
 // A JPEG of w x h made by cjpeg from a flat PPM or PGM picture.
@@ -26,7 +27,8 @@ std::string FlatJpeg(const ScratchDir &dir, const std::string &name, int w, int 
     const std::string source = dir.Path(name + ".pnm");
     WriteBytes(source, netpbm);
     const std::string jpeg = dir.Path(name);
-    RunTool(CARVEMARK_CJPEG, {"-outfile", QString::fromStdString(jpeg), QString::fromStdString(source)});
+    RunTool(CARVEMARK_CJPEG,
+            {"-outfile", QString::fromStdString(jpeg), QString::fromStdString(source)});
     return jpeg;
 }
 
@@ -129,10 +131,10 @@ TEST(PictureFile, OtherNamesAndBadFilesLeaveThePictureAsItWas)
                         "(.bmp, .jpg, .jpeg or .jpe)."},
         {"fake.jpg", "Cannot load the JPEG picture \"" + dir.Path("fake.jpg") +
                          "\": Not a JPEG file: starts with 0x42 0x4d."},
-        {"fake.bmp", "Cannot load the BMP picture \"" + dir.Path("fake.bmp") +
-                         "\": it is not a BMP file."},
-        {"missing.jpg", "Cannot open the picture \"" + dir.Path("missing.jpg") +
-                            "\": No such file or directory."},
+        {"fake.bmp",
+         "Cannot load the BMP picture \"" + dir.Path("fake.bmp") + "\": it is not a BMP file."},
+        {"missing.jpg",
+         "Cannot open the picture \"" + dir.Path("missing.jpg") + "\": No such file or directory."},
     };
     Picture picture;
     JpegBitmap jpegBitmap;

@@ -54,9 +54,9 @@ TEST(Picture, ReadsEveryLayoutAsRedPlus256GreenPlus65536Blue)
         int corner; // pixel (2, 1)
         int other;  // every other pixel
     } cases[] = {
-        {"RGB32", rgb32, 0x0080FF, 0x030201},  {"ARGB32", argb32, 0x0080FF, 0x030201},
-        {"RGB888", rgb888, 0x0080FF, 0x030201}, {"RGB16", rgb16, 0x0082FF, 0x000000},
-        {"Mono", mono, 0x0080FF, 0x030201},    {"MonoLSB", monoLsb, 0x0080FF, 0x030201},
+        {"RGB32", rgb32, 0x0080FF, 0x030201},      {"ARGB32", argb32, 0x0080FF, 0x030201},
+        {"RGB888", rgb888, 0x0080FF, 0x030201},    {"RGB16", rgb16, 0x0082FF, 0x000000},
+        {"Mono", mono, 0x0080FF, 0x030201},        {"MonoLSB", monoLsb, 0x0080FF, 0x030201},
         {"Indexed8", indexed, 0x0080FF, 0x030201},
     };
     for (const auto &c : cases) {
@@ -164,18 +164,20 @@ TEST(Picture, RewritesEverySumByTheRule)
         const int g = std::min(sum - r, 255);
         image.setPixel(sum, 0, qRgb(r, g, sum - r - g));
     }
-    const LevelRule rules[] = {{255, 0, 0}, {255, 0, 255}, {100, 256, 0}, {-1, 0, 0},
-                               {255, 200, 0}, {254, 3, 255}, {0, 0, 0}, {255, 255, 0}};
+    const LevelRule rules[] = {{255, 0, 0},   {255, 0, 255}, {100, 256, 0}, {-1, 0, 0},
+                               {255, 200, 0}, {254, 3, 255}, {0, 0, 0},     {255, 255, 0}};
     for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888}) {
         for (const LevelRule &rule : rules) {
-            SCOPED_TRACE(testing::Message() << int(format) << ": above " << rule.above
-                                            << ", below " << rule.below << ", flip " << rule.flip);
+            SCOPED_TRACE(testing::Message() << int(format) << ": above " << rule.above << ", below "
+                                            << rule.below << ", flip " << rule.flip);
             Picture picture;
             picture.SetImage(image.convertToFormat(format));
             picture.RewriteColumns(0, 766, rule);
             for (int sum = 0; sum <= 765; ++sum) {
                 const int gray = sum / 3;
-                const int level = gray > rule.above ? 255 : gray < rule.below ? 0 : gray ^ rule.flip;
+                const int level = gray > rule.above   ? 255
+                                  : gray < rule.below ? 0
+                                                      : gray ^ rule.flip;
                 ASSERT_EQ(picture.Pixel(sum, 0), level * 0x010101) << "sum " << sum;
             }
         }

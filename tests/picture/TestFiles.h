@@ -49,11 +49,13 @@ private:
 // with 2 after warnings about the data, accepted when warningsExpected).
 inline void RunTool(const char *program, const QStringList &args, bool warningsExpected = false)
 {
-    ASSERT_EQ(std::string(program).find("NOTFOUND"), std::string::npos) << "a libjpeg tool (cjpeg, djpeg) was not found at configure "
-                                       "time; scripts/install-deps installs libjpeg-turbo-progs";
+    ASSERT_EQ(std::string(program).find("NOTFOUND"), std::string::npos)
+        << "a libjpeg tool (cjpeg, djpeg) was not found at configure "
+           "time; scripts/install-deps installs libjpeg-turbo-progs";
     QProcess process;
     process.start(QString::fromUtf8(program), args);
     ASSERT_TRUE(process.waitForFinished(120000)) << program;
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << program;
-    ASSERT_EQ(process.exitCode(), warningsExpected ? 2 : 0) << program << ": " << process.readAllStandardError().toStdString();
+    ASSERT_EQ(process.exitCode(), warningsExpected ? 2 : 0)
+        << program << ": " << process.readAllStandardError().toStdString();
 }
