@@ -58,10 +58,11 @@ int main(int argc, char **argv)
     NullCanvas canvas;
     BenchHost host(picture, canvas);
 
-    // "--profile MODE": only run that job, ten times, for a profiler.
-    if (argc == 3 && std::string(argv[1]) == "--profile") {
+    // "--profile MODE [RUNS]": only run that job (ten times), for a profiler.
+    if (argc >= 3 && std::string(argv[1]) == "--profile") {
         SetUpBenchJob(s, std::atoi(argv[2]));
-        for (int i = 0; i < 10; ++i) {
+        const int runs = argc >= 4 ? std::atoi(argv[3]) : 10;
+        for (int i = 0; i < runs; ++i) {
             MakeNc(s, host);
         }
         return 0;

@@ -30,6 +30,48 @@ struct Ring {
 };
 const Ring kRing;
 
+// Outside every picture.
+constexpr int kOutside = -1;
+
+// The pixel column (or row) of one ring coordinate, read exactly as the footprint rule says:
+// value = n * quotient (or n - n * quotient for a row) rounded to a single, moved to 0.001 when
+// below 0 and to n - 0.001 when beyond n; kOutside when that is not a pixel of the picture.
+int ExactIndex(double quotient, int n, bool row)
+{
+    float value = static_cast<float>(row ? n - n * quotient : n * quotient);
+    if (value < 0) {
+        value = 0.001f;
+    }
+    if (value > n) {
+        value = static_cast<float>(n - 0.001);
+    }
+    const int index = PixelIndex(value);
+    return index >= 0 && index < n ? index : kOutside;
+}
+
+// The ring's coordinates are first estimated with a multiplication where the rule divides.
+// An estimate lies within 1e-9 of the exact unrounded value, so wherever it is inside the
+// picture and more than 0.02 from a whole number (and the picture is smaller than 2^17 pixels,
+// so a single rounds by less than 0.008 there), its whole part is the pixel. Every other sample
+// (near a pixel edge, or beyond the picture's edge) is read the exact way.
+constexpr double kMargin = 0.02;
+constexpr int kMaxFastSize = 1 << 17;
+constexpr int kUnsure = -2;
+
+// Pixel indices of estimates, or kUnsure; n is the picture's size along them.
+void EstimatedIndices(const double *estimates, int n, int *indices)
+{
+    const double high = n < kMaxFastSize ? n - kMargin : -1.0;
+    for (int i = 0; i < kRingSlots; ++i) {
+        const double e = estimates[i];
+        const bool within = e >= kMargin && e < high;
+        const int whole = static_cast<int>(within ? e : 0.0);
+        const double fraction = e - whole;
+        const bool sure = within && fraction >= kMargin && fraction <= 1 - kMargin;
+        indices[i] = sure ? whole : kUnsure;
+    }
+}
+
 // The colours of the 31 ring samples around the tool, in angle order.
 void ReadRing(const EngineState &s, const PictureRaster &picture, int *colors)
 {
@@ -40,34 +82,33 @@ void ReadRing(const EngineState &s, const PictureRaster &picture, int *colors)
     const double toolY = s.ToolY;
     const double sizeX = s.SizeX;
     const double sizeY = s.SizeY;
+    const double inverseX = 1.0 / sizeX;
+    const double inverseY = 1.0 / sizeY;
+    alignas(16) double across[kRingSlots];
+    alignas(16) double down[kRingSlots];
     alignas(16) double u[kRingSlots];
     alignas(16) double v[kRingSlots];
     for (int i = 0; i < kRingSlots; ++i) {
-        u[i] = w * ((toolX + r * kRing.cosine[i]) / sizeX);
-        v[i] = h - h * ((toolY + r * kRing.sine[i]) / sizeY);
+        across[i] = toolX + r * kRing.cosine[i];
+        down[i] = toolY + r * kRing.sine[i];
+        u[i] = w * (across[i] * inverseX);
+        v[i] = h - h * (down[i] * inverseY);
     }
-    const float uMax = static_cast<float>(w - 0.001);
-    const float vMax = static_cast<float>(h - 0.001);
-    const float wf = static_cast<float>(w);
-    const float hf = static_cast<float>(h);
-    int xs[kRingSamples];
-    int ys[kRingSamples];
+    alignas(16) int xs[kRingSlots];
+    alignas(16) int ys[kRingSlots];
+    EstimatedIndices(u, w, xs);
+    EstimatedIndices(v, h, ys);
     for (int i = 0; i < kRingSamples; ++i) {
-        // Samples beyond an edge read the edge's pixels; exactly on the far edge reads white.
-        float fu = static_cast<float>(u[i]);
-        float fv = static_cast<float>(v[i]);
-        fu = fu < 0 ? 0.001f : fu;
-        fv = fv < 0 ? 0.001f : fv;
-        fu = fu > wf ? uMax : fu;
-        fv = fv > hf ? vMax : fv;
-        // Clamped, a coordinate lies between -0.001 and the picture's size, unless it is not a
-        // number at all.
-        const bool inside = fu == fu && fv == fv && fu >= 0 && fv >= 0;
-        const int x = inside ? static_cast<int>(fu) : 0;
-        const int y = inside ? static_cast<int>(fv) : 0;
-        const bool within = inside && x < w && y < h;
-        xs[i] = within ? x : 0;
-        ys[i] = within ? y : -1;
+        if (xs[i] == kUnsure) {
+            xs[i] = ExactIndex(across[i] / sizeX, w, false);
+        }
+        if (ys[i] == kUnsure) {
+            ys[i] = ExactIndex(down[i] / sizeY, h, true);
+        }
+        if (xs[i] == kOutside || ys[i] == kOutside) {
+            xs[i] = 0;
+            ys[i] = -1;
+        }
     }
     picture.Pixels(xs, ys, kRingSamples, colors);
 }

@@ -135,12 +135,17 @@ float PlainOffset(const EngineState &s, const PictureRaster &picture, bool ball)
 TEST_F(CutterOffsetTest, RingReadsTheSamePixelsAsThePlainRules)
 {
     std::mt19937 random(99);
-    const VectorPicture noise(37, 23, [&](int, int) { return Gray(int(random() % 256)); });
+    const VectorPicture small(37, 23, [&](int, int) { return Gray(int(random() % 256)); });
+    const VectorPicture large(2000, 1500, [&](int, int) { return Gray(int(random() % 256)); });
+    const EmptyPicture empty;
     std::uniform_real_distribution<float> position(-0.2f, 1.2f);
     std::uniform_int_distribution<int> level(0, 255);
     const float depths[] = {0.2f, -0.3f, 0.05f, 1.5f};
     const float cutters[] = {0.2f, 0.0625f, 0.7f, 0.003f};
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
+        const PictureRaster &noise = i % 3 == 0 ? static_cast<const PictureRaster &>(small)
+                                     : i % 3 == 1 ? static_cast<const PictureRaster &>(large)
+                                                  : empty;
         s->CutDepth = depths[i % 4];
         s->CutterDiameter = cutters[(i / 4) % 4];
         Place(position(random), position(random), DepthOfColor(level(random)));
