@@ -347,27 +347,14 @@ void TForm1::FormActivate()
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The first showing activates the window, whether or not the desktop reports it.
+    // The activation event runs once, when the window is first shown, whether or not the
+    // desktop reports the activation. It does not run again when a dialog closes: the desktop
+    // would report that only after the command that showed the dialog has written the tilt
+    // box, and the tilt the user set would silently return to 30.
     if (!activeOnce_) {
         activeOnce_ = true;
         FormActivate();
     }
-}
-
-bool TForm1::event(QEvent *event)
-{
-    // After the first showing, the window's activation event runs whenever it becomes active
-    // again from another window of this program (a dialog closing); coming back from another
-    // program does not reset the tilt.
-    if (event->type() == QEvent::WindowDeactivate) {
-        reactivatedFromOwnWindow_ = QApplication::activeWindow() != nullptr;
-    } else if (event->type() == QEvent::WindowActivate) {
-        const bool run = activeOnce_ && reactivatedFromOwnWindow_;
-        reactivatedFromOwnWindow_ = false;
-        if (run)
-            FormActivate();
-    }
-    return QMainWindow::event(event);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -46,7 +46,7 @@ public:
     int ThresholdLevel() override { return thresholdLevel_; }
     // The picture of Image1: the source of the relief and the object of the edits.
     ::Picture &SourcePicture() { return picture_; }
-    // True while Make NC or an image edit is under way.
+    // True while Make NC, an image edit or a picture load is under way.
     bool Busy() const { return busy_ > 0; }
 
     // Window events.
@@ -167,13 +167,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Counts a long operation (Make NC, an image edit) from its start to its end; when the last
-    // one ends, a close the user asked for meanwhile is carried out.
+    // Counts a long operation (Make NC, an image edit, a picture load) from start to end; when
+    // the last one ends, a close the user asked for meanwhile is carried out.
     class BusyScope {
     public:
         explicit BusyScope(TForm1 &form);
@@ -231,5 +230,4 @@ private:
     bool jobRunning_ = false;
     bool closeRequested_ = false;
     bool activeOnce_ = false;
-    bool reactivatedFromOwnWindow_ = false;
 };

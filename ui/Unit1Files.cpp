@@ -22,6 +22,8 @@ void TForm1::LoadPicture1Click()
         OpenPictureDialog1.filter = QStringLiteral("bitmap&Jpg (*.bmp;*.jpg)|*.BMP;*.JPG");
         if (!dialogs_.ExecuteOpen(this, OpenPictureDialog1))
             return;
+        // A close asked for while a JPEG load lets events run waits for the load to end.
+        BusyScope busy(*this);
         const std::string path = OpenPictureDialog1.fileName.toStdString();
         Edit8->setText(QString::fromStdString(ExtensionText(path)));
         // A JPEG lets events run once after the picture is set, so the new picture shows at

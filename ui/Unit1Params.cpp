@@ -118,8 +118,7 @@ void TForm1::About1Click()
 {
     Guarded([&] {
         dialogs_.MessageBox(this,
-                            QStringLiteral("Carvemark, picture to CNC relief engraving. "
-                                           "(c) 2026 the Carvemark developers."),
+                            QStringLiteral("Carvemark (c) 2026 the Carvemark developers."),
                             QStringLiteral("See readme file with this distribution :)"),
                             MessageIcon::None);
     });
@@ -142,6 +141,7 @@ void TForm1::ScrollBar3Change()
 {
     Guarded([&] {
         Label12->setText(QString::number(ScrollBar3->value()));
+        Label12->adjustSize();
         DrawStepOverDiagram();
     });
 }
@@ -150,6 +150,7 @@ void TForm1::ScrollBar5Change()
 {
     Guarded([&] {
         Label13->setText(QString::number(ScrollBar5->value()));
+        Label13->adjustSize();
         DrawStepOverDiagram();
     });
 }
