@@ -1,11 +1,10 @@
-// What drawing the millcut preview adds to a Make NC job: the same job once on a canvas that
-// draws nothing and once on the MillcutBitmap. The preview may cost at most half the job again.
+// What drawing the millcut preview adds to a Make NC job: the engine benchmark's job (its
+// photo-like 2000 x 1500 picture, area 8 x 6, cutter 0.0625, divisors 6 and 6, both sweeps, no
+// offset) once on a canvas that draws nothing and once on the MillcutBitmap. The preview may
+// cost at most half the job again.
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,90 +12,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchJob.h"
+#include "bench/BenchPicture.h"
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
 #include "engine/MillCanvas.h"
-#include "engine/PictureRaster.h"
 #include "preview/MillcutBitmap.h"
 
 namespace {
 
 constexpr double kAllowedRatio = 1.5;
 
-// A photo-like gray picture: smooth shading, a few soft shapes, edges and fine grain, so that
-// most points change depth and the path climbs and drops the way it does over a photograph.
-class PhotoPicture : public PictureRaster {
-public:
-    PhotoPicture(int width, int height) : width_(width), height_(height)
-    {
-        pixels_.resize(size_t(width) * size_t(height));
-        std::uint32_t seed = 12345;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const double u = double(x) / width, v = double(y) / height;
-                double level = 128 + 60 * std::sin(6.0 * u + 2.0 * v) * std::cos(4.0 * v - u);
-                const double dx = u - 0.45, dy = v - 0.5;
-                if (dx * dx + dy * dy < 0.06)
-                    level -= 70 * (1 - (dx * dx + dy * dy) / 0.06);
-                if (u > 0.7 && v < 0.3)
-                    level += 50;
-                seed = seed * 1664525u + 1013904223u;
-                level += double(seed >> 24) / 255.0 * 24 - 12;
-                const int gray = std::clamp(static_cast<int>(level), 0, 255);
-                pixels_[size_t(y) * size_t(width) + size_t(x)] = gray * 0x010101;
-            }
-        }
-    }
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    int Pixel(int x, int y) const override
-    {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_)
-            return -1;
-        return pixels_[size_t(y) * size_t(width_) + size_t(x)];
-    }
-
-private:
-    int width_;
-    int height_;
-    std::vector<int> pixels_;
-};
-
-// The job of the engine benchmark: area 8 x 6 inches, depth 0.2, cutter 0.0625, both sweeps.
-class BenchHost : public JobHost {
-public:
-    BenchHost(const PictureRaster &picture, MillCanvas &canvas) : picture_(picture), canvas_(canvas)
-    {
-    }
-    std::string BoxText(JobBox box) override
-    {
-        switch (box) {
-        case JobBox::SizeX: return "8";
-        case JobBox::SizeY: return "6";
-        case JobBox::CutDepth: return "0.2";
-        case JobBox::CutterDiameter: return "0.0625";
-        case JobBox::Feed: return "15";
-        case JobBox::Speed: return "1800";
-        }
-        return "";
-    }
-    bool SweepWanted(Sweep) override { return true; }
-    const PictureRaster &Picture() override { return picture_; }
-    MillCanvas &Canvas() override { return canvas_; }
-    bool ProcessMessages(const JobTurn &) override { return true; }
-    void Beep() override {}
-    void ShowLineCount(int) override {}
-    void RefreshListing() override {}
-    void ShowListingScrollBar(bool) override {}
-
-private:
-    const PictureRaster &picture_;
-    MillCanvas &canvas_;
-};
-
-const PhotoPicture &Picture()
+const BenchPicture &Picture()
 {
-    static const PhotoPicture picture(2000, 1500);
+    static const BenchPicture picture;
     return picture;
 }
 
@@ -104,10 +33,7 @@ EngineState &State()
 {
     static const std::unique_ptr<EngineState> state = [] {
         auto s = std::make_unique<EngineState>();
-        s->AlongDivisor = 6;
-        s->AcrossDivisor = 6;
-        s->OffsetMode = 0;
-        s->TiltDegrees = 30;
+        SetUpBenchJob(*s, 0);
         return s;
     }();
     return *state;
