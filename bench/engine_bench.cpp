@@ -2,6 +2,7 @@
 // same number of lines, the peak memory of the job, and writing the program file.
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -68,20 +69,27 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // The jobs and the baseline take turns, round after round, so that whatever else the
+    // machine is doing weighs on all of them alike; the fastest round of each counts.
     const char *modes[] = {"no offset", "end mill", "ball mill"};
-    double seconds[3] = {};
+    double seconds[3] = {1e30, 1e30, 1e30};
     int lines[3] = {};
-    for (int mode = 0; mode < 3; ++mode) {
-        SetUpBenchJob(s, mode);
-        seconds[mode] = BestSeconds(3, [&] { MakeNc(s, host); });
-        lines[mode] = s.NcLineCount;
-        if (mode == 0) {
-            std::printf("peak memory of the job: %.1f MB (%.1f MB before the picture)\n",
-                        PeakMegabytes(), startMb);
+    double baseline = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        for (int mode = 0; mode < 3; ++mode) {
+            SetUpBenchJob(s, mode);
+            seconds[mode] = std::min(seconds[mode], BestSeconds(1, [&] { MakeNc(s, host); }));
+            lines[mode] = s.NcLineCount;
+            if (round == 0 && mode == 0) {
+                std::printf("peak memory of the job: %.1f MB (%.1f MB before the picture)\n",
+                            PeakMegabytes(), startMb);
+            }
         }
+        baseline = std::min(baseline, BestSeconds(1, [&] { FormatAndStore(s, lines[0]); }));
+    }
+    for (int mode = 0; mode < 3; ++mode) {
         std::printf("job, %-9s: %.3f s, %d lines\n", modes[mode], seconds[mode], lines[mode]);
     }
-    const double baseline = BestSeconds(3, [&] { FormatAndStore(s, lines[0]); });
     std::printf("baseline (format and store %d lines): %.3f s\n", lines[0], baseline);
 
     const double noOffsetRatio = seconds[0] / baseline;

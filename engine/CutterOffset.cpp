@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/EvaluatePoint.h"
 
@@ -72,45 +74,58 @@ void EstimatedIndices(const double *estimates, int n, int *indices)
     }
 }
 
-// The colours of the 31 ring samples around the tool, in angle order.
+// The 31 pixel columns (or rows) of the ring's samples around tool along one axis, kOutside
+// where a sample lies outside the picture. directions are the ring's cosines (or sines).
+void RingIndices(double tool, double r, double size, int n, bool row, const double *directions,
+                 int *indices)
+{
+    const double inverse = 1.0 / size;
+    alignas(16) double along[kRingSlots];
+    alignas(16) double estimates[kRingSlots];
+    for (int i = 0; i < kRingSlots; ++i) {
+        along[i] = tool + r * directions[i];
+        estimates[i] = row ? n - n * (along[i] * inverse) : n * (along[i] * inverse);
+    }
+    EstimatedIndices(estimates, n, indices);
+    for (int i = 0; i < kRingSamples; ++i) {
+        if (indices[i] == kUnsure) {
+            indices[i] = ExactIndex(along[i] / size, n, row);
+        }
+    }
+}
+
+// The indices along one axis, worked out again only when what they depend on has changed.
+// Along a pass one coordinate of the tool stays the same, and the other takes the same values
+// on every second pass, so nearly every point finds both in the cache.
+const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float size, int n,
+                             bool row)
+{
+    if (cache.radius != r || cache.size != size || cache.n != n || cache.entries.empty()) {
+        cache.entries.assign(RingIndexCache::kEntries, RingIndexCache::Entry());
+        cache.radius = r;
+        cache.size = size;
+        cache.n = n;
+    }
+    uint32_t bits = 0;
+    std::memcpy(&bits, &tool, sizeof bits);
+    RingIndexCache::Entry &e = cache.entries[(bits * 0x9E3779B1u) >> 20];
+    if (!e.valid || e.toolBits != bits) {
+        RingIndices(tool, r, size, n, row, row ? kRing.sine : kRing.cosine, e.indices);
+        e.valid = true;
+        e.toolBits = bits;
+    }
+    return e.indices;
+}
+
+// The colours of the 31 ring samples around the tool, in angle order. A sample outside the
+// picture has the index kOutside along one axis at least, which reads as outside.
 void ReadRing(const EngineState &s, const PictureRaster &picture, int *colors)
 {
-    const double r = static_cast<float>(s.CutterDiameter * 0.5);
-    const int w = picture.Width();
-    const int h = picture.Height();
-    const double toolX = s.ToolX;
-    const double toolY = s.ToolY;
-    const double sizeX = s.SizeX;
-    const double sizeY = s.SizeY;
-    const double inverseX = 1.0 / sizeX;
-    const double inverseY = 1.0 / sizeY;
-    alignas(16) double across[kRingSlots];
-    alignas(16) double down[kRingSlots];
-    alignas(16) double u[kRingSlots];
-    alignas(16) double v[kRingSlots];
-    for (int i = 0; i < kRingSlots; ++i) {
-        across[i] = toolX + r * kRing.cosine[i];
-        down[i] = toolY + r * kRing.sine[i];
-        u[i] = w * (across[i] * inverseX);
-        v[i] = h - h * (down[i] * inverseY);
-    }
-    alignas(16) int xs[kRingSlots];
-    alignas(16) int ys[kRingSlots];
-    EstimatedIndices(u, w, xs);
-    EstimatedIndices(v, h, ys);
-    for (int i = 0; i < kRingSamples; ++i) {
-        if (xs[i] == kUnsure) {
-            xs[i] = ExactIndex(across[i] / sizeX, w, false);
-        }
-        if (ys[i] == kUnsure) {
-            ys[i] = ExactIndex(down[i] / sizeY, h, true);
-        }
-        if (xs[i] == kOutside || ys[i] == kOutside) {
-            xs[i] = 0;
-            ys[i] = -1;
-        }
-    }
-    picture.Pixels(xs, ys, kRingSamples, colors);
+    const float r = static_cast<float>(s.CutterDiameter * 0.5);
+    const int *columns =
+        CachedRingIndices(s.RingColumns, s.ToolX, r, s.SizeX, picture.Width(), false);
+    const int *rows = CachedRingIndices(s.RingRows, s.ToolY, r, s.SizeY, picture.Height(), true);
+    picture.Pixels(columns, rows, kRingSamples, colors);
 }
 
 } // namespace

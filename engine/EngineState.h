@@ -1,6 +1,7 @@
 #pragma once
 // The one record of every NC-engine variable, with the program store and its append operations.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,21 @@ struct BallReach {
     float inches[256];
     float shallowest = 0; // the smallest of them
 
+};
+
+// The cutter ring's pixel indices along one axis, by tool coordinate, for one radius, area
+// size and picture size; derived data.
+struct RingIndexCache {
+    static constexpr size_t kEntries = 4096;
+    struct Entry {
+        bool valid = false;
+        uint32_t toolBits = 0;
+        int indices[32];
+    };
+    float radius = 0;
+    float size = 0;
+    int n = -1;
+    std::vector<Entry> entries;
 };
 
 struct EngineState {
@@ -99,6 +115,8 @@ struct EngineState {
     // Working space of the point evaluation, kept to avoid allocating for every point.
     GcodeNumberCache NumberTexts;
     mutable BallReach BallReachTable;
+    mutable RingIndexCache RingColumns;
+    mutable RingIndexCache RingRows;
     float TiltCached = 0;
     double TiltCos = 1;
     double TiltSin = 0;
