@@ -225,3 +225,10 @@ void Picture::RewriteColumns(int firstColumn, int endColumn, const LevelRule &ru
         }
     }
 }
+
+void Picture::Pixels(const int *xs, const int *ys, int count, int *colors) const
+{
+    for (int i = 0; i < count; ++i) {
+        colors[i] = Picture::Pixel(xs[i], ys[i]);
+    }
+}

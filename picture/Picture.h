@@ -25,6 +25,8 @@ public:
     int Height() const override { return height_; }
     // Colour at column x, row y as red + 256 * green + 65536 * blue; -1 outside the picture.
     int Pixel(int x, int y) const override;
+    // Many colours at once, as the cutter footprint reads them, without a call per colour.
+    void Pixels(const int *xs, const int *ys, int count, int *colors) const override;
 
     // True before the first load (width and height 0).
     bool IsEmpty() const { return width_ == 0 || height_ == 0; }

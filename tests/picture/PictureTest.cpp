@@ -1,5 +1,7 @@
 #include "picture/Picture.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +74,13 @@ TEST(Picture, ReadsEveryLayoutAsRedPlus256GreenPlus65536Blue)
         for (const auto &[x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {3, 2}}) {
             EXPECT_EQ(picture.Pixel(x, y), -1) << x << ", " << y;
         }
+        // Many at once, inside and outside, as the cutter footprint reads them.
+        const int xs[] = {2, 0, 1, -1, 0, 3, 0, 3, -2147483647 - 1};
+        const int ys[] = {1, 0, 1, 0, -1, 0, 2, 2, 0};
+        int colors[9];
+        picture.Pixels(xs, ys, 9, colors);
+        const int expected[] = {c.corner, c.other, c.other, -1, -1, -1, -1, -1, -1};
+        EXPECT_EQ(std::vector<int>(colors, colors + 9), std::vector<int>(expected, expected + 9));
     }
 }
 
