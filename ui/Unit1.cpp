@@ -145,15 +145,13 @@ void TForm1::BuildControls()
         place(s, name, left, top, width, height);
         return s;
     };
-    const auto checkBox = [&](const char *name, const char *text, bool checked, int left,
-                              int top) {
+    const auto checkBox = [&](const char *name, const char *text, bool checked, int left, int top) {
         auto *c = new QCheckBox(QString::fromLatin1(text), client);
         c->setChecked(checked);
         place(c, name, left, top);
         return c;
     };
-    const auto radio = [&](const char *name, const char *text, bool checked, int left,
-                           int top) {
+    const auto radio = [&](const char *name, const char *text, bool checked, int left, int top) {
         auto *r = new QRadioButton(QString::fromLatin1(text), client);
         r->setChecked(checked);
         place(r, name, left, top);
@@ -234,10 +232,10 @@ void TForm1::BuildControls()
         w->setFocusPolicy(Qt::NoFocus);
     ListBox1->setFocusPolicy(Qt::StrongFocus);
 
-    const QWidget *tabOrder[] = {Edit1,        Edit2,        Edit3,        Edit4,     CheckBox1,
-                                 CheckBox2,    Edit5,        Edit6,        ScrollBar2, RadioButton1,
-                                 RadioButton2, RadioButton3, ListBox1,     ScrollBar1, Edit7,
-                                 ScrollBar4,   Edit8,        Edit9,        Edit10,    ScrollBar3,
+    const QWidget *tabOrder[] = {Edit1,        Edit2,        Edit3,    Edit4,      CheckBox1,
+                                 CheckBox2,    Edit5,        Edit6,    ScrollBar2, RadioButton1,
+                                 RadioButton2, RadioButton3, ListBox1, ScrollBar1, Edit7,
+                                 ScrollBar4,   Edit8,        Edit9,    Edit10,     ScrollBar3,
                                  ScrollBar5,   CheckBox3,    CheckBox4};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(const_cast<QWidget *>(tabOrder[i - 1]), const_cast<QWidget *>(tabOrder[i]));

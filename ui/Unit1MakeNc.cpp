@@ -74,12 +74,18 @@ void TForm1::ScrollBar1Change()
 std::string TForm1::BoxText(JobBox box)
 {
     switch (box) {
-    case JobBox::SizeX: return Edit5->text().toStdString();
-    case JobBox::SizeY: return Edit6->text().toStdString();
-    case JobBox::CutDepth: return Edit3->text().toStdString();
-    case JobBox::CutterDiameter: return Edit4->text().toStdString();
-    case JobBox::Feed: return Edit9->text().toStdString();
-    case JobBox::Speed: return Edit10->text().toStdString();
+    case JobBox::SizeX:
+        return Edit5->text().toStdString();
+    case JobBox::SizeY:
+        return Edit6->text().toStdString();
+    case JobBox::CutDepth:
+        return Edit3->text().toStdString();
+    case JobBox::CutterDiameter:
+        return Edit4->text().toStdString();
+    case JobBox::Feed:
+        return Edit9->text().toStdString();
+    case JobBox::Speed:
+        return Edit10->text().toStdString();
     }
     return {};
 }

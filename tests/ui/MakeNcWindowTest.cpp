@@ -73,7 +73,7 @@ protected:
 
     void SetHeadlessTexts(ScriptedHost &host)
     {
-        host.texts = {{JobBox::SizeX, "1"},     {JobBox::SizeY, "0.75"},
+        host.texts = {{JobBox::SizeX, "1"},      {JobBox::SizeY, "0.75"},
                       {JobBox::CutDepth, "0.1"}, {JobBox::CutterDiameter, ".25"},
                       {JobBox::Feed, "20"},      {JobBox::Speed, "2000"}};
     }
@@ -110,8 +110,8 @@ TEST_F(MakeNcWindowTest, GivesTheSameProgramAndPreviewAsAHeadlessJob)
 
     // The window shows the count and the first page.
     EXPECT_EQ(form->Edit7->text().toStdString(), std::to_string(expected.size()));
-    std::vector<std::string> firstPage(
-        expected.begin(), expected.begin() + std::min<size_t>(1000, expected.size()));
+    std::vector<std::string> firstPage(expected.begin(),
+                                       expected.begin() + std::min<size_t>(1000, expected.size()));
     EXPECT_EQ(ListedLines(form->ListBox1), firstPage);
     EXPECT_EQ(form->ScrollBar1->isVisibleTo(form.get()), expected.size() >= 1000);
     EXPECT_TRUE(form->MakeNC1->isEnabled());
@@ -157,7 +157,8 @@ TEST_F(WindowTest, SaveCncReportsAFileThatCannotBeWrittenAndKeepsCancelledFilesA
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "gravix6");
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(dialogs.messages[0].text.contains("no such folder")) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains("no such folder"))
+        << dialogs.messages[0].text.toStdString();
 
     // Cancelled: an older file of the name proposed stays as it was.
     const QString path = dir.filePath("kept.nc");

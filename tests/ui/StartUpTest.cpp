@@ -20,28 +20,28 @@ TEST_F(WindowTest, ControlsStandAtTheirPlaces)
         const char *name;
         int left, top, width, height; // width -1: sized to its text
     } cases[] = {
-        {"Bevel1", 24, 8, 297, 257},      {"Image1", 32, 16, 281, 241},
-        {"Label7", 32, 280, -1, -1},      {"Label8", 96, 280, -1, -1},
-        {"Edit1", 112, 272, 73, 21},      {"Label4", 200, 280, -1, -1},
-        {"Edit2", 224, 272, 65, 21},      {"Label9", 24, 304, -1, -1},
-        {"ScrollBar2", 24, 320, 137, 17}, {"Bevel3", 168, 304, 41, 33},
-        {"Image3", 176, 312, 25, 17},     {"RadioButton1", 216, 296, -1, -1},
+        {"Bevel1", 24, 8, 297, 257},        {"Image1", 32, 16, 281, 241},
+        {"Label7", 32, 280, -1, -1},        {"Label8", 96, 280, -1, -1},
+        {"Edit1", 112, 272, 73, 21},        {"Label4", 200, 280, -1, -1},
+        {"Edit2", 224, 272, 65, 21},        {"Label9", 24, 304, -1, -1},
+        {"ScrollBar2", 24, 320, 137, 17},   {"Bevel3", 168, 304, 41, 33},
+        {"Image3", 176, 312, 25, 17},       {"RadioButton1", 216, 296, -1, -1},
         {"RadioButton2", 216, 320, -1, -1}, {"RadioButton3", 216, 344, -1, -1},
-        {"CheckBox1", 216, 368, -1, -1},  {"CheckBox2", 216, 392, -1, -1},
-        {"CheckBox3", 216, 416, -1, -1},  {"CheckBox4", 216, 440, -1, -1},
-        {"Label13", 24, 352, -1, -1},     {"ScrollBar5", 25, 368, 16, 97},
-        {"Image4", 48, 344, 160, 120},    {"ScrollBar3", 56, 472, 129, 17},
-        {"Label12", 200, 472, -1, -1},    {"Bevel2", 328, 8, 425, 337},
-        {"Image2", 336, 16, 409, 321},    {"ScrollBar4", 345, 216, 16, 89},
-        {"Edit8", 344, 312, 49, 21},      {"ListBox1", 312, 352, 217, 121},
-        {"ScrollBar1", 537, 352, 16, 121}, {"Label14", 360, 480, -1, -1},
-        {"Edit7", 424, 480, 65, 21},      {"Label2", 560, 352, -1, -1},
-        {"Edit5", 568, 376, 73, 21},      {"Label6", 648, 384, -1, -1},
-        {"Edit6", 664, 376, 65, 21},      {"Label5", 736, 384, -1, -1},
-        {"Label1", 568, 408, -1, -1},     {"Edit3", 656, 408, 73, 21},
-        {"Label3", 568, 432, -1, -1},     {"Edit4", 656, 432, 73, 21},
-        {"Label10", 568, 456, -1, -1},    {"Edit9", 656, 456, 65, 21},
-        {"Label11", 568, 480, -1, -1},    {"Edit10", 656, 480, 65, 21},
+        {"CheckBox1", 216, 368, -1, -1},    {"CheckBox2", 216, 392, -1, -1},
+        {"CheckBox3", 216, 416, -1, -1},    {"CheckBox4", 216, 440, -1, -1},
+        {"Label13", 24, 352, -1, -1},       {"ScrollBar5", 25, 368, 16, 97},
+        {"Image4", 48, 344, 160, 120},      {"ScrollBar3", 56, 472, 129, 17},
+        {"Label12", 200, 472, -1, -1},      {"Bevel2", 328, 8, 425, 337},
+        {"Image2", 336, 16, 409, 321},      {"ScrollBar4", 345, 216, 16, 89},
+        {"Edit8", 344, 312, 49, 21},        {"ListBox1", 312, 352, 217, 121},
+        {"ScrollBar1", 537, 352, 16, 121},  {"Label14", 360, 480, -1, -1},
+        {"Edit7", 424, 480, 65, 21},        {"Label2", 560, 352, -1, -1},
+        {"Edit5", 568, 376, 73, 21},        {"Label6", 648, 384, -1, -1},
+        {"Edit6", 664, 376, 65, 21},        {"Label5", 736, 384, -1, -1},
+        {"Label1", 568, 408, -1, -1},       {"Edit3", 656, 408, 73, 21},
+        {"Label3", 568, 432, -1, -1},       {"Edit4", 656, 432, 73, 21},
+        {"Label10", 568, 456, -1, -1},      {"Edit9", 656, 456, 65, 21},
+        {"Label11", 568, 480, -1, -1},      {"Edit10", 656, 480, 65, 21},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,8 +183,8 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
     QStringList bar;
     for (QAction *a : form->MainMenu1->actions())
         bar << a->text();
-    EXPECT_EQ(bar, QStringList({"File    ", "Image Edit      ", "Make NC      ", "Clear NC",
-                                "  About"}));
+    EXPECT_EQ(
+        bar, QStringList({"File    ", "Image Edit      ", "Make NC      ", "Clear NC", "  About"}));
     // The last three are commands on the bar itself.
     for (QAction *a : {form->MakeNC1, form->ClearNC1, form->About1}) {
         EXPECT_EQ(a->menu(), nullptr);
@@ -210,12 +210,12 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
 TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)
 {
     const QWidget *order[] = {
-        form->Edit1,        form->Edit2,        form->Edit3,      form->Edit4,
-        form->CheckBox1,    form->CheckBox2,    form->Edit5,      form->Edit6,
-        form->ScrollBar2,   form->RadioButton1, form->RadioButton2, form->RadioButton3,
-        form->ListBox1,     form->ScrollBar1,   form->Edit7,      form->ScrollBar4,
-        form->Edit8,        form->Edit9,        form->Edit10,     form->ScrollBar3,
-        form->ScrollBar5,   form->CheckBox3,    form->CheckBox4,
+        form->Edit1,      form->Edit2,        form->Edit3,        form->Edit4,
+        form->CheckBox1,  form->CheckBox2,    form->Edit5,        form->Edit6,
+        form->ScrollBar2, form->RadioButton1, form->RadioButton2, form->RadioButton3,
+        form->ListBox1,   form->ScrollBar1,   form->Edit7,        form->ScrollBar4,
+        form->Edit8,      form->Edit9,        form->Edit10,       form->ScrollBar3,
+        form->ScrollBar5, form->CheckBox3,    form->CheckBox4,
     };
     for (size_t i = 1; i < std::size(order); ++i) {
         SCOPED_TRACE(order[i]->objectName().toStdString());
