@@ -31,7 +31,10 @@ void Paint(std::uint8_t &byte, std::uint8_t mask, bool white)
         byte = static_cast<std::uint8_t>(byte & ~mask);
 }
 
-long long Sign(long long v) { return (v > 0) - (v < 0); }
+long long Sign(long long v)
+{
+    return (v > 0) - (v < 0);
+}
 
 // Whether the pixel centre at u (= 2 x + 1 - (left + right), in half pixels from the centre)
 // on the row at v lies inside the ellipse inscribed in a w x h box: u²h² + v²w² <= w²h².
@@ -209,7 +212,10 @@ void MillcutBitmap::SetPenColor(int color)
     penDotDrawn_ = false;
 }
 
-void MillcutBitmap::SetBrushColor(int color) { brushWhite_ = IsWhite(color); }
+void MillcutBitmap::SetBrushColor(int color)
+{
+    brushWhite_ = IsWhite(color);
+}
 
 void MillcutBitmap::MoveTo(int x, int y)
 {
@@ -348,8 +354,9 @@ void MillcutBitmap::DrawLine(long long x0, long long y0, long long x1, long long
 
     const bool white = penWhite_;
     if (xMajor) {
-        WalkLine(major0, majorStep, minor0, minorStep, a, b, first, last,
-                 [&](long long x, long long lo, long long hi) { PaintColumnSpan(x, lo, hi, white); });
+        WalkLine(
+            major0, majorStep, minor0, minorStep, a, b, first, last,
+            [&](long long x, long long lo, long long hi) { PaintColumnSpan(x, lo, hi, white); });
     } else {
         WalkLine(major0, majorStep, minor0, minorStep, a, b, first, last,
                  [&](long long y, long long lo, long long hi) { PaintRowSpan(y, lo, hi, white); });
@@ -424,15 +431,14 @@ void MillcutBitmap::DrawInside(int x0, int y0, int x1, int y1)
         row(b + 1, start1, a);
     } else {
         // Stepping along y, each row gets one span of at most 5 pixels.
-        WalkLine(y0, sy, x0, dx == 0 ? 0 : sx, a, b, 0, a,
-                 [&](long long y, long long lo, long long hi) {
-                     const unsigned span =
-                         ((0xFFFFu << (16 - (hi - lo + 1))) & 0xFFFFu) >> (lo & 7);
-                     std::uint8_t *p = bits + y * kBytesPerLine + (lo >> 3);
-                     put(p, span >> 8);
-                     if ((span & 0xFF) != 0)
-                         put(p + 1, span & 0xFF);
-                 });
+        WalkLine(
+            y0, sy, x0, dx == 0 ? 0 : sx, a, b, 0, a, [&](long long y, long long lo, long long hi) {
+                const unsigned span = ((0xFFFFu << (16 - (hi - lo + 1))) & 0xFFFFu) >> (lo & 7);
+                std::uint8_t *p = bits + y * kBytesPerLine + (lo >> 3);
+                put(p, span >> 8);
+                if ((span & 0xFF) != 0)
+                    put(p + 1, span & 0xFF);
+            });
     }
 }
 

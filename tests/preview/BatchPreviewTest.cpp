@@ -55,8 +55,8 @@ protected:
 
     int Run(const std::vector<std::string> &extra)
     {
-        std::vector<std::string> args = {picturePath, "-o", (dir / "out.nc").string(),
-                                         "--size-x", "4", "--size-y", "3"};
+        std::vector<std::string> args = {
+            picturePath, "-o", (dir / "out.nc").string(), "--size-x", "4", "--size-y", "3"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::ostringstream out;
         err.str("");

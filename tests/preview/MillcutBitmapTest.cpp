@@ -56,7 +56,8 @@ std::vector<bool> ReferenceLine(long long x0, long long y0, long long x1, long l
         const long long i = ma1 >= ma0 ? m - ma0 : ma0 - m;
         if (i < 0 || i > a)
             continue;
-        const long long off = a == 0 ? 0 : static_cast<long long>((Wide(2) * i * b + a) / (Wide(2) * a));
+        const long long off =
+            a == 0 ? 0 : static_cast<long long>((Wide(2) * i * b + a) / (Wide(2) * a));
         const long long mi = mi1 >= mi0 ? mi0 + off : mi0 - off;
         if (xMajor)
             stamp(m, mi);
@@ -224,7 +225,8 @@ TEST(MillcutBitmap, ClipsLinesFromTheIntLimits)
     diagonal.LineTo(INT_MAX, INT_MAX);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            ASSERT_EQ(diagonal.Pixel(x, y), std::abs(x - y) <= 2 ? kBlack : kWhite) << x << "," << y;
+            ASSERT_EQ(diagonal.Pixel(x, y), std::abs(x - y) <= 2 ? kBlack : kWhite)
+                << x << "," << y;
 }
 
 TEST(MillcutBitmap, EllipseFillsItsBoxWithoutTheRightColumnAndBottomRow)
@@ -292,8 +294,8 @@ TEST(MillcutBitmap, ColoursBecomeTheNearerOfBlackAndWhite)
         int color;
         int drawn;
     } cases[] = {
-        {kBlack, kBlack}, {kWhite, kWhite}, {0x7F7F7F, kBlack}, {0x808080, kWhite},
-        {0x0000FF, kBlack}, {0x00FFFF, kWhite},
+        {kBlack, kBlack},   {kWhite, kWhite},   {0x7F7F7F, kBlack},
+        {0x808080, kWhite}, {0x0000FF, kBlack}, {0x00FFFF, kWhite},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.color);

@@ -69,7 +69,7 @@ TEST_F(MillcutFile, BytesAreA1BitBmpWithRowsBottomUp)
     EXPECT_EQ(Hex(bytes.substr(0, 62)), kHeader);
 
     std::string rows(240000, '\xFF');
-    rows[199] = rows[200 + 199] = '\xFC';          // rows 1199 and 1198
+    rows[199] = rows[200 + 199] = '\xFC';         // rows 1199 and 1198
     rows[1198 * 200] = rows[1199 * 200] = '\x3F'; // rows 1 and 0
     EXPECT_EQ(bytes.substr(62) == rows, true);
 }
@@ -113,9 +113,15 @@ TEST(MillcutPrintPlacement, CentresTheRoundingTowardZero)
         int pageWidth, pageHeight;
         PrintPlacement at;
     } cases[] = {
-        {1600, 1200, {0, 0}},      {1599, 1200, {0, 0}},        {1597, 1200, {-1, 0}},
-        {1601, 1201, {0, 0}},      {1598, 1197, {-1, -1}},      {3300, 2550, {850, 675}},
-        {0, 0, {-800, -600}},      {4958, 3508, {1679, 1154}},  {INT_MAX, INT_MIN, {1073741023, -1073742424}},
+        {1600, 1200, {0, 0}},
+        {1599, 1200, {0, 0}},
+        {1597, 1200, {-1, 0}},
+        {1601, 1201, {0, 0}},
+        {1598, 1197, {-1, -1}},
+        {3300, 2550, {850, 675}},
+        {0, 0, {-800, -600}},
+        {4958, 3508, {1679, 1154}},
+        {INT_MAX, INT_MIN, {1073741023, -1073742424}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.pageWidth) + " x " + std::to_string(c.pageHeight));

@@ -54,9 +54,7 @@ TEST(MillcutImage, PaintsOnePixelPerBitmapPixelCentredOnThePage)
         int pageWidth, pageHeight;
         int x, y; // where the picture's top-left corner lands
     } cases[] = {
-        {2000, 1500, 200, 150},
-        {1599, 1201, 0, 0},
-        {1597, 1197, -1, -1}, // cut at the page edge
+        {2000, 1500, 200, 150}, {1599, 1201, 0, 0}, {1597, 1197, -1, -1}, // cut at the page edge
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.pageWidth) + " x " + std::to_string(c.pageHeight));
@@ -115,5 +113,6 @@ TEST(MillcutImage, ReportsAPrinterThatCannotStart)
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName("/nonexistent-folder/carvemark/millcut.pdf");
-    EXPECT_EQ(PrintMillcutPicture(CornerDots(), printer), "The printer could not start the print job.");
+    EXPECT_EQ(PrintMillcutPicture(CornerDots(), printer),
+              "The printer could not start the print job.");
 }
