@@ -54,8 +54,9 @@ it exactly as Save CNC does. Darker pixels are cut deeper.
   -h, --help          show this text
 
 Texts T are read as the window's boxes read them: full stop as decimal separator, an optional
-exponent. Exit status: 0 done; 1 error (nothing written); 3 the program reached 1,000,000 lines
-and was cut short (the file is written, ending with the retract and stop lines).
+exponent. Exit status: 0 done; 1 error (the program file is not written or changed); 3 the
+program reached 1,000,000 lines and was cut short (the file is written, ending with the retract
+and stop lines).
 )";
 
 struct BatchOptions {
@@ -299,18 +300,8 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     for (PictureEdit edit : options.edits) {
         RunEdit(picture, edit, editHost);
     }
-    if (!options.savePicture.empty()) {
-        try {
-            SavePictureFile(picture, options.savePicture);
-        } catch (const PictureError &e) {
-            err << "carvemark-batch: " << e.what() << "\n";
-            return kBatchFailed;
-        }
-    }
-    if (options.output.empty()) {
-        return kBatchOk; // only the picture was asked for
-    }
-
+    // The job runs before anything is written, so a refused job leaves every file alone; the
+    // program file is written last, so a failure to write any file leaves it alone too.
     auto state = std::make_unique<EngineState>();
     EngineState &s = *state;
     s.AlongDivisor = options.along;
@@ -327,18 +318,27 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         preview = std::make_unique<MillcutBitmap>();
     }
     MillCanvas &canvas = preview ? static_cast<MillCanvas &>(*preview) : noPreview;
-    BatchHost host(options, picture, canvas, err, progress);
-    const MakeNcOutcome outcome = MakeNc(s, host);
-    host.EndProgress();
-    if (outcome.result == MakeNcResult::Refused || outcome.result == MakeNcResult::BadText) {
-        err << "carvemark-batch: " << outcome.message << "\n";
-        return kBatchFailed;
+    MakeNcOutcome outcome;
+    if (!options.output.empty()) {
+        BatchHost host(options, picture, canvas, err, progress);
+        outcome = MakeNc(s, host);
+        host.EndProgress();
+        if (outcome.result == MakeNcResult::Refused || outcome.result == MakeNcResult::BadText) {
+            err << "carvemark-batch: " << outcome.message << "\n";
+            return kBatchFailed;
+        }
     }
 
-    const std::string error = SaveCncFile(s.NcProgram, s.NcLineCount, options.output);
-    if (!error.empty()) {
-        err << "carvemark-batch: " << error << "\n";
-        return kBatchFailed;
+    if (!options.savePicture.empty()) {
+        try {
+            SavePictureFile(picture, options.savePicture);
+        } catch (const PictureError &e) {
+            err << "carvemark-batch: " << e.what() << "\n";
+            return kBatchFailed;
+        }
+    }
+    if (options.output.empty()) {
+        return kBatchOk; // only the picture was asked for
     }
     if (preview) {
         const std::string previewError = SaveMillcutPicture(*preview, options.preview);
@@ -346,6 +346,11 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             err << "carvemark-batch: " << previewError << "\n";
             return kBatchFailed;
         }
+    }
+    const std::string error = SaveCncFile(s.NcProgram, s.NcLineCount, options.output);
+    if (!error.empty()) {
+        err << "carvemark-batch: " << error << "\n";
+        return kBatchFailed;
     }
     if (!outcome.message.empty()) {
         err << "carvemark-batch: " << outcome.message << "\n";
