@@ -108,7 +108,12 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
     }
     uint32_t bits = 0;
     std::memcpy(&bits, &tool, sizeof bits);
-    RingIndexCache::Entry &e = cache.entries[(bits * 0x9E3779B1u) >> 20];
+    // Slots follow the coordinate across the area, so the points of a pass use neighbouring
+    // slots one after another, which the processor's caches follow well.
+    const double place = double(tool) / size;
+    const size_t slot =
+        place >= 0 && place < 1 ? static_cast<size_t>(place * RingIndexCache::kEntries) : 0;
+    RingIndexCache::Entry &e = cache.entries[slot];
     if (!e.valid || e.toolBits != bits) {
         RingIndices(tool, r, size, n, row, row ? kRing.sine : kRing.cosine, e.indices);
         e.valid = true;

@@ -49,7 +49,7 @@ struct BallReach {
 // The cutter ring's pixel indices along one axis, by tool coordinate, for one radius, area
 // size and picture size; derived data.
 struct RingIndexCache {
-    static constexpr size_t kEntries = 4096;
+    static constexpr size_t kEntries = 8192;
     struct Entry {
         bool valid = false;
         uint32_t toolBits = 0;
