@@ -4,6 +4,8 @@
 #include "picture/Picture.h"
 #include "picture/PictureError.h"
 
+#include <limits>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -65,7 +67,12 @@ long long UncompressedEnd(const QByteArray &head)
         return 0;
     }
     const long long stride = (width * bits + 31) / 32 * 4;
-    return offset + stride * (height < 0 ? -height : height);
+    const long long rows = height < 0 ? -height : height;
+    // Headers may claim sizes whose product overflows; any such file is far too short.
+    if (rows != 0 && stride > (std::numeric_limits<long long>::max() - offset) / rows) {
+        return std::numeric_limits<long long>::max();
+    }
+    return offset + stride * rows;
 }
 
 } // namespace
