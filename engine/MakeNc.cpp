@@ -211,8 +211,19 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
         }
     }
     if (vertical) {
-        return SweepRefusal("vertical", JobBox::SizeY, v.sizeY, JobBox::SizeX, v.sizeX,
-                            steps.along, steps.across);
+        std::string why = SweepRefusal("vertical", JobBox::SizeY, v.sizeY, JobBox::SizeX,
+                                       v.sizeX, steps.along, steps.across);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    for (const auto &value : values) {
+        if (std::fabs(value.value) > kLargestJobValue) {
+            // The cutter is already known to be positive here.
+            return std::string(BoxName(value.box)) +
+                   (value.box == JobBox::CutterDiameter ? " must be at most 1000 inches."
+                                                        : " must lie between -1000 and 1000 inches.");
+        }
     }
     return std::string();
 }

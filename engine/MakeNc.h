@@ -70,7 +70,12 @@ struct JobValues {
 // Most tool positions one sweep may visit; more would keep the window busy for hours.
 constexpr double kMaxSweepPositions = 1e9;
 
-// Why these values cannot make a sweep that ends in reasonable time, naming the box and the
-// problem; empty when they can. Checks only the sweeps asked for.
+// Largest size, depth or cutter a job takes, inches. Beyond it a 32-bit coordinate no longer
+// holds the program's fourth decimal, and a cutter this large sends the last pass hundreds of
+// inches past the area.
+constexpr double kLargestJobValue = 1000;
+
+// Why these values cannot make a sweep that ends in reasonable time, or a program a machine can
+// use, naming the box and the problem; empty when they can. Checks only the sweeps asked for.
 std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor,
                           bool horizontal, bool vertical);

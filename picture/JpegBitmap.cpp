@@ -156,6 +156,7 @@ std::string Quoted(const std::string &path)
 
 void JpegBitmap::Decode(const std::string &path)
 {
+    RefuseSpecialFile(path);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         throw PictureError("Cannot open the picture " + Quoted(path) + ": " +

@@ -5,6 +5,7 @@
 #include "picture/PictureError.h"
 
 #include <limits>
+#include <optional>
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,42 +38,54 @@ std::uint32_t Le(const QByteArray &bytes, int at, int size)
     return v;
 }
 
-// Where the pixels of an uncompressed BMP end, from its headers; 0 when the headers do not
-// tell (compressed, unknown header, not a BMP at all), and the reader then decides alone.
-long long UncompressedEnd(const QByteArray &head)
-{
-    if (head.size() < 34 || head[0] != 'B' || head[1] != 'M') {
-        return 0;
-    }
-    const long long offset = Le(head, 10, 4);
-    const std::uint32_t infoSize = Le(head, 14, 4);
+// What the headers of a BMP file say about its pixels.
+struct BmpGeometry {
+    long long offset = 0;
     long long width = 0;
-    long long height = 0;
+    long long height = 0; // negative: rows stored top-down
     long long bits = 0;
     std::uint32_t compression = 0;
+};
+
+// The geometry from the first bytes of a file; nullopt for an unknown header or no BMP at all.
+std::optional<BmpGeometry> GeometryOf(const QByteArray &head)
+{
+    if (head.size() < 34 || head[0] != 'B' || head[1] != 'M') {
+        return std::nullopt;
+    }
+    BmpGeometry g;
+    g.offset = Le(head, 10, 4);
+    const std::uint32_t infoSize = Le(head, 14, 4);
     if (infoSize == 12) { // the old OS/2 header: 16-bit sizes
-        width = Le(head, 18, 2);
-        height = Le(head, 20, 2);
-        bits = Le(head, 24, 2);
+        g.width = Le(head, 18, 2);
+        g.height = Le(head, 20, 2);
+        g.bits = Le(head, 24, 2);
     } else if (infoSize >= 40) {
-        width = std::int32_t(Le(head, 18, 4));
-        height = std::int32_t(Le(head, 22, 4));
-        bits = Le(head, 28, 2);
-        compression = Le(head, 30, 4);
+        g.width = std::int32_t(Le(head, 18, 4));
+        g.height = std::int32_t(Le(head, 22, 4));
+        g.bits = Le(head, 28, 2);
+        g.compression = Le(head, 30, 4);
     } else {
+        return std::nullopt;
+    }
+    return g;
+}
+
+// Where the pixels of an uncompressed BMP end; 0 when the headers do not tell (compressed,
+// nonsense sizes), and the reader then decides alone.
+long long UncompressedEnd(const BmpGeometry &g)
+{
+    const bool plain = g.compression == 0 || g.compression == 3 || g.compression == 6;
+    if (!plain || g.width <= 0 || g.bits <= 0) {
         return 0;
     }
-    const bool plain = compression == 0 || compression == 3 || compression == 6;
-    if (!plain || width <= 0 || bits <= 0) {
-        return 0;
-    }
-    const long long stride = (width * bits + 31) / 32 * 4;
-    const long long rows = height < 0 ? -height : height;
+    const long long stride = (g.width * g.bits + 31) / 32 * 4;
+    const long long rows = g.height < 0 ? -g.height : g.height;
     // Headers may claim sizes whose product overflows; any such file is far too short.
-    if (rows != 0 && stride > (std::numeric_limits<long long>::max() - offset) / rows) {
+    if (rows != 0 && stride > (std::numeric_limits<long long>::max() - g.offset) / rows) {
         return std::numeric_limits<long long>::max();
     }
-    return offset + stride * rows;
+    return g.offset + stride * rows;
 }
 
 } // namespace
@@ -95,8 +108,18 @@ std::string ExtensionText(const std::string &path)
     return QString::fromStdString(path).right(3).toStdString();
 }
 
+void RefuseSpecialFile(const std::string &path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        throw PictureError("Cannot open the picture " + Quoted(path) +
+                           ": it is not a file but a pipe or a device.");
+    }
+}
+
 QImage ReadBmpFile(const std::string &path)
 {
+    RefuseSpecialFile(path);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         throw PictureError("Cannot open the picture " + Quoted(path) + ": " +
@@ -104,6 +127,14 @@ QImage ReadBmpFile(const std::string &path)
     }
     const QByteArray head = file.peek(64);
     const std::string failed = "Cannot load the BMP picture " + Quoted(path) + ": ";
+    // A header may claim billions of pixels, which Qt would not even report as a size.
+    const std::optional<BmpGeometry> geometry = GeometryOf(head);
+    if (geometry) {
+        const long long rows = geometry->height < 0 ? -geometry->height : geometry->height;
+        if (geometry->width > 0 && geometry->width * rows > kMaxPicturePixels) {
+            throw PictureError(TooLarge(failed, geometry->width, rows));
+        }
+    }
     // The format is BMP because the name says so; the content is not sniffed for another one.
     QImageReader reader(&file, "bmp");
     reader.setAutoDetectImageFormat(false);
@@ -117,7 +148,7 @@ QImage ReadBmpFile(const std::string &path)
         throw PictureError(TooLarge(failed, size.width(), size.height()));
     }
     // Qt fills the rows missing from a cut-short file with black and reports success.
-    const long long end = UncompressedEnd(head);
+    const long long end = geometry ? UncompressedEnd(*geometry) : 0;
     if (end > 0 && file.size() < end) {
         throw PictureError(failed + "the file is cut short before its last row of pixels.");
     }

@@ -20,6 +20,11 @@ PictureFileKind PictureFileKindOf(const std::string &path);
 // The last three characters of path (fewer if shorter), as the tilt box shows them after a load.
 std::string ExtensionText(const std::string &path);
 
+// Throws PictureError when path names something that is neither a file nor a folder (a pipe or a
+// device, whose reading would block or never end). A missing file or a folder is left to the
+// open, which reports it.
+void RefuseSpecialFile(const std::string &path);
+
 // Reads the BMP file at path (UTF-8) as BMP whatever its content looks like. Throws PictureError.
 QImage ReadBmpFile(const std::string &path);
 

@@ -162,6 +162,10 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
          "the precision of the coordinates."},
         {JobBox::SizeX, "1e39", "Size X is too large to use."},
         {JobBox::CutDepth, "1e400", "Depth is too large to use."},
+        {JobBox::CutDepth, "1e30", "Depth must lie between -1000 and 1000 inches."},
+        {JobBox::CutDepth, "-1000.01", "Depth must lie between -1000 and 1000 inches."},
+        {JobBox::CutterDiameter, "1e30", "Cutter Diameter must be at most 1000 inches."},
+        {JobBox::SizeY, "1200", "Size Y must lie between -1000 and 1000 inches."},
         {JobBox::SizeX, "0.0005",
          "Size X must be at least 0.001 while Size Y is larger than 0.001: the horizontal passes "
          "would never end."},
