@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -192,15 +193,31 @@ void SavePictureFile(const Picture &picture, const std::string &path)
         throw PictureError("There is no picture to save: load a picture first.");
     }
     const std::string failed = "Cannot save the picture " + Quoted(path) + ": ";
-    // QSaveFile writes beside the target and renames into place only when all went well.
+    // QSaveFile writes beside the target and renames into place only when all went well. The
+    // bytes are made in memory first: Qt's BMP writer does not look at the outcome of its
+    // writes, and a buffered QSaveFile misses a failure in its last flush and renames a file cut
+    // short by a full disk into place. Unbuffered, every failed write is seen here.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "bmp");
+        if (!writer.write(picture.Image())) {
+            throw PictureError(failed + writer.errorString().toStdString() + ".");
+        }
+    }
     QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw PictureError(failed + file.errorString().toStdString() + ".");
     }
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(picture.Image())) {
-        file.cancelWriting();
-        throw PictureError(failed + writer.errorString().toStdString() + ".");
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const std::string why = file.errorString().toStdString();
+            file.cancelWriting();
+            throw PictureError(failed + why + ".");
+        }
+        done += n;
     }
     if (!file.commit()) {
         throw PictureError(failed + file.errorString().toStdString() + ".");
