@@ -2,6 +2,7 @@
 // clear message, and no file is destroyed, half written or left behind.
 
 #include "app/Batch.h"
+#include "tests/support/BatchRun.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -22,14 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string ImageBytes(const QImage &image, const char *format)
 {
@@ -111,61 +104,22 @@ fs::path ReadOnlyFolder(const fs::path &ownFolder)
     return sys;
 }
 
-// Runs body with writes limited to limit bytes per file, SIGXFSZ ignored: a full disk.
-void WithFileSizeLimit(rlim_t limit, const std::function<void()> &body)
-{
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &small);
-    body();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-}
-
-class BadInputTest : public testing::Test {
+class BadInputTest : public BatchTestBase {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("bad-input-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        BatchTestBase::SetUp();
         std::ofstream(dir / "old.nc") << "older program";
         std::ofstream(dir / "old.bmp") << "older picture";
         goodPicture = Write("good.bmp", ImageBytes(SmallImage(), "BMP"));
     }
-    void TearDown() override
-    {
-        for (const auto &entry : fs::recursive_directory_iterator(dir)) {
-            if (!entry.is_symlink() && entry.is_directory()) {
-                fs::permissions(entry.path(), fs::perms::owner_all);
-            }
-        }
-        fs::remove_all(dir);
-    }
-
     std::string Write(const std::string &name, const std::string &bytes)
     {
         std::ofstream(dir / name, std::ios::binary) << bytes;
         return (dir / name).string();
     }
-    std::string P(const std::string &name) const { return (dir / name).string(); }
 
-    int Run(std::vector<std::string> args)
-    {
-        out.str("");
-        err.str("");
-        return RunBatch(args, out, err, false);
-    }
-
-    fs::path dir;
     std::string goodPicture;
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 } // namespace
@@ -211,29 +165,29 @@ TEST_F(BadInputTest, PicturesThatCannotBeLoaded)
         {"JPEG claiming 4 gigapixels",
          [&] { return Write("huge.jpg", JpegClaiming(65500, 65500)); }, asJpeg,
          "it is 65500 x 65500" + tooLarge},
-        {"missing file", [&] { return P("missing.bmp"); }, open, "No such file or directory."},
+        {"missing file", [&] { return Path("missing.bmp"); }, open, "No such file or directory."},
         {"folder",
          [&] {
              fs::create_directory(dir / "folder.bmp");
-             return P("folder.bmp");
+             return Path("folder.bmp");
          },
          open, "file to open is a directory."},
         {"link to itself",
          [&] {
              fs::create_symlink("loop.jpg", dir / "loop.jpg");
-             return P("loop.jpg");
+             return Path("loop.jpg");
          },
          open, "Too many levels of symbolic links."},
         {"pipe",
          [&] {
-             mkfifo(P("pipe.bmp").c_str(), 0600);
-             return P("pipe.bmp");
+             mkfifo(Path("pipe.bmp").c_str(), 0600);
+             return Path("pipe.bmp");
          },
          open, "it is not a file but a pipe or a device."},
         {"endless device",
          [&] {
              fs::create_symlink("/dev/zero", dir / "zero.jpg");
-             return P("zero.jpg");
+             return Path("zero.jpg");
          },
          open, "it is not a file but a pipe or a device."},
         {"unreadable file",
@@ -251,7 +205,7 @@ TEST_F(BadInputTest, PicturesThatCannotBeLoaded)
         }
         const std::string path = c.make();
         const auto before = Contents(dir);
-        EXPECT_EQ(Run({path, "-o", P("old.nc"), "--preview", P("old.bmp")}), kBatchFailed);
+        EXPECT_EQ(Run({path, "-o", Path("old.nc"), "--preview", Path("old.bmp")}), kBatchFailed);
         EXPECT_EQ(err.str(), "carvemark-batch: " + c.failed + "\"" + path + "\": " + c.reason + "\n");
         EXPECT_EQ(Contents(dir), before);
     }
@@ -283,12 +237,12 @@ TEST_F(BadInputTest, OutputsThatCannotBeWritten)
              return reason.empty() ? "Cannot write " + path + ": it is a folder."
                                    : "Cannot create " + path + ": " + reason;
          }},
-        {"--preview", {"-o", P("ok.nc")},
+        {"--preview", {"-o", Path("ok.nc")},
          [](const std::string &path, const std::string &reason) {
              return reason.empty() ? "Cannot write " + path + ": it is a folder."
                                    : "Cannot create " + path + ": " + reason;
          }},
-        {"--save-picture", {"--preview", P("ok.bmp"), "-o", P("ok.nc")},
+        {"--save-picture", {"--preview", Path("ok.bmp"), "-o", Path("ok.nc")},
          [](const std::string &path, const std::string &reason) {
              return "Cannot save the picture \"" + path + "\": " +
                     (reason.empty() ? std::string("Filename refers to a directory.") : reason);
@@ -321,18 +275,18 @@ TEST_F(BadInputTest, AFullDiskKeepsTheOlderFiles)
         std::vector<std::string> rest;
         std::string message;
     } outputs[] = {
-        {"-o", {}, "Cannot write " + P("old.nc") + ": File too large."},
-        {"--preview", {"-o", P("new.nc")}, "Cannot write " + P("old.bmp") + ": File too large."},
-        {"--save-picture", {"-o", P("new.nc")},
-         "Cannot save the picture \"" + P("old.bmp") + "\": File too large."},
+        {"-o", {}, "Cannot write " + Path("old.nc") + ": File too large."},
+        {"--preview", {"-o", Path("new.nc")}, "Cannot write " + Path("old.bmp") + ": File too large."},
+        {"--save-picture", {"-o", Path("new.nc")},
+         "Cannot save the picture \"" + Path("old.bmp") + "\": File too large."},
     };
     for (const auto &output : outputs) {
         SCOPED_TRACE(output.option);
         const auto before = Contents(dir);
         std::vector<std::string> args = {goodPicture, "--size-x", "3", "--size-y", "3", "--cutter",
                                          "0.0625", output.option,
-                                         std::string(output.option) == "-o" ? P("old.nc")
-                                                                            : P("old.bmp")};
+                                         std::string(output.option) == "-o" ? Path("old.nc")
+                                                                            : Path("old.bmp")};
         args.insert(args.end(), output.rest.begin(), output.rest.end());
         int status = -1;
         // The program, the preview and a 20 x 12 picture are all larger than 512 bytes.
@@ -400,7 +354,7 @@ TEST_F(BadInputTest, TextsTheBoxesAcceptButAJobCannotUse)
         SCOPED_TRACE(std::string(c.option) + " " + c.text);
         fs::remove(dir / "new.nc");
         const auto before = Contents(dir);
-        const int status = Run({picture, "-o", P("old.nc"), c.option, c.text});
+        const int status = Run({picture, "-o", Path("old.nc"), c.option, c.text});
         if (!c.message.empty()) {
             EXPECT_EQ(status, kBatchFailed);
             EXPECT_EQ(err.str(), "carvemark-batch: " + c.message + "\n");

@@ -1,4 +1,5 @@
 #include "app/Batch.h"
+#include "tests/support/BatchRun.h"
 
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
@@ -18,34 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The batch tool's picture options: --edit, --threshold and --save-picture.
-class BatchPictureTest : public testing::Test {
+class BatchPictureTest : public BatchTestBase {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("batch-picture-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int Run(std::vector<std::string> args)
-    {
-        out.str("");
-        err.str("");
-        return RunBatch(args, out, err, false);
-    }
-    std::string Path(const char *name) const { return (dir / name).string(); }
-
     // A 3 x 1 BMP picture of the colours (red, green, blue) given.
     std::string ThreePixels(const char *name, QRgb a, QRgb b, QRgb c) const
     {
@@ -56,10 +32,6 @@ protected:
         EXPECT_TRUE(image.save(QString::fromStdString(Path(name)), "BMP"));
         return Path(name);
     }
-
-    fs::path dir;
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 std::vector<int> PixelsOf(const std::string &bmp)

@@ -1,4 +1,5 @@
 #include "app/Batch.h"
+#include "tests/support/BatchRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,49 +13,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class BatchTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("batch-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int Run(std::vector<std::string> args)
-    {
-        out.str("");
-        err.str("");
-        return RunBatch(args, out, err, false);
-    }
-    std::string Out(const char *name) const { return (dir / name).string(); }
-
-    fs::path dir;
-    std::ostringstream out;
-    std::ostringstream err;
-};
-
-} // namespace
+using BatchTest = BatchTestBase;
 
 TEST_F(BatchTest, WritesTheEightLineProgramsByteForByte)
 {
-    EXPECT_EQ(Run({"--no-picture", "-o", Out("a.nc"), "--no-horizontal", "--no-vertical"}), 0);
+    EXPECT_EQ(Run({"--no-picture", "-o", Path("a.nc"), "--no-horizontal", "--no-vertical"}), 0);
     EXPECT_EQ(ReadFile(dir / "a.nc"), "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
                                       "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n");
     EXPECT_EQ(fs::file_size(dir / "a.nc"), 77u);
-    EXPECT_EQ(Run({"--no-picture", "-o", Out("b.nc"), "--no-horizontal", "--no-vertical",
+    EXPECT_EQ(Run({"--no-picture", "-o", Path("b.nc"), "--no-horizontal", "--no-vertical",
                    "--n-codes", "--feed", "15.0", "--speed", "1.8e3"}),
               0);
     EXPECT_EQ(ReadFile(dir / "b.nc"),
@@ -73,8 +40,8 @@ TEST_F(BatchTest, ReadsABitmapPicture)
             image.setPixel(x, y, qRgb(0, 0, 0));
         }
     }
-    ASSERT_TRUE(image.save(QString::fromStdString(Out("stripe.bmp")), "BMP"));
-    ASSERT_EQ(Run({Out("stripe.bmp"), "-o", Out("s.nc"), "--size-x", "0.3", "--n-codes",
+    ASSERT_TRUE(image.save(QString::fromStdString(Path("stripe.bmp")), "BMP"));
+    ASSERT_EQ(Run({Path("stripe.bmp"), "-o", Path("s.nc"), "--size-x", "0.3", "--n-codes",
                    "--no-vertical"}),
               0)
         << err.str();
@@ -110,7 +77,7 @@ TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
-        args.insert(args.begin(), {"-o", Out("old.nc")});
+        args.insert(args.begin(), {"-o", Path("old.nc")});
         EXPECT_EQ(Run(args), 1);
         EXPECT_EQ(err.str(), std::string("carvemark-batch: ") + c.message + "\n");
         EXPECT_EQ(ReadFile(dir / "old.nc"), "keep");
@@ -118,7 +85,7 @@ TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
     EXPECT_EQ(Run({"--no-picture"}), 1);
     EXPECT_EQ(err.str(), "carvemark-batch: No output file given (-o OUT.nc).\n");
 
-    EXPECT_EQ(Run({Out("missing.bmp"), "-o", Out("old.nc")}), 1);
+    EXPECT_EQ(Run({Path("missing.bmp"), "-o", Path("old.nc")}), 1);
     EXPECT_NE(err.str(), "");
     EXPECT_EQ(ReadFile(dir / "old.nc"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -133,10 +100,10 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
     for (int x = 0; x < 120; ++x) {
         image.setPixel(x, 0, x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     }
-    ASSERT_TRUE(image.save(QString::fromStdString(Out("comb.bmp")), "BMP"));
-    const std::string command = std::string(CARVEMARK_BATCH_EXE) + " " + Out("comb.bmp") +
-                                " -o " + Out("long.nc") +
-                                " --size-x 0.02 --size-y 20 --cutter 0.0005 2>" + Out("err.txt");
+    ASSERT_TRUE(image.save(QString::fromStdString(Path("comb.bmp")), "BMP"));
+    const std::string command = std::string(CARVEMARK_BATCH_EXE) + " " + Path("comb.bmp") +
+                                " -o " + Path("long.nc") +
+                                " --size-x 0.02 --size-y 20 --cutter 0.0005 2>" + Path("err.txt");
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -149,7 +116,7 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
                                               0),
               0u);
 
-    const std::string help = std::string(CARVEMARK_BATCH_EXE) + " --help >" + Out("help.txt");
+    const std::string help = std::string(CARVEMARK_BATCH_EXE) + " --help >" + Path("help.txt");
     EXPECT_EQ(std::system(help.c_str()), 0);
     EXPECT_NE(ReadFile(dir / "help.txt").find("--offset MODE"), std::string::npos);
 }

@@ -11,34 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class CncFileTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("cncfile-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(dir);
-    }
-    fs::path dir;
-};
-
-} // namespace
+using CncFileTest = TempFolderTest;
 
 TEST_F(CncFileTest, WritesEveryLineWithCrLf)
 {
@@ -85,15 +62,8 @@ TEST_F(CncFileTest, FullDiskLeavesTheOlderFile)
     }
     const fs::path old = dir / "old.nc";
     std::ofstream(old) << "keep";
-    rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const std::string error = SaveCncFile(s->NcProgram, s->NcLineCount, old.string());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    std::string error;
+    WithFileSizeLimit(4096, [&] { error = SaveCncFile(s->NcProgram, s->NcLineCount, old.string()); });
     EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
     EXPECT_EQ(ReadFile(old), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);

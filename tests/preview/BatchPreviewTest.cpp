@@ -18,27 +18,18 @@
 #include "picture/Picture.h"
 #include "picture/PictureFile.h"
 #include "preview/MillcutBitmap.h"
+#include "tests/support/BatchRun.h"
 #include "tests/support/ScriptedHost.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class BatchPreview : public testing::Test {
+class BatchPreview : public BatchTestBase {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("carvemark-batch-preview-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        BatchTestBase::SetUp();
         // Light shading with a dark disc: the disc is drawn sunk.
         QImage image(120, 90, QImage::Format_RGB888);
         for (int y = 0; y < image.height(); ++y) {
@@ -51,16 +42,13 @@ protected:
         picturePath = (dir / "picture.bmp").string();
         ASSERT_TRUE(image.save(QString::fromStdString(picturePath), "BMP"));
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int Run(const std::vector<std::string> &extra)
+    // The batch tool on the picture with an area of 4 x 3, and extra words.
+    int RunJob(const std::vector<std::string> &extra)
     {
         std::vector<std::string> args = {
             picturePath, "-o", (dir / "out.nc").string(), "--size-x", "4", "--size-y", "3"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::ostringstream out;
-        err.str("");
-        return RunBatch(args, out, err, false);
+        return Run(args);
     }
 
     // The millcut picture file of the same job run as the window runs it, at tilt degrees.
@@ -81,9 +69,7 @@ protected:
         return MillcutBmpBytes(*bitmap);
     }
 
-    fs::path dir;
     std::string picturePath;
-    std::ostringstream err;
 };
 
 } // namespace
@@ -110,7 +96,7 @@ TEST_F(BatchPreview, WritesTheJobsMillcutPictureAtTheChosenTilt)
                 o = path.string();
             }
         }
-        ASSERT_EQ(Run(options), kBatchOk) << err.str();
+        ASSERT_EQ(RunJob(options), kBatchOk) << err.str();
         EXPECT_EQ(err.str(), "");
         const std::string bytes = ReadFile(path);
         ASSERT_EQ(bytes.size(), 240062u);
@@ -127,21 +113,21 @@ TEST_F(BatchPreview, RefusesATiltOutsideZeroToNinety)
 {
     for (const char *tilt : {"91", "-1", "30.5", "", "1e1"}) {
         SCOPED_TRACE(tilt);
-        EXPECT_EQ(Run({"--preview", (dir / "p.bmp").string(), "--tilt", tilt}), kBatchFailed);
+        EXPECT_EQ(RunJob({"--preview", (dir / "p.bmp").string(), "--tilt", tilt}), kBatchFailed);
         EXPECT_EQ(err.str(), std::string("carvemark-batch: --tilt takes a whole number from 0 to "
                                          "90, not \"") +
                                  tilt + "\".\n");
         EXPECT_FALSE(fs::exists(dir / "p.bmp"));
         EXPECT_FALSE(fs::exists(dir / "out.nc"));
     }
-    EXPECT_EQ(Run({"--preview", ""}), kBatchFailed);
+    EXPECT_EQ(RunJob({"--preview", ""}), kBatchFailed);
     EXPECT_EQ(err.str(), "carvemark-batch: --preview needs a file name.\n");
 }
 
 TEST_F(BatchPreview, ReportsAPreviewThatCannotBeWritten)
 {
     const fs::path missing = dir / "no such folder" / "p.bmp";
-    EXPECT_EQ(Run({"--preview", missing.string()}), kBatchFailed);
+    EXPECT_EQ(RunJob({"--preview", missing.string()}), kBatchFailed);
     EXPECT_NE(err.str().find(missing.string()), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists(missing));
 }

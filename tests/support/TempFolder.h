@@ -1,0 +1,65 @@
+#pragma once
+// A folder of its own for each test, removed afterwards; reading a file whole; a full disk.
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+// The bytes of the file at path; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs body with writes limited to limit bytes per file and SIGXFSZ ignored: a full disk.
+inline void WithFileSizeLimit(rlim_t limit, const std::function<void()> &body)
+{
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    body();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+}
+
+// Each test gets the empty folder dir, named after the test; it is removed afterwards, also
+// when a test took away the write permission of folders in it.
+class TempFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("carvemark-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" +
+               test->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(dir, ignored)) {
+            if (!entry.is_symlink() && entry.is_directory()) {
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             ignored);
+            }
+        }
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(dir, ignored);
+    }
+    // The path of name in the test's folder.
+    std::string Path(const std::string &name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir;
+};
