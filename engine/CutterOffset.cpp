@@ -104,15 +104,17 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
         cache.entries.assign(RingIndexCache::kEntries, RingIndexCache::Entry());
         cache.radius = r;
         cache.size = size;
+        cache.slotsPerUnit = RingIndexCache::kEntries / double(size);
         cache.n = n;
     }
     uint32_t bits = 0;
     std::memcpy(&bits, &tool, sizeof bits);
     // Slots follow the coordinate across the area, so the points of a pass use neighbouring
     // slots one after another, which the processor's caches follow well.
-    const double place = double(tool) / size;
-    const size_t slot =
-        place >= 0 && place < 1 ? static_cast<size_t>(place * RingIndexCache::kEntries) : 0;
+    const double place = tool * cache.slotsPerUnit;
+    const size_t slot = place >= 0 && place < double(RingIndexCache::kEntries)
+                            ? static_cast<size_t>(place)
+                            : 0;
     RingIndexCache::Entry &e = cache.entries[slot];
     if (!e.valid || e.toolBits != bits) {
         RingIndices(tool, r, size, n, row, row ? kRing.sine : kRing.cosine, e.indices);
@@ -174,10 +176,10 @@ float BallMillOffset(const EngineState &s, const PictureRaster &picture)
     int winner = -1;
     for (int color : colors) {
         const int red = color & 0xFF;
-        if (reach.inches[red] < best) {
-            winner = red;
-            best = reach.inches[red];
-        }
+        const float inches = reach.inches[red];
+        const bool deeper = inches < best; // strictly: the earliest sample wins a tie
+        winner = deeper ? red : winner;
+        best = deeper ? inches : best;
     }
     return winner < 0 ? s.DepthFraction : DepthOfColor(winner);
 }

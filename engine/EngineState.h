@@ -57,6 +57,7 @@ struct RingIndexCache {
     };
     float radius = 0;
     float size = 0;
+    double slotsPerUnit = 0;
     int n = -1;
     std::vector<Entry> entries;
 };
