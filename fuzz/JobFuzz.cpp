@@ -38,10 +38,10 @@ constexpr double kPositionBudget = 4000;
 
 // Texts the boxes' guards accept but a job may not be able to use, and ordinary ones.
 const char *const kTexts[] = {
-    "0",     "-0",     "-1",     "1e30",      "-1e30",   "1e-30", ".",     "1e",    "1E+",
-    " 2 ",   "0.001",  "0.0005", "0.0010001", "1e-45",   "3.4e38", "3.5e38", "1e4000", "+.5",
-    "0.125", "0.25",   ".0625",  "1",         "0.5",     "2",      "0.2",   "4",      "2.5",
-    "0.0011", "0.0009", "1e-3",  "16777217",  "0.01",    "-0.2",   "1e10",  "0.03125", "3",
+    "0",      "-0",     "-1",     "1e30",      "-1e30", "1e-30",  ".",      "1e",      "1E+",
+    " 2 ",    "0.001",  "0.0005", "0.0010001", "1e-45", "3.4e38", "3.5e38", "1e4000",  "+.5",
+    "0.125",  "0.25",   ".0625",  "1",         "0.5",   "2",      "0.2",    "4",       "2.5",
+    "0.0011", "0.0009", "1e-3",   "16777217",  "0.01",  "-0.2",   "1e10",   "0.03125", "3",
 };
 
 std::string BoxText(FuzzedDataProvider &in)
@@ -76,17 +76,34 @@ std::unique_ptr<VectorPicture> MakePicture(FuzzedDataProvider &in)
     const int pattern = in.ConsumeIntegralInRange(0, 3);
     return std::make_unique<VectorPicture>(w, h, [&](int x, int y) {
         switch (pattern) {
-        case 0: return colors[0];
-        case 1: return colors[size_t((x + y) % 4)];
-        case 2: return Gray(255 * x / std::max(w - 1, 1));
-        default: return colors[size_t((x * 7 + y * 3) % 4)];
+        case 0:
+            return colors[0];
+        case 1:
+            return colors[size_t((x + y) % 4)];
+        case 2:
+            return Gray(255 * x / std::max(w - 1, 1));
+        default:
+            return colors[size_t((x * 7 + y * 3) % 4)];
         }
     });
 }
 
 enum class Action {
-    Nothing, AlongDivisor, AcrossDivisor, OffsetMode, NCodes, RepeatG01, Tilt, Horizontal,
-    Vertical, NewPicture, EmptyPicture, ClearPreview, ReadListing, Close, Count
+    Nothing,
+    AlongDivisor,
+    AcrossDivisor,
+    OffsetMode,
+    NCodes,
+    RepeatG01,
+    Tilt,
+    Horizontal,
+    Vertical,
+    NewPicture,
+    EmptyPicture,
+    ClearPreview,
+    ReadListing,
+    Close,
+    Count
 };
 
 struct TurnAction {
@@ -128,8 +145,8 @@ JobScript MakeScript(FuzzedDataProvider &in, int pictures)
     const int turns = in.ConsumeIntegralInRange(0, 12);
     for (int i = 0; i < turns; ++i) {
         TurnAction t;
-        t.action = static_cast<Action>(
-            in.ConsumeIntegralInRange(0, static_cast<int>(Action::Count) - 1));
+        t.action =
+            static_cast<Action>(in.ConsumeIntegralInRange(0, static_cast<int>(Action::Count) - 1));
         t.value = in.ConsumeIntegralInRange(0, 90);
         job.turns.push_back(t);
     }
@@ -144,8 +161,7 @@ struct Values {
 Values ParseValues(const JobScript &job)
 {
     Values values;
-    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth,
-                            JobBox::CutterDiameter};
+    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
     for (int i = 0; i < 4; ++i) {
         const std::optional<long double> v = StrToFloat(job.texts.at(boxes[i]));
         if (!v) {
@@ -251,21 +267,42 @@ Outcome RunJob(EngineState &s, MillcutBitmap &preview, const JobScript &job,
         }
         const TurnAction &t = job.turns[i];
         switch (t.action) {
-        case Action::Nothing: break;
-        case Action::AlongDivisor: s.AlongDivisor = 3 + t.value % 10; break;
-        case Action::AcrossDivisor: s.AcrossDivisor = 2 + t.value % 11; break;
-        case Action::OffsetMode: s.OffsetMode = t.value % 3; break;
-        case Action::NCodes: s.UseNCodes = t.value % 2; break;
-        case Action::RepeatG01: s.RepeatG01 = t.value % 2; break;
-        case Action::Tilt: s.TiltDegrees = static_cast<float>(t.value); break;
-        case Action::Horizontal: host.horizontal = !host.horizontal; break;
-        case Action::Vertical: host.vertical = !host.vertical; break;
+        case Action::Nothing:
+            break;
+        case Action::AlongDivisor:
+            s.AlongDivisor = 3 + t.value % 10;
+            break;
+        case Action::AcrossDivisor:
+            s.AcrossDivisor = 2 + t.value % 11;
+            break;
+        case Action::OffsetMode:
+            s.OffsetMode = t.value % 3;
+            break;
+        case Action::NCodes:
+            s.UseNCodes = t.value % 2;
+            break;
+        case Action::RepeatG01:
+            s.RepeatG01 = t.value % 2;
+            break;
+        case Action::Tilt:
+            s.TiltDegrees = static_cast<float>(t.value);
+            break;
+        case Action::Horizontal:
+            host.horizontal = !host.horizontal;
+            break;
+        case Action::Vertical:
+            host.vertical = !host.vertical;
+            break;
         case Action::NewPicture:
             nextPicture = (nextPicture + 1 + size_t(t.value)) % pictures.size();
             host.picture = pictures[nextPicture].get();
             break;
-        case Action::EmptyPicture: host.picture = &empty; break;
-        case Action::ClearPreview: preview.Clear(); break;
+        case Action::EmptyPicture:
+            host.picture = &empty;
+            break;
+        case Action::ClearPreview:
+            preview.Clear();
+            break;
         case Action::ReadListing: {
             // The listing and Save CNC read the lines so far.
             const ListingPage page = PageOfListing(s.NcLineCount, t.value);
@@ -276,8 +313,10 @@ Outcome RunJob(EngineState &s, MillcutBitmap &preview, const JobScript &job,
             }
             break;
         }
-        case Action::Close: return false;
-        case Action::Count: break;
+        case Action::Close:
+            return false;
+        case Action::Count:
+            break;
         }
         return true;
     };
@@ -291,7 +330,8 @@ Outcome RunJob(EngineState &s, MillcutBitmap &preview, const JobScript &job,
 
 bool EndsWith(const std::string &text, const std::string &end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 void CheckProgram(const JobScript &job, const Outcome &o, const std::vector<std::string> &before)

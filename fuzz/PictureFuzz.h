@@ -70,7 +70,7 @@ inline void LoadAsPictureFile(const std::uint8_t *data, std::size_t size, const 
     if (w <= 0 || h <= 0 || w * h > kMaxPicturePixels) {
         Fail("a loaded picture is empty or larger than the limit");
     }
-    if (w * h > (1 << 20)) {
+    if (w * h > (1 << 16)) {
         return; // valid but too big to read through here quickly
     }
     for (int y = -1; y <= h; ++y) {

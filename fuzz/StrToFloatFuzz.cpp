@@ -17,19 +17,21 @@ namespace {
 
 [[noreturn]] void Fail(const char *what, std::string_view text)
 {
-    std::fprintf(stderr, "StrToFloat fuzz: %s for \"%.*s\"\n", what, int(text.size()),
-                 text.data());
+    std::fprintf(stderr, "StrToFloat fuzz: %s for \"%.*s\"\n", what, int(text.size()), text.data());
     std::abort();
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The grammar, written out once more on its own, and what a plain reader needs of the text.
 struct Reading {
     bool valid = false;
-    std::string plain;        // the number without blanks, "+" or an exponent without digits
-    int significant = 0;      // digits from the first nonzero one on
-    long long magnitude = 0;  // power of ten of the first nonzero digit, exponent included
+    std::string plain;       // the number without blanks, "+" or an exponent without digits
+    int significant = 0;     // digits from the first nonzero one on
+    long long magnitude = 0; // power of ten of the first nonzero digit, exponent included
     bool zero = true;
 };
 

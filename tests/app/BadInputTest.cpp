@@ -2,20 +2,15 @@
 // clear message, and no file is destroyed, half written or left behind.
 
 #include "app/Batch.h"
+#include "tests/support/BadFiles.h"
 #include "tests/support/BatchRun.h"
 
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -23,86 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ImageBytes(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes.toStdString();
-}
-
-QImage SmallImage()
-{
-    QImage image(20, 12, QImage::Format_RGB32);
-    for (int y = 0; y < 12; ++y) {
-        for (int x = 0; x < 20; ++x) {
-            image.setPixel(x, y, qRgb(12 * x, 20 * y, 100));
-        }
-    }
-    return image;
-}
-
-// A BMP of 24-bit pixels whose headers claim width x height and hold no pixels.
-std::string BmpHeaderClaiming(std::int32_t width, std::int32_t height)
-{
-    std::string bmp = ImageBytes(SmallImage(), "BMP").substr(0, 54);
-    for (int i = 0; i < 4; ++i) {
-        bmp[18 + i] = char((width >> (8 * i)) & 0xFF);
-        bmp[22 + i] = char((height >> (8 * i)) & 0xFF);
-    }
-    return bmp;
-}
-
-// A JPEG whose frame header claims width x height pixels.
-std::string JpegClaiming(int width, int height)
-{
-    std::string jpeg = ImageBytes(SmallImage(), "JPG");
-    const size_t sof = jpeg.find("\xFF\xC0", 0, 2);
-    EXPECT_NE(sof, std::string::npos);
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height & 0xFF);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width & 0xFF);
-    return jpeg;
-}
-
-// Every file in dir with its bytes (folders and special files by kind).
-std::map<std::string, std::string> Contents(const fs::path &dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink()) {
-            files[name] = "(link)";
-        } else if (entry.is_regular_file()) {
-            files[name] = ReadFile(entry.path());
-        } else {
-            files[name] = entry.is_directory() ? "(folder)" : "(special)";
-        }
-    }
-    return files;
-}
-
-// A folder in which even root cannot create a file, or an empty path when there is none.
-fs::path ReadOnlyFolder(const fs::path &ownFolder)
-{
-    if (geteuid() != 0) {
-        fs::create_directories(ownFolder);
-        fs::permissions(ownFolder, fs::perms::owner_read | fs::perms::owner_exec);
-        return ownFolder;
-    }
-    // Root writes through any permission bits; the kernel's sysfs refuses new files to root too.
-    const fs::path sys = "/sys";
-    const int fd = open((sys / "carvemark-probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-        close(fd);
-        unlink((sys / "carvemark-probe").c_str());
-        return {};
-    }
-    return sys;
-}
 
 class BadInputTest : public BatchTestBase {
 protected:
@@ -206,7 +121,8 @@ TEST_F(BadInputTest, PicturesThatCannotBeLoaded)
         const std::string path = c.make();
         const auto before = Contents(dir);
         EXPECT_EQ(Run({path, "-o", Path("old.nc"), "--preview", Path("old.bmp")}), kBatchFailed);
-        EXPECT_EQ(err.str(), "carvemark-batch: " + c.failed + "\"" + path + "\": " + c.reason + "\n");
+        EXPECT_EQ(err.str(),
+                  "carvemark-batch: " + c.failed + "\"" + path + "\": " + c.reason + "\n");
         EXPECT_EQ(Contents(dir), before);
     }
 }
@@ -222,7 +138,8 @@ TEST_F(BadInputTest, OutputsThatCannotBeWritten)
     } targets[] = {
         {"missing folder", dir / "no such folder" / "out", "No such file or directory."},
         {"a folder", dir / "folder.nc", ""},
-        {"read-only folder", readOnly.empty() ? fs::path() : readOnly / "out", "Permission denied."},
+        {"read-only folder", readOnly.empty() ? fs::path() : readOnly / "out",
+         "Permission denied."},
     };
     // Each output of the tool in turn, the other ones fine.
     const struct {
@@ -232,17 +149,20 @@ TEST_F(BadInputTest, OutputsThatCannotBeWritten)
     } outputs[] = {
         // The outputs are written in the order save picture, preview, program, so the other
         // outputs given with each are those that would come after it.
-        {"-o", {},
+        {"-o",
+         {},
          [](const std::string &path, const std::string &reason) {
              return reason.empty() ? "Cannot write " + path + ": it is a folder."
                                    : "Cannot create " + path + ": " + reason;
          }},
-        {"--preview", {"-o", Path("ok.nc")},
+        {"--preview",
+         {"-o", Path("ok.nc")},
          [](const std::string &path, const std::string &reason) {
              return reason.empty() ? "Cannot write " + path + ": it is a folder."
                                    : "Cannot create " + path + ": " + reason;
          }},
-        {"--save-picture", {"--preview", Path("ok.bmp"), "-o", Path("ok.nc")},
+        {"--save-picture",
+         {"--preview", Path("ok.bmp"), "-o", Path("ok.nc")},
          [](const std::string &path, const std::string &reason) {
              return "Cannot save the picture \"" + path + "\": " +
                     (reason.empty() ? std::string("Filename refers to a directory.") : reason);
@@ -255,8 +175,9 @@ TEST_F(BadInputTest, OutputsThatCannotBeWritten)
                 continue; // no folder on this machine refuses root
             }
             const auto before = Contents(dir);
-            std::vector<std::string> args = {goodPicture, "--size-x", "0.5", "--size-y", "0.3",
-                                             output.option, t.target.string()};
+            std::vector<std::string> args = {goodPicture,      "--size-x", "0.5",
+                                             "--size-y",       "0.3",      output.option,
+                                             t.target.string()};
             args.insert(args.end(), output.rest.begin(), output.rest.end());
             EXPECT_EQ(Run(args), kBatchFailed);
             EXPECT_EQ(err.str(),
@@ -276,17 +197,26 @@ TEST_F(BadInputTest, AFullDiskKeepsTheOlderFiles)
         std::string message;
     } outputs[] = {
         {"-o", {}, "Cannot write " + Path("old.nc") + ": File too large."},
-        {"--preview", {"-o", Path("new.nc")}, "Cannot write " + Path("old.bmp") + ": File too large."},
-        {"--save-picture", {"-o", Path("new.nc")},
+        {"--preview",
+         {"-o", Path("new.nc")},
+         "Cannot write " + Path("old.bmp") + ": File too large."},
+        {"--save-picture",
+         {"-o", Path("new.nc")},
          "Cannot save the picture \"" + Path("old.bmp") + "\": File too large."},
     };
     for (const auto &output : outputs) {
         SCOPED_TRACE(output.option);
         const auto before = Contents(dir);
-        std::vector<std::string> args = {goodPicture, "--size-x", "3", "--size-y", "3", "--cutter",
-                                         "0.0625", output.option,
-                                         std::string(output.option) == "-o" ? Path("old.nc")
-                                                                            : Path("old.bmp")};
+        std::vector<std::string> args = {
+            goodPicture,
+            "--size-x",
+            "3",
+            "--size-y",
+            "3",
+            "--cutter",
+            "0.0625",
+            output.option,
+            std::string(output.option) == "-o" ? Path("old.nc") : Path("old.bmp")};
         args.insert(args.end(), output.rest.begin(), output.rest.end());
         int status = -1;
         // The program, the preview and a 20 x 12 picture are all larger than 512 bytes.
@@ -308,30 +238,58 @@ TEST_F(BadInputTest, TextsTheBoxesAcceptButAJobCannotUse)
     const struct {
         const char *option;
         const char *text;
-        std::string message;   // refused: the message; empty: a program is made
-        const char *firstCut;  // for a program: its first feed line
+        std::string message;  // refused: the message; empty: a program is made
+        const char *firstCut; // for a program: its first feed line
     } cases[] = {
-        {"--size-x", "0", "Size X" + thin + "Size Y is larger than 0.001: the horizontal passes "
-                          "would never end.", ""},
-        {"--size-x", "-1", "Size X" + thin + "Size Y is larger than 0.001: the horizontal passes "
-                           "would never end.", ""},
-        {"--size-x", "1e30", "Cutter Diameter is too small for an area this size: the horizontal "
-                             "steps are below the precision of the coordinates.", ""},
-        {"--size-x", "1e-30", "Size X" + thin + "Size Y is larger than 0.001: the horizontal "
-                              "passes would never end.", ""},
-        {"--size-x", ".", "Size X" + thin + "Size Y is larger than 0.001: the horizontal passes "
-                          "would never end.", ""},
+        {"--size-x", "0",
+         "Size X" + thin +
+             "Size Y is larger than 0.001: the horizontal passes "
+             "would never end.",
+         ""},
+        {"--size-x", "-1",
+         "Size X" + thin +
+             "Size Y is larger than 0.001: the horizontal passes "
+             "would never end.",
+         ""},
+        {"--size-x", "1e30",
+         "Cutter Diameter is too small for an area this size: the horizontal "
+         "steps are below the precision of the coordinates.",
+         ""},
+        {"--size-x", "1e-30",
+         "Size X" + thin +
+             "Size Y is larger than 0.001: the horizontal "
+             "passes would never end.",
+         ""},
+        {"--size-x", ".",
+         "Size X" + thin +
+             "Size Y is larger than 0.001: the horizontal passes "
+             "would never end.",
+         ""},
         {"--size-x", "1e", "", "G01 X0.001 Y0.001 Z-0.2"},
-        {"--size-y", "0", "Size Y" + thin + "Size X is larger than 0.001: the vertical passes "
-                          "would never end.", ""},
-        {"--size-y", "-1", "Size Y" + thin + "Size X is larger than 0.001: the vertical passes "
-                           "would never end.", ""},
-        {"--size-y", "1e30", "Cutter Diameter is too small for an area this size: the horizontal "
-                             "steps are below the precision of the coordinates.", ""},
-        {"--size-y", "1e-30", "Size Y" + thin + "Size X is larger than 0.001: the vertical "
-                              "passes would never end.", ""},
-        {"--size-y", ".", "Size Y" + thin + "Size X is larger than 0.001: the vertical passes "
-                          "would never end.", ""},
+        {"--size-y", "0",
+         "Size Y" + thin +
+             "Size X is larger than 0.001: the vertical passes "
+             "would never end.",
+         ""},
+        {"--size-y", "-1",
+         "Size Y" + thin +
+             "Size X is larger than 0.001: the vertical passes "
+             "would never end.",
+         ""},
+        {"--size-y", "1e30",
+         "Cutter Diameter is too small for an area this size: the horizontal "
+         "steps are below the precision of the coordinates.",
+         ""},
+        {"--size-y", "1e-30",
+         "Size Y" + thin +
+             "Size X is larger than 0.001: the vertical "
+             "passes would never end.",
+         ""},
+        {"--size-y", ".",
+         "Size Y" + thin +
+             "Size X is larger than 0.001: the vertical passes "
+             "would never end.",
+         ""},
         {"--size-y", "1e", "", "G01 X0.001 Y0.001 Z-0.2"},
         {"--depth", "0", "", "G01 X0.001 Y0.001 Z0.0"},
         {"--depth", "-1", "", "G01 X0.001 Y0.001 Z1.0"},
@@ -342,8 +300,10 @@ TEST_F(BadInputTest, TextsTheBoxesAcceptButAJobCannotUse)
         {"--cutter", "0", "Cutter Diameter must be greater than 0.", ""},
         {"--cutter", "-1", "Cutter Diameter must be greater than 0.", ""},
         {"--cutter", "1e30", "Cutter Diameter must be at most 1000 inches.", ""},
-        {"--cutter", "1e-30", "Cutter Diameter is too small for an area this size: the "
-                              "horizontal steps are below the precision of the coordinates.", ""},
+        {"--cutter", "1e-30",
+         "Cutter Diameter is too small for an area this size: the "
+         "horizontal steps are below the precision of the coordinates.",
+         ""},
         {"--cutter", ".", "Cutter Diameter must be greater than 0.", ""},
         {"--cutter", "1e", "", "G01 X0.001 Y0.001 Z-0.2"},
         // Too large for a 32-bit number at all.
