@@ -4,6 +4,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureError.h"
 
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -143,10 +144,12 @@ QImage ReadBmpFile(const std::string &path)
     if (!reader.canRead()) {
         throw PictureError(failed + "it is not a BMP file.");
     }
+    // Qt reports the height of a top-down file as a negative number.
     const QSize size = reader.size();
-    if (size.isValid() &&
-        static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels) {
-        throw PictureError(TooLarge(failed, size.width(), size.height()));
+    const long long width = std::llabs(size.width());
+    const long long height = std::llabs(size.height());
+    if (width * height > kMaxPicturePixels) {
+        throw PictureError(TooLarge(failed, width, height));
     }
     // Qt fills the rows missing from a cut-short file with black and reports success.
     const long long end = geometry ? UncompressedEnd(*geometry) : 0;
@@ -159,6 +162,9 @@ QImage ReadBmpFile(const std::string &path)
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         throw PictureError(failed + reader.errorString().toStdString() + ".");
+    }
+    if (static_cast<long long>(image.width()) * image.height() > kMaxPicturePixels) {
+        throw PictureError(TooLarge(failed, image.width(), image.height()));
     }
     return image;
 }

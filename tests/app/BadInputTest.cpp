@@ -77,6 +77,15 @@ TEST_F(BadInputTest, PicturesThatCannotBeLoaded)
         {"BMP claiming 2 gigapixels, top-down",
          [&] { return Write("tall.bmp", BmpHeaderClaiming(2, -1000000000)); }, asBmp,
          "it is 2 x 1000000000" + tooLarge},
+        // Found by fuzzing: a 29-byte file that Qt reads as 6524 x 17545 pixels, top-down.
+        {"BMP whose short header Qt reads as 114 megapixels",
+         [&] {
+             return Write("short.bmp",
+                          std::string("BM2\0\0\0\0\0\0\x0c\0\0\0\xff\xff\x7e\xfc\x27\x7c\x19"
+                                      "\x77\xbb\x01\0\x18\0\x0e\0\0",
+                                      29));
+         },
+         asBmp, "it is 6524 x 17545" + tooLarge},
         {"JPEG claiming 4 gigapixels",
          [&] { return Write("huge.jpg", JpegClaiming(65500, 65500)); }, asJpeg,
          "it is 65500 x 65500" + tooLarge},
