@@ -9,6 +9,9 @@
 // lines and draws the written points on canvas.
 void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &canvas);
 
+// The colour at the pixel holding (u, v), pixel units; -1 outside the picture.
+int SamplePicture(const PictureRaster &picture, float u, float v);
+
 // 1 - red / 255 of a colour (red is its low byte), as a 32-bit float; -1 reads as white (0).
 float DepthOfColor(int color);
 
@@ -21,6 +24,3 @@ inline int PixelIndex(float coordinate)
     }
     return static_cast<int>(coordinate);
 }
-
-// The colour at the pixel holding (u, v), pixel units; -1 outside the picture.
-int SamplePicture(const PictureRaster &picture, float u, float v);

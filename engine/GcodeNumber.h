@@ -1,8 +1,11 @@
 #pragma once
 // The program's number format "#0.0###".
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // Longest text FormatGcodeNumber can write, for any finite double.
 constexpr size_t kGcodeNumberMax = 330;
@@ -12,10 +15,6 @@ constexpr size_t kGcodeNumberMax = 330;
 // least) and returns the length.
 size_t FormatGcodeNumber(double v, char *out);
 std::string FormatGcodeNumber(double v);
-
-#include <array>
-#include <cstdint>
-#include <string_view>
 
 // Texts of recently formatted numbers. Along a pass one coordinate stays the same and the other
 // repeats every second pass, and depths take few values, so most texts are found here.
