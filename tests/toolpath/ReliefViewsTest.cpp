@@ -1,0 +1,5 @@
+#include "toolpath/ReliefViews.h"
+
+#include <gtest/gtest.h>
+
+TEST(ReliefViews, Placeholder) {}
