@@ -16,7 +16,10 @@ constexpr double kEdge = 1e-9;
 // no cell on the border between two pieces is lost to rounding.
 constexpr double kCellSlack = 1e-7;
 
-double SafeLength(double v) { return std::isfinite(v) && v > 0 ? v : 0.0; }
+double SafeLength(double v)
+{
+    return std::isfinite(v) && v > 0 ? v : 0.0;
+}
 
 // Index of the first cell whose centre lies at or beyond a (in cells from the buffer's edge),
 // and of the last one at or before b, clamped to [lo - 1, hi + 1] so that huge positions stay
@@ -32,35 +35,48 @@ int LastCell(double b, int n)
     return static_cast<int>(std::clamp(c, -1.0, double(n)));
 }
 
-struct Segment {
-    TipSegment tip;
-    int line = 0;
-    bool rapid = false;
-};
-
-// The moves in work coordinates, each from the previous end (the first from the machine's start
-// point); moves with a coordinate that is not finite end the list.
-std::vector<Segment> SegmentsOf(const ProgramMoves &program)
-{
-    std::vector<Segment> segments;
-    segments.reserve(program.moves.size());
-    double x = -program.workZeroX;
-    double y = -program.workZeroY;
-    double z = -program.workZeroZ;
-    for (const Move &m : program.moves) {
-        const double nx = m.x - program.workZeroX;
-        const double ny = m.y - program.workZeroY;
-        const double nz = m.z - program.workZeroZ;
-        if (!std::isfinite(nx) || !std::isfinite(ny) || !std::isfinite(nz)) {
-            break;
+// The moves as tip segments in work coordinates, each from the previous end (the first from
+// the machine's start point). Moves from the first with a coordinate that is not finite on are
+// left out.
+class Segments {
+public:
+    explicit Segments(const ProgramMoves &program) : program_(program)
+    {
+        count_ = 0;
+        for (const Move &m : program.moves) {
+            if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z)) {
+                break;
+            }
+            ++count_;
         }
-        segments.push_back({{x, y, z, nx, ny, nz}, m.line, m.rapid});
-        x = nx;
-        y = ny;
-        z = nz;
     }
-    return segments;
-}
+    size_t size() const { return count_; }
+    TipSegment Tip(size_t k) const
+    {
+        const ProgramMoves &p = program_;
+        const Move &b = p.moves[k];
+        TipSegment t;
+        if (k == 0) {
+            t.x0 = -p.workZeroX;
+            t.y0 = -p.workZeroY;
+            t.z0 = -p.workZeroZ;
+        } else {
+            const Move &a = p.moves[k - 1];
+            t.x0 = a.x - p.workZeroX;
+            t.y0 = a.y - p.workZeroY;
+            t.z0 = a.z - p.workZeroZ;
+        }
+        t.x1 = b.x - p.workZeroX;
+        t.y1 = b.y - p.workZeroY;
+        t.z1 = b.z - p.workZeroZ;
+        return t;
+    }
+    const Move &operator[](size_t k) const { return program_.moves[k]; }
+
+private:
+    const ProgramMoves &program_;
+    size_t count_;
+};
 
 double CutterHeight(SimCutter cutter, const TipSegment &s, double x, double y, double r)
 {
@@ -81,8 +97,7 @@ CellBox ReachOf(const ReliefGrid &g, const TipSegment &s, double r)
     box.i1 = std::min(g.columns - 1,
                       LastCell((std::max(s.x0, s.x1) + reach - g.originX) * n, g.columns));
     box.j0 = std::max(0, FirstCell((g.originY - std::max(s.y0, s.y1) - reach) * n, g.rows));
-    box.j1 =
-        std::min(g.rows - 1, LastCell((g.originY - std::min(s.y0, s.y1) + reach) * n, g.rows));
+    box.j1 = std::min(g.rows - 1, LastCell((g.originY - std::min(s.y0, s.y1) + reach) * n, g.rows));
     return box;
 }
 
@@ -116,7 +131,7 @@ double StampMove(const ReliefGrid &g, std::vector<float> &z, SimCutter cutter, d
 //   the two ends of the window or a vertex inside it (a sliding-window minimum);
 // - the circle: each move's line shifted by rho along its downward normal, and at each vertex
 //   the arc between the normals of the moves on either side (empty where the path bends down).
-// Runs along Y are done the same way on a transposed buffer, one column of cells at a time.
+// Runs along Y are done the same way, one column of cells at a time.
 // Every other move is stamped cell by cell with the exact swept-volume formulas.
 
 // A run of moves along one axis, its vertices in increasing order along the axis.
@@ -128,12 +143,22 @@ struct Run {
 
 struct Runs {
     std::vector<Run> runs;
-    // Per vertex: position along the buffer (inches from its edge, increasing), tip Z; per
-    // vertex but the last of a run, the move to the next vertex: its unit direction in
-    // (along, Z) and its slope dZ/d(along).
+    // Per vertex: position along the buffer in cells (cell i's centre at i), tip Z in inches;
+    // per vertex but the last of a run, the move to the next vertex: its unit direction in
+    // (along, Z), inches, and its slope in inches of Z per cell.
     std::vector<double> s, z, ux, uz, slope;
 
-    void Add(std::vector<double> &along, std::vector<double> &depth, double cross)
+    // Room for this many vertices: only the pages used are touched.
+    void Reserve(size_t vertices)
+    {
+        for (auto *v : {&s, &z, &ux, &uz, &slope}) {
+            v->reserve(vertices);
+        }
+    }
+
+    // along: inches from the buffer's edge.
+    void Add(std::vector<double> &along, std::vector<double> &depth, double cross,
+             double cellsPerInch)
     {
         if (along.size() < 2) {
             return;
@@ -146,7 +171,7 @@ struct Runs {
         run.cross = cross;
         run.first = int(s.size());
         for (size_t k = 0; k < along.size(); ++k) {
-            s.push_back(along[k]);
+            s.push_back(along[k] * cellsPerInch - 0.5);
             z.push_back(depth[k]);
             if (k + 1 < along.size()) {
                 const double ds = along[k + 1] - along[k];
@@ -154,7 +179,7 @@ struct Runs {
                 const double length = std::sqrt(ds * ds + dz * dz);
                 ux.push_back(ds / length);
                 uz.push_back(dz / length);
-                slope.push_back(dz / ds);
+                slope.push_back(dz / (ds * cellsPerInch));
             } else {
                 ux.push_back(1);
                 uz.push_back(0);
@@ -168,99 +193,107 @@ struct Runs {
     }
 };
 
-// Lowers row (n cells, cellsPerInch n per inch from its edge) to the lower envelope of the run
-// swept by a flat cross-section of half-width rho.
-void FlatRunRow(const Runs &rs, const Run &run, double rho, double cellsPerInch, float *row,
-                int n, std::vector<int> &deque)
+// The cells i0..i1 (0..n-1) whose centres lie in [a, b], positions in cells; a few millionths
+// of a cell more on both sides, so that no cell on the border of two pieces is lost to
+// rounding. Positions far outside the buffer are clamped first, so they stay in the int range.
+struct CellRange {
+    int i0, i1;
+};
+inline CellRange CellsIn(double a, double b, int n)
+{
+    constexpr double kSlack = 1e-6;
+    const double lo = std::min(std::max(a - kSlack, -2.0), n + 2.0);
+    const double hi = std::min(std::max(b + kSlack, -2.0), n + 2.0);
+    // Shifted to positive values, truncation is floor.
+    return {std::max(0, int(lo + 4.0) - 3), std::min(n - 1, int(hi + 4.0) - 4)};
+}
+
+// A line of cells in the height field: a row (step 1) or a column (step = the row length).
+template <int kUnitStep> struct CellLine {
+    float *first;
+    size_t step;
+    float &operator[](int i) const { return first[kUnitStep ? size_t(i) : size_t(i) * step]; }
+};
+
+// Lowers cells i0..i1 of row to base + (x - a) * slope, x the cell's position clamped to
+// [a, b] (in cells).
+template <typename Line>
+inline void LowerToLine(const Line &row, CellRange c, double a, double b, double base, double slope)
+{
+    for (int i = c.i0; i <= c.i1; ++i) {
+        const double x = std::min(b, std::max(a, double(i)));
+        row[i] = std::min(row[i], static_cast<float>(base + (x - a) * slope));
+    }
+}
+
+// Lowers row (n cells) to the lower envelope of the run swept by a flat cross-section of
+// half-width rho cells. That is the lowest Z of the run within rho of the cell: at a vertex in
+// the window that is a low point of the run, or at an end of the window where the run falls
+// toward the window's inside (a rising move shifted right by rho, a falling one shifted left).
+template <typename Line>
+void FlatRunRow(const Runs &rs, const Run &run, double rho, const Line &row, int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
-    const int first = run.first;
-    const int last = run.last;
-    const int i0 = std::max(0, FirstCell((s[first] - rho) * cellsPerInch, n));
-    const int i1 = std::min(n - 1, LastCell((s[last] + rho) * cellsPerInch, n));
-    if (i0 > i1) {
-        return;
-    }
-    const double h = 1.0 / cellsPerInch;
-    deque.resize(size_t(last - first + 1));
-    int head = 0;
-    int tail = 0;
-    int next = first; // next vertex to enter the window
-    int left = first; // move holding the window's left end
-    int right = first;
-    for (int i = i0; i <= i1; ++i) {
-        const double x = (i + 0.5) * h;
-        const double lo = x - rho;
-        const double hi = x + rho;
-        while (next <= last && s[next] <= hi) {
-            while (tail > head && z[deque[size_t(tail - 1)]] >= z[next]) {
-                --tail;
+    for (int k = run.first; k <= run.last; ++k) {
+        const bool lowBefore = k == run.first || z[k] <= z[k - 1];
+        const bool lowAfter = k == run.last || z[k] <= z[k + 1];
+        if (lowBefore && lowAfter) {
+            const CellRange c = CellsIn(s[k] - rho, s[k] + rho, n);
+            const float zk = static_cast<float>(z[k]);
+            for (int i = c.i0; i <= c.i1; ++i) {
+                row[i] = std::min(row[i], zk);
             }
-            deque[size_t(tail++)] = next++;
         }
-        while (tail > head && s[deque[size_t(head)]] < lo) {
-            ++head;
+        if (k == run.last) {
+            break;
         }
-        double best = tail > head ? z[deque[size_t(head)]] : kInf;
-        if (lo > s[first] && lo < s[last]) {
-            while (s[left + 1] < lo) {
-                ++left;
-            }
-            best = std::min(best, z[left] + (lo - s[left]) * rs.slope[size_t(left)]);
+        const double slope = rs.slope[size_t(k)];
+        if (slope >= 0) {
+            const double a = s[k] + rho;
+            const double b = s[k + 1] + rho;
+            LowerToLine(row, CellsIn(a, b, n), a, b, z[k], slope);
         }
-        if (hi > s[first] && hi < s[last]) {
-            while (s[right + 1] < hi) {
-                ++right;
-            }
-            best = std::min(best, z[right] + (hi - s[right]) * rs.slope[size_t(right)]);
-        }
-        if (best < row[i]) {
-            row[i] = static_cast<float>(best);
+        if (slope <= 0) {
+            const double a = s[k] - rho;
+            const double b = s[k + 1] - rho;
+            LowerToLine(row, CellsIn(a, b, n), a, b, z[k], slope);
         }
     }
 }
 
 // Lowers row to the lower envelope of the run swept by a ball whose cross-section here is a
-// circle of radius rho, centred r above the tip.
+// circle of radius rho inches (rhoCells in cells), centred r above the tip.
+template <typename Line>
 void BallRunRow(const Runs &rs, const Run &run, double r, double rho, double cellsPerInch,
-                float *row, int n)
+                const Line &row, int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
-    const double h = 1.0 / cellsPerInch;
+    const double rhoCells = rho * cellsPerInch;
     const double rho2 = rho * rho;
+    const double h2 = 1.0 / (cellsPerInch * cellsPerInch);
     for (int k = run.first; k <= run.last; ++k) {
         const double centre = z[k] + r;
         // The arc between the downward normals of the moves before and after the vertex.
         const double uzBefore = k == run.first ? -1.0 : rs.uz[size_t(k - 1)];
         const double uzAfter = k == run.last ? 1.0 : rs.uz[size_t(k)];
         if (uzAfter > uzBefore) {
-            const int i0 = std::max(0, FirstCell((s[k] + rho * uzBefore) * cellsPerInch, n));
-            const int i1 = std::min(n - 1, LastCell((s[k] + rho * uzAfter) * cellsPerInch, n));
-            for (int i = i0; i <= i1; ++i) {
-                const double dx = (i + 0.5) * h - s[k];
-                const double zc = centre - std::sqrt(std::max(0.0, rho2 - dx * dx));
-                if (zc < row[i]) {
-                    row[i] = static_cast<float>(zc);
-                }
+            const CellRange c = CellsIn(s[k] + rhoCells * uzBefore, s[k] + rhoCells * uzAfter, n);
+            for (int i = c.i0; i <= c.i1; ++i) {
+                const double dx = i - s[k];
+                const double zc = centre - std::sqrt(std::max(0.0, rho2 - dx * dx * h2));
+                row[i] = std::min(row[i], static_cast<float>(zc));
             }
         }
         if (k == run.last) {
             break;
         }
         // The move's line shifted by rho along its downward normal (uz, -ux).
-        const double a = s[k] + rho * rs.uz[size_t(k)];
-        const double b = s[k + 1] + rho * rs.uz[size_t(k)];
-        const double base = centre - rho * rs.ux[size_t(k)];
-        const double slope = rs.slope[size_t(k)];
-        const int i0 = std::max(0, FirstCell(a * cellsPerInch, n));
-        const int i1 = std::min(n - 1, LastCell(b * cellsPerInch, n));
-        for (int i = i0; i <= i1; ++i) {
-            const double x = std::clamp((i + 0.5) * h, a, b);
-            const float zc = static_cast<float>(base + (x - a) * slope);
-            row[i] = std::min(row[i], zc);
-        }
+        const double a = s[k] + rhoCells * rs.uz[size_t(k)];
+        const double b = s[k + 1] + rhoCells * rs.uz[size_t(k)];
+        LowerToLine(row, CellsIn(a, b, n), a, b, centre - rho * rs.ux[size_t(k)],
+                    rs.slope[size_t(k)]);
     }
 }
 
@@ -269,8 +302,7 @@ struct BandLists {
     std::vector<int> start; // band b's items are items[start[b] .. start[b + 1])
     std::vector<int> items;
 };
-template <typename Reach>
-BandLists ListByBand(int count, int bandLines, int bands, Reach reach)
+template <typename Reach> BandLists ListByBand(int count, int bandLines, int bands, Reach reach)
 {
     BandLists lists;
     lists.start.assign(size_t(bands) + 1, 0);
@@ -348,9 +380,9 @@ int ThreadCount(const SimulationSettings &settings)
 }
 
 // Applies the moves of segments[from, to) to z, the fast way.
-bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
-               const ReliefGrid &g, const SimulationSettings &settings, std::vector<float> &z,
-               std::vector<float> &transposed, SimulationControl *control, int64_t weight)
+bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGrid &g,
+               const SimulationSettings &settings, std::vector<float> &z,
+               SimulationControl *control, int64_t weight)
 {
     const double r = settings.cutterRadius;
     const bool ball = settings.cutter == SimCutter::Ball;
@@ -361,6 +393,8 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
 
     Runs alongX;
     Runs alongY;
+    alongX.Reserve(2 * (to - from));
+    alongY.Reserve(2 * (to - from));
     std::vector<int> others;
     {
         std::vector<double> along;
@@ -372,16 +406,16 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
         double endZ = 0;
         auto close = [&] {
             if (axis == 0) {
-                alongX.Add(along, depth, cross);
+                alongX.Add(along, depth, cross, n);
             } else if (axis == 1) {
-                alongY.Add(along, depth, cross);
+                alongY.Add(along, depth, cross, n);
             }
             along.clear();
             depth.clear();
             axis = -1;
         };
         for (size_t k = from; k < to; ++k) {
-            const TipSegment &t = segments[k].tip;
+            const TipSegment t = segments.Tip(k);
             if (std::min(t.z0, t.z1) >= 0) {
                 continue; // above the block
             }
@@ -426,9 +460,7 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
     }
 
     const int threads = ThreadCount(settings);
-    auto bandLinesFor = [&](int lines) {
-        return std::max(4, lines / std::max(1, threads * 16));
-    };
+    auto bandLinesFor = [&](int lines) { return std::max(4, lines / std::max(1, threads * 16)); };
 
     // Rows: runs along X and the other moves.
     const int rowBand = bandLinesFor(g.rows);
@@ -441,15 +473,14 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
         });
     const BandLists otherLists =
         ListByBand(int(others.size()), rowBand, rowBands, [&](int k, int &lo, int &hi) {
-            const CellBox box = ReachOf(g, segments[size_t(others[size_t(k)])].tip, r);
+            const CellBox box = ReachOf(g, segments.Tip(size_t(others[size_t(k)])), r);
             lo = box.i0 <= box.i1 ? box.j0 : 0;
             hi = box.i0 <= box.i1 ? box.j1 : -1;
         });
-    const int64_t third = weight / 3;
+    const int64_t third = weight / 2;
     bool ok = ForEachBand(rowBands, threads, control, third, [&](int b) {
         const int j0 = b * rowBand;
         const int j1 = std::min(g.rows, j0 + rowBand) - 1;
-        std::vector<int> deque;
         for (int q = xLists.start[size_t(b)]; q < xLists.start[size_t(b) + 1]; ++q) {
             const Run &run = alongX.runs[size_t(xLists.items[size_t(q)])];
             for (int j = j0; j <= j1; ++j) {
@@ -458,16 +489,16 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
                 if (rho2 < 0) {
                     continue;
                 }
-                float *row = z.data() + size_t(j) * size_t(g.columns);
+                const CellLine<1> row{z.data() + size_t(j) * size_t(g.columns), 1};
                 if (ball) {
                     BallRunRow(alongX, run, r, std::sqrt(rho2), n, row, g.columns);
                 } else {
-                    FlatRunRow(alongX, run, std::sqrt(rho2), n, row, g.columns, deque);
+                    FlatRunRow(alongX, run, std::sqrt(rho2) * n, row, g.columns);
                 }
             }
         }
         for (int q = otherLists.start[size_t(b)]; q < otherLists.start[size_t(b) + 1]; ++q) {
-            const TipSegment &t = segments[size_t(others[size_t(otherLists.items[size_t(q)])])].tip;
+            const TipSegment t = segments.Tip(size_t(others[size_t(otherLists.items[size_t(q)])]));
             CellBox box = ReachOf(g, t, r);
             box.j0 = std::max(box.j0, j0);
             box.j1 = std::min(box.j1, j1);
@@ -493,9 +524,9 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
         return true;
     }
 
-    // Columns: runs along Y, on the transposed buffer (column i is its row i).
-    transposed.assign(size_t(g.Cells()), 0.0f);
-    const int colBand = bandLinesFor(g.columns);
+    // Columns: runs along Y. A band of 16 columns spans one cache line of every row, so the
+    // band's rows stay in the cache while its runs are done one column at a time.
+    const int colBand = 16;
     const int colBands = (g.columns + colBand - 1) / colBand;
     const BandLists yLists =
         ListByBand(int(alongY.runs.size()), colBand, colBands, [&](int k, int &lo, int &hi) {
@@ -503,10 +534,9 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
             lo = std::max(0, FirstCell((x - reach - g.originX) * n, g.columns));
             hi = std::min(g.columns - 1, LastCell((x + reach - g.originX) * n, g.columns));
         });
-    ok = ForEachBand(colBands, threads, control, third, [&](int b) {
+    ok = ForEachBand(colBands, threads, control, weight - third, [&](int b) {
         const int i0 = b * colBand;
         const int i1 = std::min(g.columns, i0 + colBand) - 1;
-        std::vector<int> deque;
         for (int q = yLists.start[size_t(b)]; q < yLists.start[size_t(b) + 1]; ++q) {
             const Run &run = alongY.runs[size_t(yLists.items[size_t(q)])];
             for (int i = i0; i <= i1; ++i) {
@@ -515,11 +545,11 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
                 if (rho2 < 0) {
                     continue;
                 }
-                float *column = transposed.data() + size_t(i) * size_t(g.rows);
+                const CellLine<0> column{z.data() + size_t(i), size_t(g.columns)};
                 if (ball) {
                     BallRunRow(alongY, run, r, std::sqrt(rho2), n, column, g.rows);
                 } else {
-                    FlatRunRow(alongY, run, std::sqrt(rho2), n, column, g.rows, deque);
+                    FlatRunRow(alongY, run, std::sqrt(rho2) * n, column, g.rows);
                 }
             }
         }
@@ -527,21 +557,6 @@ bool ApplyFast(const std::vector<Segment> &segments, size_t from, size_t to,
     if (!ok) {
         return false;
     }
-    // Both together, in tiles so that neither buffer is read across its rows.
-    constexpr int kTile = 64;
-    ok = ForEachBand(rowBands, threads, control, weight - 2 * third, [&](int b) {
-        const int j0 = b * rowBand;
-        const int j1 = std::min(g.rows, j0 + rowBand);
-        for (int i0 = 0; i0 < g.columns; i0 += kTile) {
-            const int i1 = std::min(g.columns, i0 + kTile);
-            for (int j = j0; j < j1; ++j) {
-                float *row = z.data() + size_t(j) * size_t(g.columns);
-                for (int i = i0; i < i1; ++i) {
-                    row[i] = std::min(row[i], transposed[size_t(i) * size_t(g.rows) + size_t(j)]);
-                }
-            }
-        }
-    });
     return ok;
 }
 
@@ -669,7 +684,7 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
     result.grid = grid;
     result.rapidCuts.clear();
     result.z.assign(size_t(grid.Cells()), 0.0f);
-    const std::vector<Segment> segments = SegmentsOf(program);
+    const Segments segments(program);
     const double r = SafeLength(settings.cutterRadius);
     SimulationSettings s = settings;
     s.cutterRadius = r;
@@ -677,7 +692,6 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
         control->done = 0;
         control->total = std::max<int64_t>(1, int64_t(segments.size()) * 3);
     }
-    std::vector<float> transposed;
     // A rapid that goes below the top may cut: the surface the moves before it left is
     // finished first, so that it can be compared.
     auto apply = [&](size_t from, size_t to) {
@@ -686,13 +700,13 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
         }
         const int64_t weight = int64_t(to - from) * 3;
         if (to - from >= kSmallRange) {
-            return ApplyFast(segments, from, to, grid, s, result.z, transposed, control, weight);
+            return ApplyFast(segments, from, to, grid, s, result.z, control, weight);
         }
         for (size_t k = from; k < to; ++k) {
             if (control && control->stop.load()) {
                 return false;
             }
-            const TipSegment &t = segments[k].tip;
+            const TipSegment t = segments.Tip(k);
             if (std::min(t.z0, t.z1) < 0) {
                 StampMove(grid, result.z, s.cutter, r, t);
             }
@@ -704,16 +718,19 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
     };
     size_t from = 0;
     for (size_t k = 0; k < segments.size(); ++k) {
-        const Segment &m = segments[k];
-        if (!m.rapid || std::min(m.tip.z0, m.tip.z1) >= -kRapidCutTolerance) {
+        if (!segments[k].rapid) {
+            continue;
+        }
+        const TipSegment t = segments.Tip(k);
+        if (std::min(t.z0, t.z1) >= -kRapidCutTolerance) {
             continue;
         }
         if (!apply(from, k)) {
             return false;
         }
-        const double removed = StampMove(grid, result.z, s.cutter, r, m.tip);
+        const double removed = StampMove(grid, result.z, s.cutter, r, t);
         if (removed > kRapidCutTolerance) {
-            result.rapidCuts.push_back({m.line, removed});
+            result.rapidCuts.push_back({segments[k].line, removed});
         }
         if (control) {
             control->done.fetch_add(3);
@@ -730,10 +747,11 @@ HeightField SimulateReliefReference(const ProgramMoves &program, const ReliefGri
     result.grid = grid;
     result.z.assign(size_t(grid.Cells()), 0.0f);
     const double r = SafeLength(cutterRadius);
-    for (const Segment &m : SegmentsOf(program)) {
-        const double removed = StampMove(grid, result.z, cutter, r, m.tip);
-        if (m.rapid && removed > kRapidCutTolerance) {
-            result.rapidCuts.push_back({m.line, removed});
+    const Segments segments(program);
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const double removed = StampMove(grid, result.z, cutter, r, segments.Tip(k));
+        if (segments[k].rapid && removed > kRapidCutTolerance) {
+            result.rapidCuts.push_back({segments[k].line, removed});
         }
     }
     return result;

@@ -7,18 +7,24 @@
 
 namespace {
 
-double UsableDepth(double depth) { return std::isfinite(depth) && depth > 0 ? depth : 1.0; }
+double UsableDepth(double depth)
+{
+    return std::isfinite(depth) && depth > 0 ? depth : 1.0;
+}
 
 // value with `decimals` decimals, full stop whatever the locale.
 std::string Fixed(double value, int decimals)
 {
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                   decimals);
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, end.ptr);
 }
 
-uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); }
+uint8_t Byte(double v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5);
+}
 
 } // namespace
 
@@ -87,8 +93,8 @@ std::string ReliefReport(const ReliefFigures &f, const HeightField &field)
 {
     const ReliefGrid &g = field.grid;
     std::string text;
-    text += "relief cells: " + std::to_string(g.columns) + " x " + std::to_string(g.rows) +
-            " at " + std::to_string(g.cellsPerInch) + " per inch\n";
+    text += "relief cells: " + std::to_string(g.columns) + " x " + std::to_string(g.rows) + " at " +
+            std::to_string(g.cellsPerInch) + " per inch\n";
     text += "deepest cut: " + Fixed(f.deepestCut, 4) + " in\n";
     if (f.compared) {
         text += "gouge largest: " + Fixed(f.gougeLargest, 4) + " in\n";
@@ -99,8 +105,8 @@ std::string ReliefReport(const ReliefFigures &f, const HeightField &field)
     }
     text += "rapid cuts: " + std::to_string(field.rapidCuts.size()) + "\n";
     for (const RapidCut &cut : field.rapidCuts) {
-        text += "rapid cut at line " + std::to_string(cut.line) + ": " + Fixed(cut.depth, 4) +
-                " in\n";
+        text +=
+            "rapid cut at line " + std::to_string(cut.line) + ": " + Fixed(cut.depth, 4) + " in\n";
     }
     return text;
 }
@@ -203,7 +209,7 @@ std::string ExactNumberText(double value)
 }
 
 std::vector<std::pair<std::string, std::string>> HeightmapTexts(const ReliefGrid &grid,
-                                                               double depth)
+                                                                double depth)
 {
     return {{"CellsPerInch", std::to_string(grid.cellsPerInch)},
             {"OriginX", ExactNumberText(grid.originX)},

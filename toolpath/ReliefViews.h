@@ -67,7 +67,7 @@ std::vector<uint16_t> HeightmapLevels(const HeightField &field, double depth);
 // The text chunks that go with it: CellsPerInch, OriginX and OriginY (the top-left corner of
 // cell (0, 0), inches) and Depth.
 std::vector<std::pair<std::string, std::string>> HeightmapTexts(const ReliefGrid &grid,
-                                                               double depth);
+                                                                double depth);
 
 // A number as the shortest text that reads back to the same double, always with a full stop.
 std::string ExactNumberText(double value);

@@ -32,7 +32,10 @@ ProgramMoves Program(const std::vector<Point> &points)
 }
 
 // A grid 2 x 2 inches from (0, 0), fine enough to hit the chosen cell centres.
-ReliefGrid TestGrid(int cellsPerInch = 100) { return MakeReliefGrid(2, 2, 0, cellsPerInch); }
+ReliefGrid TestGrid(int cellsPerInch = 100)
+{
+    return MakeReliefGrid(2, 2, 0, cellsPerInch);
+}
 
 // Z at the cell whose centre is (x, y).
 double ZAt(const HeightField &f, double x, double y)
@@ -76,8 +79,9 @@ TEST(ReliefGrid, CoversTheAreaGrownByTheCutterRadius)
         double sizeX, sizeY, r;
         int n, columns, rows;
     } cases[] = {
-        {1, 1, 0, 10, 10, 10},        {0.26, 0.24, 0, 10, 3, 2}, {0.25, 0.05, 0, 10, 3, 1},
-        {0, 0, 0, 10, 1, 1},          {-3, 1, 0.05, 10, 1, 11},  {1, 1, -1, 10, 10, 10},
+        {1, 1, 0, 10, 10, 10},           {0.26, 0.24, 0, 10, 3, 2},
+        {0.25, 0.05, 0, 10, 3, 1},       {0, 0, 0, 10, 1, 1},
+        {-3, 1, 0.05, 10, 1, 11},        {1, 1, -1, 10, 10, 10},
         {std::nan(""), 1, 0, 10, 1, 10},
     };
     for (const auto &c : cases) {
@@ -116,50 +120,110 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
         double x, y, z;
     } cases[] = {
         // Ball along X at -0.1: a cylinder; 0.05 off its axis it rises by r - sqrt(r^2 - e^2).
-        {"ball horizontal", SimCutter::Ball, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 1.005, 1.055,
+        {"ball horizontal",
+         SimCutter::Ball,
+         {0.5, 1, -0.1},
+         {1.5, 1, -0.1},
+         1.005,
+         1.055,
          -0.1 + r - std::sqrt(r * r - 0.055 * 0.055)},
-        {"ball horizontal, on the axis", SimCutter::Ball, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 0.795,
-         1.005, -0.1 + r - std::sqrt(r * r - 0.005 * 0.005)},
+        {"ball horizontal, on the axis",
+         SimCutter::Ball,
+         {0.5, 1, -0.1},
+         {1.5, 1, -0.1},
+         0.795,
+         1.005,
+         -0.1 + r - std::sqrt(r * r - 0.005 * 0.005)},
         // Beyond the end: the end sphere, 0.065 and 0.045 away.
-        {"ball horizontal, end sphere", SimCutter::Ball, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 1.565,
-         1.045, -0.1 + r - std::sqrt(r * r - 0.065 * 0.065 - 0.045 * 0.045)},
+        {"ball horizontal, end sphere",
+         SimCutter::Ball,
+         {0.5, 1, -0.1},
+         {1.5, 1, -0.1},
+         1.565,
+         1.045,
+         -0.1 + r - std::sqrt(r * r - 0.065 * 0.065 - 0.045 * 0.045)},
         // Plunge: the lowest sphere.
-        {"ball plunge", SimCutter::Ball, {1, 1, 0.1}, {1, 1, -0.2}, 1.045, 1.045,
+        {"ball plunge",
+         SimCutter::Ball,
+         {1, 1, 0.1},
+         {1, 1, -0.2},
+         1.045,
+         1.045,
          -0.2 + r - std::sqrt(r * r - 2 * 0.045 * 0.045)},
         // Down a slope of -1/2 along X: the cylinder's lowest line is the axis lowered by
         // r sqrt(1 + 1/4); at 0.055 across, by rho sqrt(1.25) with rho^2 = r^2 - 0.055^2.
-        {"ball slope", SimCutter::Ball, {0.5, 1, 0}, {1.5, 1, -0.5}, 1.005, 1.005,
+        {"ball slope",
+         SimCutter::Ball,
+         {0.5, 1, 0},
+         {1.5, 1, -0.5},
+         1.005,
+         1.005,
          -0.5 * (1.005 - 0.5) + r - std::sqrt(r * r - 0.005 * 0.005) * s125},
-        {"ball slope, off the axis", SimCutter::Ball, {0.5, 1, 0}, {1.5, 1, -0.5}, 0.905, 1.055,
+        {"ball slope, off the axis",
+         SimCutter::Ball,
+         {0.5, 1, 0},
+         {1.5, 1, -0.5},
+         0.905,
+         1.055,
          -0.5 * (0.905 - 0.5) + r - std::sqrt(r * r - 0.055 * 0.055) * s125},
         // Diagonal at -0.1: a cell 0.05 * sqrt(2) across the path.
-        {"ball diagonal", SimCutter::Ball, {0.505, 0.505, -0.1}, {1.505, 1.505, -0.1}, 1.005,
-         1.105, -0.1 + r - std::sqrt(r * r - 0.005)},
+        {"ball diagonal",
+         SimCutter::Ball,
+         {0.505, 0.505, -0.1},
+         {1.505, 1.505, -0.1},
+         1.005,
+         1.105,
+         -0.1 + r - std::sqrt(r * r - 0.005)},
         // Diagonal slope along X and Y: the axis at 45 degrees over the plane, falling 1 per
         // sqrt(2) of travel; on the path the cylinder lies r sqrt(1 + 1/2) below the axis.
-        {"ball diagonal slope", SimCutter::Ball, {0.505, 0.505, 0}, {1.505, 1.505, -1}, 1.005,
-         1.005, -0.5 + r - r * std::sqrt(1.5)},
+        {"ball diagonal slope",
+         SimCutter::Ball,
+         {0.505, 0.505, 0},
+         {1.505, 1.505, -1},
+         1.005,
+         1.005,
+         -0.5 + r - r * std::sqrt(1.5)},
         // The flat disc at the tip: the lowest tip over the cell within r.
         {"flat horizontal", SimCutter::Flat, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 1.005, 1.115, -0.1},
-        {"flat horizontal, outside", SimCutter::Flat, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 1.005,
-         1.135, 0},
+        {"flat horizontal, outside",
+         SimCutter::Flat,
+         {0.5, 1, -0.1},
+         {1.5, 1, -0.1},
+         1.005,
+         1.135,
+         0},
         {"flat plunge", SimCutter::Flat, {1, 1, 0.1}, {1, 1, -0.2}, 1.085, 1.085, -0.2},
         // Down the slope: the tip furthest along within rho = sqrt(r^2 - 0.055^2) of the cell.
-        {"flat slope", SimCutter::Flat, {0.5, 1, 0}, {1.5, 1, -0.5}, 0.905, 1.055,
+        {"flat slope",
+         SimCutter::Flat,
+         {0.5, 1, 0},
+         {1.5, 1, -0.5},
+         0.905,
+         1.055,
          -0.5 * (0.905 - 0.5 + std::sqrt(r * r - 0.055 * 0.055))},
-        {"flat slope, near the low end", SimCutter::Flat, {0.5, 1, 0}, {1.5, 1, -0.5}, 1.495,
-         1.055, -0.5},
+        {"flat slope, near the low end",
+         SimCutter::Flat,
+         {0.5, 1, 0},
+         {1.5, 1, -0.5},
+         1.495,
+         1.055,
+         -0.5},
         // Diagonal slope: across 0.1/sqrt(2), the furthest point along the path within r.
-        {"flat diagonal slope", SimCutter::Flat, {0.505, 0.505, 0}, {1.505, 1.505, -1}, 1.005,
-         1.105, -(1.1 / std::sqrt(2) + std::sqrt(r * r - 0.005)) / std::sqrt(2)},
+        {"flat diagonal slope",
+         SimCutter::Flat,
+         {0.505, 0.505, 0},
+         {1.505, 1.505, -1},
+         1.005,
+         1.105,
+         -(1.1 / std::sqrt(2) + std::sqrt(r * r - 0.005)) / std::sqrt(2)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const ProgramMoves p = Program({{c.from.x, c.from.y, 0.5, true}, c.from, c.to});
         const double expected = std::min(0.0, c.z);
         EXPECT_NEAR(ZAt(Fast(p, TestGrid(), c.cutter, r), c.x, c.y), expected, 1e-6);
-        EXPECT_NEAR(ZAt(SimulateReliefReference(p, TestGrid(), c.cutter, r), c.x, c.y),
-                    expected, 1e-6);
+        EXPECT_NEAR(ZAt(SimulateReliefReference(p, TestGrid(), c.cutter, r), c.x, c.y), expected,
+                    1e-6);
     }
 }
 
@@ -177,8 +241,9 @@ TEST(HeightField, NoRidgeBetweenMovesOnASlope)
     for (double x : {0.805, 0.825, 0.845, 0.875, 1.005, 1.025}) {
         SCOPED_TRACE(x);
         const double onAxis = -0.25 * (x - 0.5) + r - r * std::sqrt(1 + 0.25 * 0.25);
-        EXPECT_NEAR(ZAt(f, x, 1.005), onAxis + r * std::sqrt(1.0625) -
-                                          std::sqrt(r * r - 0.005 * 0.005) * std::sqrt(1.0625),
+        EXPECT_NEAR(ZAt(f, x, 1.005),
+                    onAxis + r * std::sqrt(1.0625) -
+                        std::sqrt(r * r - 0.005 * 0.005) * std::sqrt(1.0625),
                     1e-6);
     }
 }
@@ -202,8 +267,8 @@ TEST(HeightField, RapidsThatCutAreReportedWithTheirLines)
     });
     for (SimCutter cutter : {SimCutter::Flat, SimCutter::Ball}) {
         SCOPED_TRACE(cutter == SimCutter::Ball ? "ball" : "flat");
-        for (const HeightField &f : {Fast(p, TestGrid(), cutter, r),
-                                     SimulateReliefReference(p, TestGrid(), cutter, r)}) {
+        for (const HeightField &f :
+             {Fast(p, TestGrid(), cutter, r), SimulateReliefReference(p, TestGrid(), cutter, r)}) {
             ASSERT_EQ(f.rapidCuts.size(), 3u);
             EXPECT_EQ(f.rapidCuts[0].line, 6);
             EXPECT_NEAR(f.rapidCuts[0].depth, 0.05, 1e-6);
