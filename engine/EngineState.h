@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/GcodeNumber.h"
+#include "engine/ProjectPoint.h"
 
 constexpr int kNcCapacity = 1000000;
 
@@ -43,7 +44,6 @@ struct BallReach {
     float cutterDiameter = 0;
     float inches[256];
     float shallowest = 0; // the smallest of them
-
 };
 
 // The cutter ring's pixel indices along one axis, by tool coordinate, for one radius, area
@@ -118,9 +118,7 @@ struct EngineState {
     mutable BallReach BallReachTable;
     mutable RingIndexCache RingColumns;
     mutable RingIndexCache RingRows;
-    float TiltCached = 0;
-    double TiltCos = 1;
-    double TiltSin = 0;
+    TiltCache Tilts;
 };
 
 // Stores text in slot NcLineCount and counts it. Returns false, storing nothing, when the store

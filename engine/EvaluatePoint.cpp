@@ -4,7 +4,7 @@
 
 #include "engine/CutterOffset.h"
 #include "engine/GcodeNumber.h"
-#include "preview/ProjectPoint.h"
+#include "engine/ProjectPoint.h"
 
 namespace {
 
@@ -53,7 +53,13 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
     }
 
     // 3. Where the point lands on the preview.
-    ProjectPoint(s, canvas.Width(), canvas.Height());
+    const ScreenPoint screen =
+        ProjectPoint({s.ToolX, s.ToolY, s.SizeX, s.SizeY, s.DepthFraction, s.CutDepth},
+                     s.Tilts.For(s.TiltDegrees), canvas.Width(), canvas.Height());
+    s.ScreenX = screen.x;
+    s.ScreenY = screen.y;
+    s.ScreenZ = screen.z;
+    s.FlatScreenY = screen.flatY;
 
     // 4. Texts. z is the exact product of two singles, never rounded to a single. The three
     // numbers are put together in one buffer; each cached text is copied before the next
@@ -83,7 +89,7 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
         s.PrevScreenX = s.ScreenX;
         s.PrevScreenY = s.ScreenY;
         s.PrevZText = s.ZText;
-        DrawStartMarker(s, canvas);
+        DrawStartMarker(screen, canvas);
         AppendNumberedLine(s, "G00 Z 0.2");
         AppendNumberedLine(s, s.RapidText);
         AppendNumberedLine(s, "G01 ", s.MoveText);
@@ -91,9 +97,9 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
 
     // 6. A point is written where its depth text changes and near either end of its pass.
     const double d = double(s.CutterDiameter) / s.AlongDivisor;
-    const bool written = (s.ZText != s.PrevZText || s.PassPos >= s.PassLength - d ||
-                          s.PassPos < d) &&
-                         s.JustStarted == 0;
+    const bool written =
+        (s.ZText != s.PrevZText || s.PassPos >= s.PassLength - d || s.PassPos < d) &&
+        s.JustStarted == 0;
 
     // 7. Writing: a run of unwritten points first gets its last point written.
     if (written) {
