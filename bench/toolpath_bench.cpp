@@ -9,6 +9,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPicture.h"
 #include "engine/EngineState.h"
+#include "toolpath/MachiningTime.h"
 #include "toolpath/ProgramReader.h"
 
 namespace {
@@ -75,6 +76,33 @@ int main()
                     Verdict(read / job <= 0.5));
         std::printf("  per 1,000,000 lines: read %.3f s, job %.3f s\n", read * 1e6 / s.NcLineCount,
                     job * 1e6 / s.NcLineCount);
+        if (longLines == 0) {
+            MachiningEstimate e;
+            const double planner =
+                BestSeconds(5, [&] { e = EstimateMachiningTime(kept, MachineSettings()); });
+            std::printf("  its machining time on the default machine: %.1f s (length/feed %.1f s, "
+                        "%.1f x), %lld moves planned in %.3f s\n",
+                        e.seconds, e.feedOnlySeconds, e.seconds / e.feedOnlySeconds,
+                        static_cast<long long>(e.blocks), planner);
+        }
     }
+
+    // The planner on 1,000,000 moves of a relief: short steps along X, Z up and down.
+    ProgramMoves relief;
+    relief.moves.resize(1000000);
+    for (size_t i = 0; i < relief.moves.size(); ++i) {
+        Move &m = relief.moves[i];
+        m.x = double(i % 800) * 0.0104 + 0.001;
+        m.y = double(i / 800) * 0.0104 + 0.001;
+        m.z = -0.2 * double((i * 37) % 256) / 255.0;
+        m.feed = 15;
+        m.line = int(i) + 5;
+        m.stopBefore = i == 0;
+    }
+    MachiningEstimate e;
+    const double planner = BestSeconds(5, [&] { e = EstimateMachiningTime(relief, {}); });
+    std::printf("planner, 1,000,000 moves: %.3f s (target <= 0.1, %s); %.1f s of machining, "
+                "length/feed %.1f s\n",
+                planner, Verdict(planner <= 0.1), e.seconds, e.feedOnlySeconds);
     return 0;
 }
