@@ -8,11 +8,13 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "engine/MakeNc.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
 #include "ui/Dialogs.h"
+#include "ui/SimulateLink.h"
 
 class QAction;
 class QCheckBox;
@@ -28,6 +30,7 @@ class QScrollBar;
 class QPrinter;
 
 class ImageBox;
+class SimulateWindow;
 class JpegBitmap;
 class MillcutBitmap;
 struct EngineState;
@@ -96,6 +99,10 @@ public:
     void SaveMillcutPicture1Click();
     void PrintMillcutPicture1Click();
 
+    // Simulate: the carved surface of the program in a window of its own; the one opened last.
+    void Simulate1Click();
+    SimulateWindow *OpenSimulateWindow() const;
+
     // Controls, named as on the window.
     QFrame *Bevel1 = nullptr;
     ImageBox *Image1 = nullptr;
@@ -158,6 +165,7 @@ public:
     QAction *ThresholdDown1 = nullptr;
     QAction *MakeNC1 = nullptr;
     QAction *ClearNC1 = nullptr;
+    QAction *Simulate1 = nullptr;
     QAction *About1 = nullptr;
 
     // The file dialogs keep their name, filter and default extension between uses;
@@ -187,6 +195,7 @@ private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
+    void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
     void Guarded(const std::function<void()> &body);
@@ -230,4 +239,6 @@ private:
     bool jobRunning_ = false;
     bool closeRequested_ = false;
     bool activeOnce_ = false;
+    LastJobValues lastJob_;
+    QPointer<SimulateWindow> simulateWindow_;
 };

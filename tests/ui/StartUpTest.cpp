@@ -184,7 +184,8 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
     for (QAction *a : form->MainMenu1->actions())
         bar << a->text();
     EXPECT_EQ(
-        bar, QStringList({"File    ", "Image Edit      ", "Make NC      ", "Clear NC", "  About"}));
+        bar, QStringList({"File    ", "Image Edit      ", "Make NC      ", "Simulate", "Clear NC",
+                          "  About"}));
     // The last three are commands on the bar itself.
     for (QAction *a : {form->MakeNC1, form->ClearNC1, form->About1}) {
         EXPECT_EQ(a->menu(), nullptr);
