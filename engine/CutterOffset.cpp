@@ -112,9 +112,8 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
     // Slots follow the coordinate across the area, so the points of a pass use neighbouring
     // slots one after another, which the processor's caches follow well.
     const double place = tool * cache.slotsPerUnit;
-    const size_t slot = place >= 0 && place < double(RingIndexCache::kEntries)
-                            ? static_cast<size_t>(place)
-                            : 0;
+    const size_t slot =
+        place >= 0 && place < double(RingIndexCache::kEntries) ? static_cast<size_t>(place) : 0;
     RingIndexCache::Entry &e = cache.entries[slot];
     if (!e.valid || e.toolBits != bits) {
         RingIndices(tool, r, size, n, row, row ? kRing.sine : kRing.cosine, e.indices);
@@ -126,24 +125,25 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
 
 // The colours of the 31 ring samples around the tool, in angle order. A sample outside the
 // picture has the index kOutside along one axis at least, which reads as outside.
-void ReadRing(const EngineState &s, const PictureRaster &picture, int *colors)
+void ReadRing(const EngineState &s, FootprintCache &cache, const PictureRaster &picture,
+              int *colors)
 {
     const float r = static_cast<float>(s.CutterDiameter * 0.5);
     const int *columns =
-        CachedRingIndices(s.RingColumns, s.ToolX, r, s.SizeX, picture.Width(), false);
-    const int *rows = CachedRingIndices(s.RingRows, s.ToolY, r, s.SizeY, picture.Height(), true);
+        CachedRingIndices(cache.columns, s.ToolX, r, s.SizeX, picture.Width(), false);
+    const int *rows = CachedRingIndices(cache.rows, s.ToolY, r, s.SizeY, picture.Height(), true);
     picture.Pixels(columns, rows, kRingSamples, colors);
 }
 
 } // namespace
 
-float EndMillOffset(const EngineState &s, const PictureRaster &picture)
+float EndMillOffset(const EngineState &s, FootprintCache &cache, const PictureRaster &picture)
 {
     if (s.DepthFraction <= 0) {
         return s.DepthFraction; // no sample is shallower than the surface
     }
     int colors[kRingSamples];
-    ReadRing(s, picture, colors);
+    ReadRing(s, cache, picture, colors);
     // The lightest sample is the shallowest: depth falls as red rises.
     int lightest = 0;
     for (int color : colors) {
@@ -152,12 +152,11 @@ float EndMillOffset(const EngineState &s, const PictureRaster &picture)
     return std::min(s.DepthFraction, DepthOfColor(lightest));
 }
 
-float BallMillOffset(const EngineState &s, const PictureRaster &picture)
+float BallMillOffset(const EngineState &s, FootprintCache &cache, const PictureRaster &picture)
 {
     // How far down a sample's depth plus the cutter radius reaches, for each red level.
-    BallReach &reach = s.BallReachTable;
-    if (reach.cutDepth != s.CutDepth || reach.cutterDiameter != s.CutterDiameter ||
-        !reach.valid) {
+    BallReach &reach = cache.ballReach;
+    if (reach.cutDepth != s.CutDepth || reach.cutterDiameter != s.CutterDiameter || !reach.valid) {
         const double radius = s.CutterDiameter * 0.5;
         for (int red = 0; red < 256; ++red) {
             reach.inches[red] = static_cast<float>(double(DepthOfColor(red)) * s.CutDepth + radius);
@@ -172,7 +171,7 @@ float BallMillOffset(const EngineState &s, const PictureRaster &picture)
         return s.DepthFraction; // no sample can reach above the centre's depth
     }
     int colors[kRingSamples];
-    ReadRing(s, picture, colors);
+    ReadRing(s, cache, picture, colors);
     int winner = -1;
     for (int color : colors) {
         const int red = color & 0xFF;

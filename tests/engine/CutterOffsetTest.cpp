@@ -29,6 +29,7 @@ protected:
         state->CutterDiameter = 0.2f;
         return state;
     }();
+    FootprintCache cache;
 };
 
 VectorPicture Spot(int level)
@@ -44,11 +45,11 @@ TEST_F(CutterOffsetTest, EndMillTakesTheShallowestRingSample)
 {
     const VectorPicture spot = Spot(255);
     Place(0.5f, 0.5f, 1);
-    EXPECT_EQ(EndMillOffset(*s, spot), 0.0f);
+    EXPECT_EQ(EndMillOffset(*s, cache, spot), 0.0f);
     const VectorPicture gray = Spot(100);
-    EXPECT_EQ(EndMillOffset(*s, gray), static_cast<float>(1 - 100 / 255.0));
+    EXPECT_EQ(EndMillOffset(*s, cache, gray), static_cast<float>(1 - 100 / 255.0));
     Place(0.5f, 0.5f, 0);
-    EXPECT_EQ(EndMillOffset(*s, gray), 0.0f);
+    EXPECT_EQ(EndMillOffset(*s, cache, gray), 0.0f);
 }
 
 TEST_F(CutterOffsetTest, BallMillLimitsOnlyBeyondTheCutterRadius)
@@ -69,12 +70,12 @@ TEST_F(CutterOffsetTest, BallMillLimitsOnlyBeyondTheCutterRadius)
         SCOPED_TRACE(c.level);
         const VectorPicture spot = Spot(c.level);
         Place(0.5f, 0.5f, 1);
-        EXPECT_EQ(BallMillOffset(*s, spot), c.expected);
+        EXPECT_EQ(BallMillOffset(*s, cache, spot), c.expected);
     }
     // A depth no larger than the radius is never limited.
     s->CutDepth = 0.1f;
     const VectorPicture white = Spot(255);
-    EXPECT_EQ(BallMillOffset(*s, white), 1.0f);
+    EXPECT_EQ(BallMillOffset(*s, cache, white), 1.0f);
 }
 
 TEST_F(CutterOffsetTest, RingSamplesBeyondTheEdgesReadTheEdgePixels)
@@ -87,12 +88,12 @@ TEST_F(CutterOffsetTest, RingSamplesBeyondTheEdgesReadTheEdgePixels)
                         std::pair{0.5f, 0.95f}}) {
         SCOPED_TRACE(testing::Message() << x << "," << y);
         Place(x, y, 1);
-        EXPECT_EQ(EndMillOffset(*s, framed), 0.0f);
+        EXPECT_EQ(EndMillOffset(*s, cache, framed), 0.0f);
     }
     // Without a picture every sample is white.
     EmptyPicture empty;
     Place(0.5f, 0.5f, 1);
-    EXPECT_EQ(EndMillOffset(*s, empty), 0.0f);
+    EXPECT_EQ(EndMillOffset(*s, cache, empty), 0.0f);
 }
 
 namespace {
@@ -154,7 +155,7 @@ TEST_F(CutterOffsetTest, RingReadsTheSamePixelsAsThePlainRules)
             s->ToolX = static_cast<float>(i % 2);
         }
         SCOPED_TRACE(testing::Message() << i << ": " << s->ToolX << "," << s->ToolY);
-        ASSERT_EQ(EndMillOffset(*s, noise), PlainOffset(*s, noise, false));
-        ASSERT_EQ(BallMillOffset(*s, noise), PlainOffset(*s, noise, true));
+        ASSERT_EQ(EndMillOffset(*s, cache, noise), PlainOffset(*s, noise, false));
+        ASSERT_EQ(BallMillOffset(*s, cache, noise), PlainOffset(*s, noise, true));
     }
 }
