@@ -135,6 +135,37 @@ void ReadRing(const EngineState &s, FootprintCache &cache, const PictureRaster &
     picture.Pixels(columns, rows, kRingSamples, colors);
 }
 
+// Calls sample(depth) for the ring's samples around ToolX, ToolY of s in angle order, each
+// found the plain way: the angle stepped as a 32-bit float, the position divided by the area's
+// size, moved inside the picture when it lies beyond an edge, and read as one pixel.
+template <typename F>
+void ForEachPlainSample(const EngineState &s, const PictureRaster &picture, F sample)
+{
+    const float r = static_cast<float>(s.CutterDiameter * 0.5);
+    const int w = picture.Width();
+    const int h = picture.Height();
+    for (float a = 0; a < 6.29; a = static_cast<float>(a + 0.20943946666666668)) {
+        float u = static_cast<float>(w * ((s.ToolX + r * std::cos(double(a))) / s.SizeX));
+        float v = static_cast<float>(h - h * ((s.ToolY + r * std::sin(double(a))) / s.SizeY));
+        if (u < 0) {
+            u = 0.001f;
+        }
+        if (v < 0) {
+            v = 0.001f;
+        }
+        if (u > w) {
+            u = static_cast<float>(w - 0.001);
+        }
+        if (v > h) {
+            v = static_cast<float>(h - 0.001);
+        }
+        const int x = static_cast<int>(u);
+        const int y = static_cast<int>(v);
+        const int color = x >= 0 && y >= 0 && x < w && y < h ? picture.Pixel(x, y) : -1;
+        sample(static_cast<float>(1 - (color & 0xFF) / 255.0));
+    }
+}
+
 } // namespace
 
 float EndMillOffset(const EngineState &s, FootprintCache &cache, const PictureRaster &picture)
@@ -181,4 +212,29 @@ float BallMillOffset(const EngineState &s, FootprintCache &cache, const PictureR
         best = deeper ? inches : best;
     }
     return winner < 0 ? s.DepthFraction : DepthOfColor(winner);
+}
+
+float ReferenceEndMillOffset(const EngineState &s, const PictureRaster &picture)
+{
+    float result = s.DepthFraction;
+    ForEachPlainSample(s, picture, [&](float depth) {
+        if (depth < result) {
+            result = depth;
+        }
+    });
+    return result;
+}
+
+float ReferenceBallMillOffset(const EngineState &s, const PictureRaster &picture)
+{
+    float result = s.DepthFraction;
+    float best = static_cast<float>(double(s.DepthFraction) * s.CutDepth);
+    ForEachPlainSample(s, picture, [&](float depth) {
+        const float reach = static_cast<float>(double(depth) * s.CutDepth + s.CutterDiameter * 0.5);
+        if (reach < best) {
+            result = depth;
+            best = reach;
+        }
+    });
+    return result;
 }

@@ -50,3 +50,8 @@ float EndMillOffset(const EngineState &s, FootprintCache &cache, const PictureRa
 // DepthFraction, or the depth fraction of the ring sample whose depth plus the cutter radius
 // lies furthest below the centre's depth (inches), when any does; fills cache as it goes.
 float BallMillOffset(const EngineState &s, FootprintCache &cache, const PictureRaster &picture);
+
+// The same two rules read plainly, one sample at a time, exactly as they are written: the rules
+// of record that the faster readings above are held to. They keep nothing between points.
+float ReferenceEndMillOffset(const EngineState &s, const PictureRaster &picture);
+float ReferenceBallMillOffset(const EngineState &s, const PictureRaster &picture);
