@@ -12,7 +12,7 @@
 void TForm1::BuildSimulate()
 {
     // On the menu bar after Make NC.
-    Simulate1 = new QAction(QStringLiteral("Simulate"), MainMenu1);
+    Simulate1 = new QAction(QStringLiteral("&Simulate"), MainMenu1);
     Simulate1->setObjectName(QStringLiteral("Simulate1"));
     MainMenu1->insertAction(ClearNC1, Simulate1);
     connect(Simulate1, &QAction::triggered, this, &TForm1::Simulate1Click);
