@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "engine/EngineState.h"
+#include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
+#include "picture/PictureError.h"
 #include "picture/PictureFile.h"
 #include "picture/ReliefFiles.h"
 #include "toolpath/HeightField.h"
