@@ -93,6 +93,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildMenu();
     BuildControls();
     ConnectHandlers();
+    BuildMachineParts();
     FormCreate();
 }
 

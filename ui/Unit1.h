@@ -12,6 +12,7 @@
 #include "engine/MakeNc.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
+#include "toolpath/MachineSettings.h"
 #include "ui/Dialogs.h"
 
 class QAction;
@@ -29,6 +30,7 @@ class QPrinter;
 
 class ImageBox;
 class JpegBitmap;
+class MachineDialog;
 class MillcutBitmap;
 struct EngineState;
 
@@ -160,6 +162,21 @@ public:
     QAction *ClearNC1 = nullptr;
     QAction *About1 = nullptr;
 
+    // The machine and the machining time (Unit1Machine.cpp).
+    void Machine1Click();
+    void SaveCNCforGRBL1Click();
+    // Reads the program in the store and shows its machining time on the machine in Edit11.
+    void UpdateMachiningTime();
+    const MachineSettings &Machine() const { return machine_; }
+    QAction *SaveCNCforGRBL1 = nullptr;
+    QAction *Machine1 = nullptr;
+    QLabel *Label15 = nullptr;
+    QLineEdit *Edit11 = nullptr;
+    // Shows the Machine dialog; true when the user accepted it. Tests answer it in its place.
+    std::function<bool(MachineDialog &)> RunMachineDialog;
+    FileDialogState MachineSettingsDialog1;
+    FileDialogState SaveGrblDialog1;
+
     // The file dialogs keep their name, filter and default extension between uses;
     // SaveDialog1 is shared by the three save commands.
     FileDialogState OpenPictureDialog1;
@@ -186,6 +203,7 @@ private:
 
     void BuildControls();
     void BuildMenu();
+    void BuildMachineParts();
     void ConnectHandlers();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
@@ -230,4 +248,5 @@ private:
     bool jobRunning_ = false;
     bool closeRequested_ = false;
     bool activeOnce_ = false;
+    MachineSettings machine_;
 };

@@ -35,7 +35,10 @@ void TForm1::MakeNC1Click()
         } jobEnd{*this};
 
         const MakeNcOutcome outcome = MakeNc(engine_, *this);
-        if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty())
+        if (outcome.result == MakeNcResult::Abandoned)
+            return;
+        UpdateMachiningTime();
+        if (!outcome.message.empty())
             ShowMessage(QString::fromStdString(outcome.message));
     });
 }
