@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "engine/CutterOffset.h"
-#include "engine/GcodeNumber.h"
-#include "engine/ProjectPoint.h"
-
 namespace {
 
 struct DepthTable {
@@ -36,7 +32,8 @@ int SamplePicture(const PictureRaster &picture, float u, float v)
     return picture.Pixel(x, y);
 }
 
-void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &canvas)
+void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
+                   MillCanvas &canvas)
 {
     // 1. Depth under the tool. Rows run downward: ToolY = 0 lies one row below the picture.
     const int w = picture.Width();
@@ -47,15 +44,15 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
 
     // 2. Footprint correction.
     if (s.OffsetMode == 1) {
-        s.DepthFraction = EndMillOffset(s, picture);
+        s.DepthFraction = EndMillOffset(s, workspace.footprint, picture);
     } else if (s.OffsetMode == 2) {
-        s.DepthFraction = BallMillOffset(s, picture);
+        s.DepthFraction = BallMillOffset(s, workspace.footprint, picture);
     }
 
     // 3. Where the point lands on the preview.
     const ScreenPoint screen =
         ProjectPoint({s.ToolX, s.ToolY, s.SizeX, s.SizeY, s.DepthFraction, s.CutDepth},
-                     s.Tilts.For(s.TiltDegrees), canvas.Width(), canvas.Height());
+                     workspace.tilts.For(s.TiltDegrees), canvas.Width(), canvas.Height());
     s.ScreenX = screen.x;
     s.ScreenY = screen.y;
     s.ScreenZ = screen.z;
@@ -69,13 +66,13 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
     char *end = text;
     auto put = [&end](std::string_view part) { end = std::copy(part.begin(), part.end(), end); };
     put("X");
-    put(s.NumberTexts.Text(s.ToolX));
+    put(workspace.numberTexts.Text(s.ToolX));
     put(" Y");
-    put(s.NumberTexts.Text(s.ToolY));
+    put(workspace.numberTexts.Text(s.ToolY));
     const std::string_view xy(text, size_t(end - text));
     put(" Z");
     const char *zStart = end;
-    put(s.NumberTexts.Text(z));
+    put(workspace.numberTexts.Text(z));
     s.MoveText.assign(text, end);
     s.ZText.assign(zStart, size_t(end - zStart));
 

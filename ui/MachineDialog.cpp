@@ -106,7 +106,7 @@ MachineSettings MachineDialog::FromBoxes(int &bad) const
 void MachineDialog::LoadSettingsFile()
 {
     if (settingsFileDialog_.filter.isEmpty()) {
-        settingsFileDialog_.filter = "GRBL settings ($$)|*.txt;*.nc;*";
+        settingsFileDialog_.filter = "GRBL settings (*.txt);;All files (*)";
     }
     if (!dialogs_.ExecuteOpen(this, settingsFileDialog_)) {
         return;

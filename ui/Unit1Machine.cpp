@@ -16,6 +16,7 @@
 #include "toolpath/MachiningTime.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/MachineDialog.h"
+#include "ui/SaveNames.h"
 
 namespace {
 
@@ -115,13 +116,14 @@ void TForm1::UpdateMachiningTime()
 void TForm1::SaveCNCforGRBL1Click()
 {
     Guarded([&] {
-        if (SaveGrblDialog1.filter.isEmpty()) {
-            SaveGrblDialog1.filter = QStringLiteral("CNC program for GRBL (*.nc)|*.nc");
-            SaveGrblDialog1.defaultExt = QStringLiteral(".nc");
-        }
-        if (!dialogs_.ExecuteSave(this, SaveGrblDialog1))
+        SaveGrblDialog1.defaultExt = QStringLiteral(".nc");
+        SaveGrblDialog1.filter =
+            QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;G-code files (*.gcode);;"
+                           "All files (*)");
+        const auto path = ChooseSaveName(dialogs_, this, SaveGrblDialog1, FileKind::Programs);
+        if (!path)
             return;
-        AtomicFile file(SaveGrblDialog1.fileName.toStdString());
+        AtomicFile file(path->toStdString());
         WriteGrblForm(
             engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); },
             [&](std::string_view bytes) { file.Write(bytes); });
