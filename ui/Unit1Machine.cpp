@@ -64,9 +64,9 @@ void TForm1::BuildMachineParts()
     Edit11->setFocusPolicy(Qt::ClickFocus);
 
     // File menu: after Save CNC.
-    SaveCNCforGRBL1 = new QAction(QStringLiteral("Save CNC for GRBL..."), File1);
+    SaveCNCforGRBL1 = new QAction(QStringLiteral("Save CNC for &GRBL..."), File1);
     SaveCNCforGRBL1->setObjectName(QStringLiteral("SaveCNCforGRBL1"));
-    Machine1 = new QAction(QStringLiteral("Machine..."), File1);
+    Machine1 = new QAction(QStringLiteral("Mac&hine..."), File1);
     Machine1->setObjectName(QStringLiteral("Machine1"));
     File1->insertAction(SaveMillcutPicture1, SaveCNCforGRBL1);
     File1->insertAction(SaveMillcutPicture1, Machine1);
@@ -92,8 +92,9 @@ void TForm1::Machine1Click()
 
 void TForm1::UpdateMachiningTime()
 {
-    ProgramReader reader;
-    reader.ReserveMoves(size_t(engine_.NcLineCount));
+    // The moves go straight to the planner: nothing of the size of the program is kept.
+    GrblPlanner planner(machine_);
+    ProgramReader reader([&](const Move &move) { planner.Add(move); });
     for (int i = 0; i < engine_.NcLineCount; ++i) {
         if (!reader.ReadLine(engine_.NcProgram.Line(i)))
             break;
@@ -104,7 +105,7 @@ void TForm1::UpdateMachiningTime()
         Edit11->setToolTip(QString::fromStdString(NoEstimateLine(read.error)));
         return;
     }
-    const MachiningEstimate e = EstimateMachiningTime(read.program, machine_);
+    const MachiningEstimate e = planner.Finish();
     Edit11->setText(QString::fromStdString(FormatDuration(e.seconds)));
     Edit11->setToolTip(QString::fromStdString(
         "GRBL planner: " + FormatDuration(e.seconds) + " (" + FormatTenths(e.seconds) +

@@ -222,6 +222,6 @@ TEST_F(MachineWindowTest, SaveCncForGrblWritesTheGrblForm)
     const QList<QAction *> items = form->File1->actions();
     EXPECT_TRUE(items.contains(form->SaveCNCforGRBL1));
     EXPECT_TRUE(items.contains(form->Machine1));
-    EXPECT_EQ(form->SaveCNCforGRBL1->text(), "Save CNC for GRBL...");
-    EXPECT_EQ(form->Machine1->text(), "Machine...");
+    EXPECT_EQ(form->SaveCNCforGRBL1->text(), "Save CNC for &GRBL...");
+    EXPECT_EQ(form->Machine1->text(), "Mac&hine...");
 }
