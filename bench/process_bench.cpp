@@ -169,8 +169,8 @@ void WritePhotoJpeg(const std::string &path)
 void Report(const char *what, const Times &job, const Times &reference, double target)
 {
     const double ratio = job.wall / reference.wall;
-    std::printf("%s: %.1f ms against %.1f ms (CPU %.1f ms against %.1f ms)\n", what,
-                job.wall * 1e3, reference.wall * 1e3, job.cpu * 1e3, reference.cpu * 1e3);
+    std::printf("%s: %.1f ms against %.1f ms (CPU %.1f ms against %.1f ms)\n", what, job.wall * 1e3,
+                reference.wall * 1e3, job.cpu * 1e3, reference.cpu * 1e3);
     std::printf("ratio: %.2f (target <= %.1f, %s); by CPU time %.2f\n", ratio, target,
                 Verdict(ratio <= target), job.cpu / reference.cpu);
 }
@@ -196,11 +196,10 @@ int main(int argc, char **argv)
     const std::string batch = CARVEMARK_BATCH;
     const std::vector<std::string> help = {batch, "--help"};
     const std::vector<std::string> smallJob = {batch, small, "-o", program};
-    const std::vector<std::string> djpeg = {CARVEMARK_DJPEG, "-colors", "236", "-bmp",
-                                            "-outfile", "/dev/null", photo};
-    const std::vector<std::string> photoJob = {batch,     photo, "-o",     program, "--size-x",
-                                               "4",       "--size-y", "3", "--offset",
-                                               "ball"};
+    const std::vector<std::string> djpeg = {CARVEMARK_DJPEG, "-colors",   "236", "-bmp",
+                                            "-outfile",      "/dev/null", photo};
+    const std::vector<std::string> photoJob = {batch, photo,      "-o", program,    "--size-x",
+                                               "4",   "--size-y", "3",  "--offset", "ball"};
 
     // The commands take turns, round after round, so that whatever else the machine is doing
     // weighs on all of them alike; the fastest run of each counts.
@@ -212,8 +211,8 @@ int main(int argc, char **argv)
         RunOnce(photoJob, photoTimes);
     }
     Report("20 x 20 picture, defaults, against --help", smallTimes, helpTimes, kSmallTarget);
-    Report("3000 x 2250 grayscale JPEG, 4 x 3 in, ball mill, against djpeg", photoTimes,
-           djpegTimes, kPhotoTarget);
+    Report("3000 x 2250 grayscale JPEG, 4 x 3 in, ball mill, against djpeg", photoTimes, djpegTimes,
+           kPhotoTarget);
 
     if (keep) {
         return 0;

@@ -1,5 +1,8 @@
 // Carvemark: the program entry. Creates the process-wide objects, then the window.
+//   carvemark --version   prints the version and ends, without touching the window system
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -8,14 +11,27 @@
 #include "engine/EngineState.h"
 #include "picture/JpegBitmap.h"
 #include "preview/MillcutBitmap.h"
+#include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
 #include "ui/ExceptionBox.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("carvemark %s\n", CARVEMARK_VERSION);
+            return 0;
+        }
+    }
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(kApplicationTitle);
+    // The names the desktop knows the program by: its entry carvemark.desktop, its window class
+    // and its settings. The message boxes carry their own title.
+    QApplication::setApplicationName(QStringLiteral("carvemark"));
+    QApplication::setOrganizationName(QStringLiteral("Carvemark"));
+    QApplication::setDesktopFileName(QStringLiteral("carvemark"));
+    QApplication::setWindowIcon(CarvemarkIcon());
 
     // Created before the window, in this order, and kept until the program ends. The engine
     // state holds the million-line program store, so it lives on the heap.
