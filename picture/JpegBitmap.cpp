@@ -147,7 +147,7 @@ private:
     jpeg_decompress_struct *cinfo_;
 };
 
-std::string Quoted(const std::string &path)
+std::string QuotedPath(const std::string &path)
 {
     return "\"" + path + "\"";
 }
@@ -159,7 +159,7 @@ void JpegBitmap::Decode(const std::string &path)
     RefuseSpecialFile(path);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw PictureError("Cannot open the picture " + Quoted(path) + ": " +
+        throw PictureError("Cannot open the picture " + QuotedPath(path) + ": " +
                            file.errorString().toStdString() + ".");
     }
     // A regular file is mapped rather than copied: its pages come from the page cache as the
@@ -173,13 +173,13 @@ void JpegBitmap::Decode(const std::string &path)
     if (bytes == nullptr) {
         data = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            throw PictureError("Cannot read the picture " + Quoted(path) + ": " +
+            throw PictureError("Cannot read the picture " + QuotedPath(path) + ": " +
                                file.errorString().toStdString() + ".");
         }
         bytes = reinterpret_cast<const unsigned char *>(data.constData());
         size = data.size();
     }
-    const std::string failed = "Cannot load the JPEG picture " + Quoted(path) + ": ";
+    const std::string failed = "Cannot load the JPEG picture " + QuotedPath(path) + ": ";
 
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
