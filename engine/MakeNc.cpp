@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "engine/EvaluatePoint.h"
@@ -81,7 +82,10 @@ SweepSteps StepsOf(float cutterDiameter, int alongDivisor, int acrossDivisor)
 // exchange the two, and differ in their low-edge turn (below).
 class SweepRun {
 public:
-    SweepRun(EngineState &s, JobHost &host, Sweep sweep) : s_(s), host_(host), sweep_(sweep) {}
+    SweepRun(EngineState &s, PointWorkspace &workspace, JobHost &host, Sweep sweep)
+        : s_(s), workspace_(workspace), host_(host), sweep_(sweep)
+    {
+    }
 
     // Runs the sweep; false when it stopped early (store full or host ended the job).
     bool Run()
@@ -163,11 +167,12 @@ private:
     {
         s_.PassPos = passPos;
         s_.PassLength = passLength;
-        EvaluatePoint(s_, *picture_, *canvas_);
+        EvaluatePoint(s_, workspace_, *picture_, *canvas_);
         return !s_.ProgramFull;
     }
 
     EngineState &s_;
+    PointWorkspace &workspace_;
     JobHost &host_;
     Sweep sweep_;
     const PictureRaster *picture_ = nullptr;
@@ -276,6 +281,8 @@ MakeNcOutcome MakeNc(EngineState &s, JobHost &host)
     }
 
     MakeNcOutcome outcome;
+    // The caches of this job's points; a job starts with empty ones.
+    const auto workspace = std::make_unique<PointWorkspace>();
     s.LineLimit = kNcCapacity - kTrailerLines;
     for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
         if (!host.SweepWanted(sweep)) {
@@ -291,7 +298,7 @@ MakeNcOutcome MakeNc(EngineState &s, JobHost &host)
                                " sweep was left out: " + why;
             continue;
         }
-        SweepRun run(s, host, sweep);
+        SweepRun run(s, *workspace, host, sweep);
         if (!run.Run()) {
             if (run.Abandoned()) {
                 s.LineLimit = kNcCapacity;

@@ -8,11 +8,13 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "engine/MakeNc.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
 #include "ui/Dialogs.h"
+#include "ui/SimulateLink.h"
 
 class QAction;
 class QCheckBox;
@@ -28,6 +30,7 @@ class QScrollBar;
 class QPrinter;
 
 class ImageBox;
+class SimulateWindow;
 class JpegBitmap;
 class MillcutBitmap;
 struct EngineState;
@@ -96,6 +99,20 @@ public:
     void SaveMillcutPicture1Click();
     void PrintMillcutPicture1Click();
 
+    // Simulate: the carved surface of the program in a window of its own; the one opened last.
+    void Simulate1Click();
+    SimulateWindow *OpenSimulateWindow() const;
+
+    // Habits of a desktop program: loading a named or dropped picture, undoing the last edit,
+    // the area's proportions, stopping a job.
+    void LoadPictureFrom(const QString &fileName);
+    // A picture named outside the dialog (dropped, or on the command line) loaded as Load
+    // Picture loads a chosen one; a picture that cannot be loaded shows in the exception box.
+    void OpenNamedPicture(const QString &path);
+    void Undo1Click();
+    void SizeYFromPicture1Click();
+    void Stop1Click();
+
     // Controls, named as on the window.
     QFrame *Bevel1 = nullptr;
     ImageBox *Image1 = nullptr;
@@ -158,17 +175,29 @@ public:
     QAction *ThresholdDown1 = nullptr;
     QAction *MakeNC1 = nullptr;
     QAction *ClearNC1 = nullptr;
+    QAction *Simulate1 = nullptr;
     QAction *About1 = nullptr;
+    QAction *Undo1 = nullptr;
+    QAction *SizeYFromPicture1 = nullptr;
+    QAction *Stop1 = nullptr;
+    QAction *Quit1 = nullptr;
+    // The band below the controls: the job's progress, the picture's proportions.
+    QLabel *StatusText = nullptr;
+    QLabel *ProportionsNote = nullptr;
 
-    // The file dialogs keep their name, filter and default extension between uses;
-    // SaveDialog1 is shared by the three save commands.
+    // The file dialogs keep their name, filter and default extension between uses; each save
+    // command has its own, so none proposes another's name.
     FileDialogState OpenPictureDialog1;
-    FileDialogState SaveDialog1;
+    FileDialogState SaveCncDialog;
+    FileDialogState SavePictureDialog;
+    FileDialogState SaveMillcutDialog;
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Counts a long operation (Make NC, an image edit, a picture load) from start to end; when
@@ -187,6 +216,7 @@ private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
+    void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
     void Guarded(const std::function<void()> &body);
@@ -230,4 +260,16 @@ private:
     bool jobRunning_ = false;
     bool closeRequested_ = false;
     bool activeOnce_ = false;
+    LastJobValues lastJob_;
+    QPointer<SimulateWindow> simulateWindow_;
+
+    // Habits (Unit1Habits.cpp).
+    void BuildHabits();
+    void ForgetUndo();
+    void ShowProportions();
+    // Save CNC without its guard; true when the program was written.
+    bool SaveProgram();
+    QImage undoPicture_;
+    int editsRunning_ = 0;
+    bool programUnsaved_ = false;
 };

@@ -35,6 +35,9 @@ void TForm1::MakeNC1Click()
         } jobEnd{*this};
 
         const MakeNcOutcome outcome = MakeNc(engine_, *this);
+        if (outcome.result != MakeNcResult::Refused)
+            programUnsaved_ = outcome.result != MakeNcResult::Abandoned &&
+                              outcome.result != MakeNcResult::BadText;
         if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty())
             ShowMessage(QString::fromStdString(outcome.message));
     });

@@ -1,4 +1,5 @@
 // Carvemark: the program entry. Creates the process-wide objects, then the window.
+//   carvemark [PICTURE]   starts with PICTURE loaded, as Load Picture loads it
 //   carvemark --version   prints the version and ends, without touching the window system
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
 #include "ui/ExceptionBox.h"
+#include "ui/StartPicture.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char *argv[])
@@ -32,6 +34,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Carvemark"));
     QApplication::setDesktopFileName(QStringLiteral("carvemark"));
     QApplication::setWindowIcon(CarvemarkIcon());
+    // Qt has taken its own options out of argv; what is left is the picture, if any.
+    const QString picture = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     // Created before the window, in this order, and kept until the program ends. The engine
     // state holds the million-line program store, so it lives on the heap.
@@ -43,6 +47,7 @@ int main(int argc, char *argv[])
     try {
         TForm1 form1(*engine, millcut, jpegBitmap, dialogs);
         form1.showMaximized();
+        OpenStartPicture(form1, picture);
         application.exec();
     } catch (const std::exception &e) {
         ShowExceptionBox(dialogs, nullptr, QString::fromUtf8(e.what()));

@@ -136,9 +136,9 @@ TEST_F(BadInputWindowTest, SavesThatCannotBeWritten)
         fs::path target;
         std::string reason;
     } targets[] = {
-        {"missing folder", folder / "no such folder" / "out", "No such file or directory."},
+        {"missing folder", folder / "no such folder" / "out.x", "No such file or directory."},
         {"a folder", folder / "folder.out", ""},
-        {"read-only folder", readOnly.empty() ? fs::path() : readOnly / "out",
+        {"read-only folder", readOnly.empty() ? fs::path() : readOnly / "out.x",
          "Permission denied."},
     };
     const auto atomic = [](const std::string &path, const std::string &reason) {
@@ -188,6 +188,7 @@ TEST_F(BadInputWindowTest, SavesThatCannotBeWritten)
         SCOPED_TRACE(std::string(c.command) + ", full disk");
         const auto before = Contents(folder);
         dialogs.fileAnswers.push_back(QString::fromStdString(P("old.nc")));
+        dialogs.answers.push_back(Answer::Yes); // replace it
         // The program, the millcut picture and the 20 x 12 picture are larger than 512 bytes.
         WithFileSizeLimit(512, [&] { c.action->trigger(); });
         EXPECT_EQ(OneMessage(MessageIcon::Error), "gravix6|" + c.message);
