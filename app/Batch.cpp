@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/BatchToolpath.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
@@ -51,6 +52,13 @@ it exactly as Save CNC does. Darker pixels are cut deeper.
   --save-picture FILE write the picture after the edits as Save Picture does (a BMP in the
                       picture's own layout, whatever the extension); without -o no program
                       is made
+  --machine FILE      the machine's GRBL settings for the machining time, as "$$" prints
+                      them (default: GRBL's Shapeoko 3 profile)
+  --program FILE.nc   read this program in place of a picture: its machining time, and with
+                      -o the program written again
+  --dialect grbl      write the program in the form GRBL 1.1 takes: the first line without
+                      G80, no " %" line
+  --estimate-only     print the machining time without writing a program file
   -h, --help          show this text
 
 Texts T are read as the window's boxes read them: full stop as decimal separator, an optional
@@ -78,6 +86,7 @@ struct BatchOptions {
     std::vector<PictureEdit> edits;
     int threshold = 150;
     std::string savePicture;
+    ToolpathOptions toolpath;
     bool help = false;
 };
 
@@ -179,6 +188,11 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
             if (o.savePicture.empty()) {
                 throw UsageError("--save-picture needs a file name.");
             }
+        } else if (const std::optional<std::string> refused =
+                       ParseToolpathOption(arg, value, o.toolpath)) {
+            if (!refused->empty()) {
+                throw UsageError(*refused);
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("Unknown option " + arg + " (see --help).");
         } else if (o.picture.empty()) {
@@ -190,6 +204,14 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
     if (o.help) {
         return o;
     }
+    if (!o.toolpath.programFile.empty()) {
+        if (!o.picture.empty() || o.noPicture || !o.edits.empty() || !o.savePicture.empty() ||
+            !o.preview.empty()) {
+            throw UsageError("--program reads a program in place of a picture; it cannot go "
+                             "with a picture, --no-picture, --edit, --save-picture or --preview.");
+        }
+        return o;
+    }
     if (o.picture.empty() && !o.noPicture) {
         throw UsageError("No picture given (name one, or use --no-picture; see --help).");
     }
@@ -199,7 +221,7 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
     if (o.noPicture && !o.savePicture.empty()) {
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
     }
-    if (o.output.empty() && o.savePicture.empty()) {
+    if (o.output.empty() && o.savePicture.empty() && !o.toolpath.estimateOnly) {
         throw UsageError("No output file given (-o OUT.nc).");
     }
     return o;
@@ -285,6 +307,15 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         out << kHelp;
         return kBatchOk;
     }
+    MachineSettings machine;
+    if (const std::string failure = LoadBatchMachine(options.toolpath, machine);
+        !failure.empty()) {
+        err << "carvemark-batch: " << failure << "\n";
+        return kBatchFailed;
+    }
+    if (!options.toolpath.programFile.empty()) {
+        return RunProgramFile(options.toolpath, machine, options.output, err);
+    }
 
     Picture picture;
     JpegBitmap jpegBitmap;
@@ -319,7 +350,8 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     }
     MillCanvas &canvas = preview ? static_cast<MillCanvas &>(*preview) : noPreview;
     MakeNcOutcome outcome;
-    if (!options.output.empty()) {
+    const bool estimateOnly = options.toolpath.estimateOnly;
+    if (!options.output.empty() || estimateOnly) {
         BatchHost host(options, picture, canvas, err, progress);
         outcome = MakeNc(s, host);
         host.EndProgress();
@@ -337,6 +369,13 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             return kBatchFailed;
         }
     }
+    if (estimateOnly) {
+        if (!outcome.message.empty()) {
+            err << "carvemark-batch: " << outcome.message << "\n";
+        }
+        PrintStoreEstimate(s, machine, err);
+        return outcome.result == MakeNcResult::CutShort ? kBatchCutShort : kBatchOk;
+    }
     if (options.output.empty()) {
         return kBatchOk; // only the picture was asked for
     }
@@ -347,7 +386,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             return kBatchFailed;
         }
     }
-    const std::string error = SaveCncFile(s.NcProgram, s.NcLineCount, options.output);
+    const std::string error = options.toolpath.grblDialect
+                                  ? SaveGrblCncFile(s, options.output)
+                                  : SaveCncFile(s.NcProgram, s.NcLineCount, options.output);
     if (!error.empty()) {
         err << "carvemark-batch: " << error << "\n";
         return kBatchFailed;
@@ -355,5 +396,6 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     if (!outcome.message.empty()) {
         err << "carvemark-batch: " << outcome.message << "\n";
     }
+    PrintStoreEstimate(s, machine, err);
     return outcome.result == MakeNcResult::CutShort ? kBatchCutShort : kBatchOk;
 }
