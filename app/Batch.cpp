@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/BatchRelief.h"
 #include "app/BatchToolpath.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
@@ -59,6 +60,16 @@ it exactly as Save CNC does. Darker pixels are cut deeper.
   --dialect grbl      write the program in the form GRBL 1.1 takes: the first line without
                       G80, no " %" line
   --estimate-only     print the machining time without writing a program file
+  --relief FILE.png   simulate the program and write the carved surface, shaded (light from
+                      the upper left); the figures go to stderr as "key: value" lines
+  --heightmap FILE.png  write the simulated surface as a 16-bit grayscale PNG (white the top
+                      of the block, black the full depth)
+  --difference FILE.png  write where the simulated surface lies deeper (red) or higher (blue)
+                      than the picture asks by more than 0.001 in
+  --relief-cells-per-inch N  cells per inch of the simulation, 1 to 100000 (default: the
+                      picture's, within 4,000,000 cells; 200 without a picture)
+  --sim-cutter SHAPE  flat or ball (default: ball with --offset ball, otherwise flat)
+  --compare PICTURE   with --program: the picture the simulated surface is held to
   -h, --help          show this text
 
 Texts T are read as the window's boxes read them: full stop as decimal separator, an optional
@@ -87,6 +98,7 @@ struct BatchOptions {
     int threshold = 150;
     std::string savePicture;
     ToolpathOptions toolpath;
+    BatchReliefOptions relief;
     bool help = false;
 };
 
@@ -193,6 +205,11 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
             if (!refused->empty()) {
                 throw UsageError(*refused);
             }
+        } else if (const std::optional<std::string> refusedRelief =
+                       ParseReliefOption(arg, value, o.relief)) {
+            if (!refusedRelief->empty()) {
+                throw UsageError(*refusedRelief);
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("Unknown option " + arg + " (see --help).");
         } else if (o.picture.empty()) {
@@ -221,7 +238,8 @@ BatchOptions ParseOptions(const std::vector<std::string> &args)
     if (o.noPicture && !o.savePicture.empty()) {
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
     }
-    if (o.output.empty() && o.savePicture.empty() && !o.toolpath.estimateOnly) {
+    if (o.output.empty() && o.savePicture.empty() && !o.toolpath.estimateOnly &&
+        !o.relief.Wanted()) {
         throw UsageError("No output file given (-o OUT.nc).");
     }
     return o;
@@ -314,6 +332,16 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         return kBatchFailed;
     }
     if (!options.toolpath.programFile.empty()) {
+        if (options.relief.Wanted()) {
+            const std::string failure = RunReliefOfProgramFile(
+                options.relief, options.toolpath.programFile, options.texts.at(JobBox::SizeX),
+                options.texts.at(JobBox::SizeY), options.texts.at(JobBox::CutDepth),
+                options.texts.at(JobBox::CutterDiameter), options.offsetMode, err);
+            if (!failure.empty()) {
+                err << "carvemark-batch: " << failure << "\n";
+                return kBatchFailed;
+            }
+        }
         return RunProgramFile(options.toolpath, machine, options.output, err);
     }
 
@@ -351,7 +379,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     MillCanvas &canvas = preview ? static_cast<MillCanvas &>(*preview) : noPreview;
     MakeNcOutcome outcome;
     const bool estimateOnly = options.toolpath.estimateOnly;
-    if (!options.output.empty() || estimateOnly) {
+    if (!options.output.empty() || estimateOnly || options.relief.Wanted()) {
         BatchHost host(options, picture, canvas, err, progress);
         outcome = MakeNc(s, host);
         host.EndProgress();
@@ -366,6 +394,14 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             SavePictureFile(picture, options.savePicture);
         } catch (const PictureError &e) {
             err << "carvemark-batch: " << e.what() << "\n";
+            return kBatchFailed;
+        }
+    }
+    if (options.relief.Wanted()) {
+        const std::string failure =
+            RunReliefOfStore(options.relief, s, options.offsetMode, picture, err);
+        if (!failure.empty()) {
+            err << "carvemark-batch: " << failure << "\n";
             return kBatchFailed;
         }
     }
