@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/AtomicFile.h"
+#include "fileio/AtomicFile.h"
 
 namespace {
 
@@ -498,11 +498,9 @@ std::string MillcutBmpBytes(const MillcutBitmap &bitmap)
     return out;
 }
 
-std::string SaveMillcutPicture(const MillcutBitmap &bitmap, const std::string &path)
+SaveResult SaveMillcutPicture(const MillcutBitmap &bitmap, const std::string &path)
 {
-    AtomicFile file(path);
-    file.Write(MillcutBmpBytes(bitmap));
-    return file.Commit();
+    return SaveFileBytes(path, MillcutBmpBytes(bitmap));
 }
 
 PrintPlacement MillcutPrintPlacement(int pageWidth, int pageHeight, int pictureWidth,

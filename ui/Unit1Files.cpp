@@ -50,7 +50,7 @@ void TForm1::SavePicture1Click()
         SaveDialog1.filter = QStringLiteral("bitmap (*.bmp;)|*.BMP;");
         if (!dialogs_.ExecuteSave(this, SaveDialog1))
             return;
-        SavePictureFile(picture_, SaveDialog1.fileName.toStdString());
+        ReportFailure(SavePictureFile(picture_, SaveDialog1.fileName.toStdString()).error);
     });
 }
 
@@ -61,7 +61,8 @@ void TForm1::SaveCNC1Click()
         if (!dialogs_.ExecuteSave(this, SaveDialog1))
             return;
         ReportFailure(SaveCncFile(engine_.NcProgram, engine_.NcLineCount,
-                                  SaveDialog1.fileName.toStdString()));
+                                  SaveDialog1.fileName.toStdString())
+                          .error);
     });
 }
 
@@ -72,7 +73,7 @@ void TForm1::SaveMillcutPicture1Click()
         SaveDialog1.filter = QStringLiteral("bitmap (*.bmp)|*.BMP");
         if (!dialogs_.ExecuteSave(this, SaveDialog1))
             return;
-        ReportFailure(SaveMillcutPicture(millcut_, SaveDialog1.fileName.toStdString()));
+        ReportFailure(SaveMillcutPicture(millcut_, SaveDialog1.fileName.toStdString()).error);
     });
 }
 
