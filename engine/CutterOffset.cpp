@@ -112,9 +112,8 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
     // Slots follow the coordinate across the area, so the points of a pass use neighbouring
     // slots one after another, which the processor's caches follow well.
     const double place = tool * cache.slotsPerUnit;
-    const size_t slot = place >= 0 && place < double(RingIndexCache::kEntries)
-                            ? static_cast<size_t>(place)
-                            : 0;
+    const size_t slot =
+        place >= 0 && place < double(RingIndexCache::kEntries) ? static_cast<size_t>(place) : 0;
     RingIndexCache::Entry &e = cache.entries[slot];
     if (!e.valid || e.toolBits != bits) {
         RingIndices(tool, r, size, n, row, row ? kRing.sine : kRing.cosine, e.indices);
@@ -126,24 +125,56 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
 
 // The colours of the 31 ring samples around the tool, in angle order. A sample outside the
 // picture has the index kOutside along one axis at least, which reads as outside.
-void ReadRing(const EngineState &s, const PictureRaster &picture, int *colors)
+void ReadRing(const EngineState &s, FootprintCache &cache, const PictureRaster &picture,
+              int *colors)
 {
     const float r = static_cast<float>(s.CutterDiameter * 0.5);
     const int *columns =
-        CachedRingIndices(s.RingColumns, s.ToolX, r, s.SizeX, picture.Width(), false);
-    const int *rows = CachedRingIndices(s.RingRows, s.ToolY, r, s.SizeY, picture.Height(), true);
+        CachedRingIndices(cache.columns, s.ToolX, r, s.SizeX, picture.Width(), false);
+    const int *rows = CachedRingIndices(cache.rows, s.ToolY, r, s.SizeY, picture.Height(), true);
     picture.Pixels(columns, rows, kRingSamples, colors);
+}
+
+// Calls sample(depth) for the ring's samples around ToolX, ToolY of s in angle order, each
+// found the plain way: the angle stepped as a 32-bit float, the position divided by the area's
+// size, moved inside the picture when it lies beyond an edge, and read as one pixel.
+template <typename F>
+void ForEachPlainSample(const EngineState &s, const PictureRaster &picture, F sample)
+{
+    const float r = static_cast<float>(s.CutterDiameter * 0.5);
+    const int w = picture.Width();
+    const int h = picture.Height();
+    for (float a = 0; a < 6.29; a = static_cast<float>(a + 0.20943946666666668)) {
+        float u = static_cast<float>(w * ((s.ToolX + r * std::cos(double(a))) / s.SizeX));
+        float v = static_cast<float>(h - h * ((s.ToolY + r * std::sin(double(a))) / s.SizeY));
+        if (u < 0) {
+            u = 0.001f;
+        }
+        if (v < 0) {
+            v = 0.001f;
+        }
+        if (u > w) {
+            u = static_cast<float>(w - 0.001);
+        }
+        if (v > h) {
+            v = static_cast<float>(h - 0.001);
+        }
+        const int x = static_cast<int>(u);
+        const int y = static_cast<int>(v);
+        const int color = x >= 0 && y >= 0 && x < w && y < h ? picture.Pixel(x, y) : -1;
+        sample(static_cast<float>(1 - (color & 0xFF) / 255.0));
+    }
 }
 
 } // namespace
 
-float EndMillOffset(const EngineState &s, const PictureRaster &picture)
+float EndMillOffset(const EngineState &s, FootprintCache &cache, const PictureRaster &picture)
 {
     if (s.DepthFraction <= 0) {
         return s.DepthFraction; // no sample is shallower than the surface
     }
     int colors[kRingSamples];
-    ReadRing(s, picture, colors);
+    ReadRing(s, cache, picture, colors);
     // The lightest sample is the shallowest: depth falls as red rises.
     int lightest = 0;
     for (int color : colors) {
@@ -152,12 +183,11 @@ float EndMillOffset(const EngineState &s, const PictureRaster &picture)
     return std::min(s.DepthFraction, DepthOfColor(lightest));
 }
 
-float BallMillOffset(const EngineState &s, const PictureRaster &picture)
+float BallMillOffset(const EngineState &s, FootprintCache &cache, const PictureRaster &picture)
 {
     // How far down a sample's depth plus the cutter radius reaches, for each red level.
-    BallReach &reach = s.BallReachTable;
-    if (reach.cutDepth != s.CutDepth || reach.cutterDiameter != s.CutterDiameter ||
-        !reach.valid) {
+    BallReach &reach = cache.ballReach;
+    if (reach.cutDepth != s.CutDepth || reach.cutterDiameter != s.CutterDiameter || !reach.valid) {
         const double radius = s.CutterDiameter * 0.5;
         for (int red = 0; red < 256; ++red) {
             reach.inches[red] = static_cast<float>(double(DepthOfColor(red)) * s.CutDepth + radius);
@@ -172,7 +202,7 @@ float BallMillOffset(const EngineState &s, const PictureRaster &picture)
         return s.DepthFraction; // no sample can reach above the centre's depth
     }
     int colors[kRingSamples];
-    ReadRing(s, picture, colors);
+    ReadRing(s, cache, picture, colors);
     int winner = -1;
     for (int color : colors) {
         const int red = color & 0xFF;
@@ -182,4 +212,29 @@ float BallMillOffset(const EngineState &s, const PictureRaster &picture)
         best = deeper ? inches : best;
     }
     return winner < 0 ? s.DepthFraction : DepthOfColor(winner);
+}
+
+float ReferenceEndMillOffset(const EngineState &s, const PictureRaster &picture)
+{
+    float result = s.DepthFraction;
+    ForEachPlainSample(s, picture, [&](float depth) {
+        if (depth < result) {
+            result = depth;
+        }
+    });
+    return result;
+}
+
+float ReferenceBallMillOffset(const EngineState &s, const PictureRaster &picture)
+{
+    float result = s.DepthFraction;
+    float best = static_cast<float>(double(s.DepthFraction) * s.CutDepth);
+    ForEachPlainSample(s, picture, [&](float depth) {
+        const float reach = static_cast<float>(double(depth) * s.CutDepth + s.CutterDiameter * 0.5);
+        if (reach < best) {
+            result = depth;
+            best = reach;
+        }
+    });
+    return result;
 }

@@ -1,13 +1,10 @@
 #pragma once
 // The one record of every NC-engine variable, with the program store and its append operations.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/GcodeNumber.h"
 
 constexpr int kNcCapacity = 1000000;
 
@@ -34,32 +31,6 @@ private:
     std::vector<size_t> blockSizes_;
     size_t block_ = 0;
     size_t used_ = 0;
-};
-
-// Depth plus cutter radius (inches) of each red level, for the ball mill; derived data.
-struct BallReach {
-    bool valid = false;
-    float cutDepth = 0;
-    float cutterDiameter = 0;
-    float inches[256];
-    float shallowest = 0; // the smallest of them
-
-};
-
-// The cutter ring's pixel indices along one axis, by tool coordinate, for one radius, area
-// size and picture size; derived data.
-struct RingIndexCache {
-    static constexpr size_t kEntries = 8192;
-    struct Entry {
-        bool valid = false;
-        uint32_t toolBits = 0;
-        int indices[32];
-    };
-    float radius = 0;
-    float size = 0;
-    double slotsPerUnit = 0;
-    int n = -1;
-    std::vector<Entry> entries;
 };
 
 struct EngineState {
@@ -112,15 +83,6 @@ struct EngineState {
     // trailer always fits, and notes in ProgramFull that a line was refused.
     int LineLimit = kNcCapacity;
     bool ProgramFull = false;
-
-    // Working space of the point evaluation, kept to avoid allocating for every point.
-    GcodeNumberCache NumberTexts;
-    mutable BallReach BallReachTable;
-    mutable RingIndexCache RingColumns;
-    mutable RingIndexCache RingRows;
-    float TiltCached = 0;
-    double TiltCos = 1;
-    double TiltSin = 0;
 };
 
 // Stores text in slot NcLineCount and counts it. Returns false, storing nothing, when the store

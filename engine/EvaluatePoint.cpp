@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "engine/CutterOffset.h"
-#include "engine/GcodeNumber.h"
-#include "preview/ProjectPoint.h"
-
 namespace {
 
 struct DepthTable {
@@ -36,7 +32,8 @@ int SamplePicture(const PictureRaster &picture, float u, float v)
     return picture.Pixel(x, y);
 }
 
-void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &canvas)
+void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
+                   MillCanvas &canvas)
 {
     // 1. Depth under the tool. Rows run downward: ToolY = 0 lies one row below the picture.
     const int w = picture.Width();
@@ -47,13 +44,19 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
 
     // 2. Footprint correction.
     if (s.OffsetMode == 1) {
-        s.DepthFraction = EndMillOffset(s, picture);
+        s.DepthFraction = EndMillOffset(s, workspace.footprint, picture);
     } else if (s.OffsetMode == 2) {
-        s.DepthFraction = BallMillOffset(s, picture);
+        s.DepthFraction = BallMillOffset(s, workspace.footprint, picture);
     }
 
     // 3. Where the point lands on the preview.
-    ProjectPoint(s, canvas.Width(), canvas.Height());
+    const ScreenPoint screen =
+        ProjectPoint({s.ToolX, s.ToolY, s.SizeX, s.SizeY, s.DepthFraction, s.CutDepth},
+                     workspace.tilts.For(s.TiltDegrees), canvas.Width(), canvas.Height());
+    s.ScreenX = screen.x;
+    s.ScreenY = screen.y;
+    s.ScreenZ = screen.z;
+    s.FlatScreenY = screen.flatY;
 
     // 4. Texts. z is the exact product of two singles, never rounded to a single. The three
     // numbers are put together in one buffer; each cached text is copied before the next
@@ -63,13 +66,13 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
     char *end = text;
     auto put = [&end](std::string_view part) { end = std::copy(part.begin(), part.end(), end); };
     put("X");
-    put(s.NumberTexts.Text(s.ToolX));
+    put(workspace.numberTexts.Text(s.ToolX));
     put(" Y");
-    put(s.NumberTexts.Text(s.ToolY));
+    put(workspace.numberTexts.Text(s.ToolY));
     const std::string_view xy(text, size_t(end - text));
     put(" Z");
     const char *zStart = end;
-    put(s.NumberTexts.Text(z));
+    put(workspace.numberTexts.Text(z));
     s.MoveText.assign(text, end);
     s.ZText.assign(zStart, size_t(end - zStart));
 
@@ -83,7 +86,7 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
         s.PrevScreenX = s.ScreenX;
         s.PrevScreenY = s.ScreenY;
         s.PrevZText = s.ZText;
-        DrawStartMarker(s, canvas);
+        DrawStartMarker(screen, canvas);
         AppendNumberedLine(s, "G00 Z 0.2");
         AppendNumberedLine(s, s.RapidText);
         AppendNumberedLine(s, "G01 ", s.MoveText);
@@ -91,9 +94,9 @@ void EvaluatePoint(EngineState &s, const PictureRaster &picture, MillCanvas &can
 
     // 6. A point is written where its depth text changes and near either end of its pass.
     const double d = double(s.CutterDiameter) / s.AlongDivisor;
-    const bool written = (s.ZText != s.PrevZText || s.PassPos >= s.PassLength - d ||
-                          s.PassPos < d) &&
-                         s.JustStarted == 0;
+    const bool written =
+        (s.ZText != s.PrevZText || s.PassPos >= s.PassLength - d || s.PassPos < d) &&
+        s.JustStarted == 0;
 
     // 7. Writing: a run of unwritten points first gets its last point written.
     if (written) {

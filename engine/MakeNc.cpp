@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "engine/EvaluatePoint.h"
@@ -119,8 +120,9 @@ private:
 // exchange the two, and differ in their low-edge turn (below).
 class SweepRun {
 public:
-    SweepRun(EngineState &s, JobHost &host, Sweep sweep, const JobProgress &progress)
-        : s_(s), host_(host), sweep_(sweep), progress_(progress)
+    SweepRun(EngineState &s, PointWorkspace &workspace, JobHost &host, Sweep sweep,
+             const JobProgress &progress)
+        : s_(s), workspace_(workspace), host_(host), sweep_(sweep), progress_(progress)
     {
     }
 
@@ -208,11 +210,12 @@ private:
     {
         s_.PassPos = passPos;
         s_.PassLength = passLength;
-        EvaluatePoint(s_, *picture_, *canvas_);
+        EvaluatePoint(s_, workspace_, *picture_, *canvas_);
         return !s_.ProgramFull;
     }
 
     EngineState &s_;
+    PointWorkspace &workspace_;
     JobHost &host_;
     Sweep sweep_;
     const JobProgress &progress_;
@@ -334,6 +337,8 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
 
     MakeNcOutcome outcome;
     JobProgress progress;
+    // The caches of this job's points; a job starts with empty ones.
+    const auto workspace = std::make_unique<PointWorkspace>();
     s.LineLimit = kNcCapacity - kTrailerLines;
     for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
         const bool horizontal = sweep == Sweep::Horizontal;
@@ -350,7 +355,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
             continue;
         }
         progress.Plan(s, horizontal, !horizontal || host.SweepWanted(Sweep::Vertical));
-        SweepRun run(s, host, sweep, progress);
+        SweepRun run(s, *workspace, host, sweep, progress);
         const bool whole = run.Run();
         if (run.Answer() == TurnAnswer::Abandon) {
             s.LineLimit = kNcCapacity;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "fileio/AtomicFile.h"
@@ -461,6 +462,38 @@ void MillcutBitmap::Ellipse(int x1, int y1, int x2, int y2)
         if (inner.lo <= inner.hi)
             PaintRowSpan(y, inner.lo, inner.hi, brushWhite_);
     }
+}
+
+std::vector<bool> ReferenceLine(long long x0, long long y0, long long x1, long long y1)
+{
+    constexpr long long W = MillcutBitmap::kWidth;
+    constexpr long long H = MillcutBitmap::kHeight;
+    std::vector<bool> black(size_t(W) * H, false);
+    auto stamp = [&](long long x, long long y) {
+        for (long long yy = y - 1; yy <= y + 1; ++yy)
+            for (long long xx = x - 1; xx <= x + 1; ++xx)
+                if (xx >= 0 && xx < W && yy >= 0 && yy < H)
+                    black[size_t(yy) * W + size_t(xx)] = true;
+    };
+    const bool xMajor = std::llabs(x1 - x0) >= std::llabs(y1 - y0);
+    const long long ma0 = xMajor ? x0 : y0, mi0 = xMajor ? y0 : x0;
+    const long long ma1 = xMajor ? x1 : y1, mi1 = xMajor ? y1 : x1;
+    const long long a = std::llabs(ma1 - ma0), b = std::llabs(mi1 - mi0);
+    const long long limit = xMajor ? W : H;
+    // Only the major positions from just before the bitmap to just past it can leave a pixel.
+    for (long long m = -1; m <= limit; ++m) {
+        const long long i = ma1 >= ma0 ? m - ma0 : ma0 - m;
+        if (i < 0 || i > a)
+            continue;
+        const long long off =
+            a == 0 ? 0 : static_cast<long long>((Wide(2) * i * b + a) / (Wide(2) * a));
+        const long long mi = mi1 >= mi0 ? mi0 + off : mi0 - off;
+        if (xMajor)
+            stamp(m, mi);
+        else
+            stamp(mi, m);
+    }
+    return black;
 }
 
 std::string MillcutBmpBytes(const MillcutBitmap &bitmap)

@@ -65,6 +65,13 @@ private:
     bool penDotDrawn_ = false;
 };
 
+// The pixels that MoveTo(x0, y0) and LineTo(x1, y1) blacken on a white MillcutBitmap, found
+// the slow way: each point of the line inside the bitmap is worked out on its own (point i has
+// the minor offset (2 i b + a) div 2a, a half step rounding away from the start) and the pen's
+// 3 x 3 square is stamped there. The rule of record that LineTo's faster drawing is held to.
+// Returns kWidth * kHeight flags, rows top-down, true for black.
+std::vector<bool> ReferenceLine(long long x0, long long y0, long long x1, long long y1);
+
 // The bitmap file bytes: a Windows BMP of 1600 x 1200 at 1 bit per pixel, a two-entry colour
 // table (0 black, 1 white), rows bottom-up; 62 header bytes, then 240000 bytes of rows.
 std::string MillcutBmpBytes(const MillcutBitmap &bitmap);

@@ -6,26 +6,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-QString QtNameFilter(const QString &filter)
-{
-    if (filter.isEmpty())
-        return {};
-    const qsizetype bar = filter.indexOf(u'|');
-    const QString description = bar < 0 ? filter : filter.left(bar);
-    QStringList patterns;
-    if (bar >= 0) {
-        for (const QString &p : filter.mid(bar + 1).split(u';', Qt::SkipEmptyParts)) {
-            for (const QString &variant : {p, p.toLower(), p.toUpper()}) {
-                if (!patterns.contains(variant))
-                    patterns << variant;
-            }
-        }
-    }
-    if (patterns.isEmpty())
-        return description;
-    return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
-}
-
 namespace {
 
 bool ExecuteFileDialog(QWidget *parent, FileDialogState &state, QFileDialog::AcceptMode mode)
@@ -35,9 +15,10 @@ bool ExecuteFileDialog(QWidget *parent, FileDialogState &state, QFileDialog::Acc
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QString nameFilter = QtNameFilter(state.filter);
-    if (!nameFilter.isEmpty())
-        dialog.setNameFilter(nameFilter);
+    // The patterns match names in any letter case, as the loaders read them.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (!state.filter.isEmpty())
+        dialog.setNameFilters(state.filter.split(QStringLiteral(";;")));
     QString suffix = state.defaultExt;
     if (suffix.startsWith(u'.'))
         suffix.remove(0, 1);
@@ -46,6 +27,8 @@ bool ExecuteFileDialog(QWidget *parent, FileDialogState &state, QFileDialog::Acc
         const QFileInfo last(state.fileName);
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
+    } else if (!state.folder.isEmpty()) {
+        dialog.setDirectory(state.folder);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
@@ -90,4 +73,28 @@ void QtDialogs::MessageBox(QWidget *parent, const QString &text, const QString &
         break;
     }
     box.exec();
+}
+
+Answer QtDialogs::AskYesNo(QWidget *parent, const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+Answer QtDialogs::AskSaveDiscardCancel(QWidget *parent, const QString &text,
+                                       const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Answer::Save;
+    case QMessageBox::Discard:
+        return Answer::Discard;
+    default:
+        return Answer::Cancel;
+    }
 }

@@ -24,6 +24,9 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QAbstractItemView>
 
 #include "engine/EngineState.h"
 #include "preview/MillcutImage.h"
@@ -39,6 +42,22 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), 14};
+    }
+    // A line too long for the list shows whole in its tooltip; the list keeps its size.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int room = view->viewport()->rect().intersected(option.rect).width();
+        // The style leaves a few pixels of margin on each side of the text.
+        const int needed = option.fontMetrics.horizontalAdvance(text) + 8;
+        if (needed > room)
+            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
     }
 };
 
@@ -61,6 +80,15 @@ QIcon CarvemarkIcon()
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+// The picture with every pixel opaque and its colour bytes kept, as the engine reads it.
+QImage OpaquePicture(const QImage &image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return image;
+    // To 32-bit colour that keeps the colour of a transparent pixel, then the alpha set to full.
+    return image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -93,6 +121,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildMenu();
     BuildControls();
     ConnectHandlers();
+    BuildHabits();
     FormCreate();
 }
 
@@ -328,7 +357,9 @@ void TForm1::FormCreate()
         Image3->SetSource([this] { return swatch_; });
         // The preview shows the bitmap itself, which the job draws on.
         Image2->SetSource([this] { return MillcutImage(millcut_); });
-        Image1->SetSource([this] { return picture_.Image(); });
+        // Shown as the engine reads it: colour bytes only, so a transparent pixel shows the
+        // colour that is cut, not the background.
+        Image1->SetSource([this] { return OpaquePicture(picture_.Image()); });
     });
 }
 
@@ -358,8 +389,11 @@ void TForm1::showEvent(QShowEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (!text.isEmpty()) {
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const QString text = keyEvent->text();
+        // Tab and Shift+Tab still move the focus on, out of the boxes that take no typing.
+        const bool focusKey = keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab;
+        if (!text.isEmpty() && !focusKey) {
             QChar key = text.front();
             if (watched == Edit1)
                 Edit1KeyPress(key);
@@ -384,6 +418,25 @@ void TForm1::closeEvent(QCloseEvent *event)
         closeRequested_ = true;
         event->ignore();
         return;
+    }
+    if (programUnsaved_) {
+        bool saved = false;
+        switch (dialogs_.AskSaveDiscardCancel(
+            this, QStringLiteral("The program has not been saved. Save it before closing?"),
+            QStringLiteral("Carvemark"))) {
+        case Answer::Save:
+            Guarded([&] { saved = SaveProgram(); });
+            if (!saved) {
+                event->ignore();
+                return;
+            }
+            break;
+        case Answer::Discard:
+            break;
+        default:
+            event->ignore();
+            return;
+        }
     }
     QMainWindow::closeEvent(event);
 }

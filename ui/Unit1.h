@@ -96,6 +96,13 @@ public:
     void SaveMillcutPicture1Click();
     void PrintMillcutPicture1Click();
 
+    // Habits of a desktop program: loading a named or dropped picture, undoing the last edit,
+    // the area's proportions, stopping a job.
+    void LoadPictureFrom(const QString &fileName);
+    void Undo1Click();
+    void SizeYFromPicture1Click();
+    void Stop1Click();
+
     // Controls, named as on the window.
     QFrame *Bevel1 = nullptr;
     ImageBox *Image1 = nullptr;
@@ -159,16 +166,27 @@ public:
     QAction *MakeNC1 = nullptr;
     QAction *ClearNC1 = nullptr;
     QAction *About1 = nullptr;
+    QAction *Undo1 = nullptr;
+    QAction *SizeYFromPicture1 = nullptr;
+    QAction *Stop1 = nullptr;
+    QAction *Quit1 = nullptr;
+    // The band below the controls: the job's progress, the picture's proportions.
+    QLabel *StatusText = nullptr;
+    QLabel *ProportionsNote = nullptr;
 
-    // The file dialogs keep their name, filter and default extension between uses;
-    // SaveDialog1 is shared by the three save commands.
+    // The file dialogs keep their name, filter and default extension between uses; each save
+    // command has its own, so none proposes another's name.
     FileDialogState OpenPictureDialog1;
-    FileDialogState SaveDialog1;
+    FileDialogState SaveCncDialog;
+    FileDialogState SavePictureDialog;
+    FileDialogState SaveMillcutDialog;
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Counts a long operation (Make NC, an image edit, a picture load) from start to end; when
@@ -230,4 +248,14 @@ private:
     bool jobRunning_ = false;
     bool closeRequested_ = false;
     bool activeOnce_ = false;
+
+    // Habits (Unit1Habits.cpp).
+    void BuildHabits();
+    void ForgetUndo();
+    void ShowProportions();
+    // Save CNC without its guard; true when the program was written.
+    bool SaveProgram();
+    QImage undoPicture_;
+    int editsRunning_ = 0;
+    bool programUnsaved_ = false;
 };

@@ -11,6 +11,23 @@ void TForm1::RunPictureEdit(PictureEdit edit)
 {
     Guarded([&] {
         BusyScope busy(*this);
+        // One level of undo: the picture before the outermost edit (an edit chosen while
+        // another lets events run is part of the same change).
+        if (editsRunning_ == 0)
+            undoPicture_ = picture_.IsEmpty() ? QImage() : picture_.Image().copy();
+        struct EditScope {
+            TForm1 &form;
+            explicit EditScope(TForm1 &f) : form(f)
+            {
+                ++form.editsRunning_;
+                form.Undo1->setEnabled(false);
+            }
+            ~EditScope()
+            {
+                if (--form.editsRunning_ == 0)
+                    form.Undo1->setEnabled(!form.undoPicture_.isNull());
+            }
+        } scope(*this);
         RunEdit(picture_, edit, *this);
         Image1->update();
     });
@@ -64,4 +81,8 @@ void TForm1::PaintThresholdSwatch()
     thresholdLevel_ = ScrollBar2->value();
     ::PaintThresholdSwatch(swatch_, thresholdLevel_);
     Image3->update();
+    // The gray alone does not tell the level: its number is in the tooltips.
+    const QString level = QStringLiteral("Threshold level ") + QString::number(thresholdLevel_);
+    ScrollBar2->setToolTip(level);
+    Image3->setToolTip(level);
 }

@@ -14,66 +14,85 @@
 #include "preview/MillcutPrint.h"
 #include "ui/ExceptionBox.h"
 #include "ui/ImageBox.h"
+#include "ui/SaveNames.h"
 
 void TForm1::LoadPicture1Click()
 {
     Guarded([&] {
-        OpenPictureDialog1.defaultExt = QStringLiteral(".BMP");
-        OpenPictureDialog1.filter = QStringLiteral("bitmap&Jpg (*.bmp;*.jpg)|*.BMP;*.JPG");
-        if (!dialogs_.ExecuteOpen(this, OpenPictureDialog1))
-            return;
-        // A close asked for while a JPEG load lets events run waits for the load to end.
-        BusyScope busy(*this);
-        const std::string path = OpenPictureDialog1.fileName.toStdString();
-        Edit8->setText(QString::fromStdString(ExtensionText(path)));
-        // A JPEG lets events run once after the picture is set, so the new picture shows at
-        // once; a command chosen then runs to its end before the size boxes are written.
-        LoadPictureFile(picture_, jpegBitmap_, path, [this] {
-            Image1->update();
-            KeepWindowAlive();
-        });
-        Image1->update();
-        ShowPictureSize();
+        OpenPictureDialog1.defaultExt = QStringLiteral(".bmp");
+        OpenPictureDialog1.filter =
+            QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.jpe);;Bitmaps (*.bmp);;"
+                           "JPEG pictures (*.jpg *.jpeg *.jpe)");
+        if (const auto path = ChooseOpenName(dialogs_, this, OpenPictureDialog1,
+                                             FileKind::Pictures))
+            LoadPictureFrom(*path);
     });
+}
+
+void TForm1::LoadPictureFrom(const QString &fileName)
+{
+    // A close asked for while a JPEG load lets events run waits for the load to end.
+    BusyScope busy(*this);
+    const std::string path = fileName.toStdString();
+    Edit8->setText(QString::fromStdString(ExtensionText(path)));
+    // A JPEG lets events run once after the picture is set, so the new picture shows at
+    // once; a command chosen then runs to its end before the size boxes are written.
+    LoadPictureFile(picture_, jpegBitmap_, path, [this] {
+        Image1->update();
+        KeepWindowAlive();
+    });
+    Image1->update();
+    ForgetUndo();
+    ShowPictureSize();
 }
 
 void TForm1::ShowPictureSize()
 {
     Edit1->setText(QString::number(picture_.Width()));
     Edit2->setText(QString::number(picture_.Height()));
+    ShowProportions();
 }
 
 void TForm1::SavePicture1Click()
 {
     Guarded([&] {
-        SaveDialog1.defaultExt = QStringLiteral(".BMP");
-        SaveDialog1.filter = QStringLiteral("bitmap (*.bmp;)|*.BMP;");
-        if (!dialogs_.ExecuteSave(this, SaveDialog1))
-            return;
-        ReportFailure(SavePictureFile(picture_, SaveDialog1.fileName.toStdString()).error);
+        SavePictureDialog.defaultExt = QStringLiteral(".bmp");
+        SavePictureDialog.filter = QStringLiteral("Bitmaps (*.bmp);;All files (*)");
+        if (const auto path = ChooseSaveName(dialogs_, this, SavePictureDialog, FileKind::Pictures))
+            ReportFailure(SavePictureFile(picture_, path->toStdString()).error);
     });
 }
 
 void TForm1::SaveCNC1Click()
 {
-    // The dialog keeps the filter and extension the picture commands last gave it.
-    Guarded([&] {
-        if (!dialogs_.ExecuteSave(this, SaveDialog1))
-            return;
-        ReportFailure(SaveCncFile(engine_.NcProgram, engine_.NcLineCount,
-                                  SaveDialog1.fileName.toStdString())
-                          .error);
-    });
+    Guarded([&] { SaveProgram(); });
+}
+
+bool TForm1::SaveProgram()
+{
+    SaveCncDialog.defaultExt = QStringLiteral(".nc");
+    SaveCncDialog.filter =
+        QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;NGC programs (*.ngc);;"
+                       "G-code files (*.gcode);;All files (*)");
+    const auto path = ChooseSaveName(dialogs_, this, SaveCncDialog, FileKind::Programs);
+    if (!path)
+        return false;
+    const SaveResult saved =
+        SaveCncFile(engine_.NcProgram, engine_.NcLineCount, path->toStdString());
+    ReportFailure(saved.error);
+    if (!saved.Ok())
+        return false;
+    programUnsaved_ = false;
+    return true;
 }
 
 void TForm1::SaveMillcutPicture1Click()
 {
     Guarded([&] {
-        SaveDialog1.defaultExt = QStringLiteral(".BMP");
-        SaveDialog1.filter = QStringLiteral("bitmap (*.bmp)|*.BMP");
-        if (!dialogs_.ExecuteSave(this, SaveDialog1))
-            return;
-        ReportFailure(SaveMillcutPicture(millcut_, SaveDialog1.fileName.toStdString()).error);
+        SaveMillcutDialog.defaultExt = QStringLiteral(".bmp");
+        SaveMillcutDialog.filter = QStringLiteral("Bitmaps (*.bmp);;All files (*)");
+        if (const auto path = ChooseSaveName(dialogs_, this, SaveMillcutDialog, FileKind::Pictures))
+            ReportFailure(SaveMillcutPicture(millcut_, path->toStdString()).error);
     });
 }
 

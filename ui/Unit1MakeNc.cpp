@@ -36,6 +36,9 @@ void TForm1::MakeNC1Click()
 
         const MakeNcOutcome outcome = MakeNc(engine_, JobInputs(), *this);
         ShowJobOutcome(outcome);
+        if (outcome.result != MakeNcResult::Refused)
+            programUnsaved_ = outcome.result != MakeNcResult::Abandoned &&
+                              outcome.result != MakeNcResult::BadText;
         if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty())
             ShowMessage(QString::fromStdString(outcome.message));
     });

@@ -11,6 +11,7 @@
 #include "engine/EngineState.h"
 #include "engine/NumberText.h"
 #include "ui/ImageBox.h"
+#include "ui/NumberEdit.h"
 #include "ui/StepOverDiagram.h"
 
 void TForm1::ScrollBar4Change()
@@ -56,10 +57,7 @@ void TForm1::GuardNumberBox(QLineEdit *box, const QString &fallback)
 {
     // Make NC reads these boxes with the same conversion, so a box always holds a text it
     // accepts. Setting the fallback runs this guard once more; the fallback converts.
-    Guarded([&] {
-        if (!StrToFloat(box->text().toStdString()))
-            box->setText(fallback);
-    });
+    Guarded([&] { GuardNumberText(box, fallback); });
 }
 
 void TForm1::Edit5Change()

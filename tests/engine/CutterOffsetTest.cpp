@@ -29,6 +29,7 @@ protected:
         state->CutterDiameter = 0.2f;
         return state;
     }();
+    FootprintCache cache;
 };
 
 VectorPicture Spot(int level)
@@ -44,11 +45,11 @@ TEST_F(CutterOffsetTest, EndMillTakesTheShallowestRingSample)
 {
     const VectorPicture spot = Spot(255);
     Place(0.5f, 0.5f, 1);
-    EXPECT_EQ(EndMillOffset(*s, spot), 0.0f);
+    EXPECT_EQ(EndMillOffset(*s, cache, spot), 0.0f);
     const VectorPicture gray = Spot(100);
-    EXPECT_EQ(EndMillOffset(*s, gray), static_cast<float>(1 - 100 / 255.0));
+    EXPECT_EQ(EndMillOffset(*s, cache, gray), static_cast<float>(1 - 100 / 255.0));
     Place(0.5f, 0.5f, 0);
-    EXPECT_EQ(EndMillOffset(*s, gray), 0.0f);
+    EXPECT_EQ(EndMillOffset(*s, cache, gray), 0.0f);
 }
 
 TEST_F(CutterOffsetTest, BallMillLimitsOnlyBeyondTheCutterRadius)
@@ -69,12 +70,12 @@ TEST_F(CutterOffsetTest, BallMillLimitsOnlyBeyondTheCutterRadius)
         SCOPED_TRACE(c.level);
         const VectorPicture spot = Spot(c.level);
         Place(0.5f, 0.5f, 1);
-        EXPECT_EQ(BallMillOffset(*s, spot), c.expected);
+        EXPECT_EQ(BallMillOffset(*s, cache, spot), c.expected);
     }
     // A depth no larger than the radius is never limited.
     s->CutDepth = 0.1f;
     const VectorPicture white = Spot(255);
-    EXPECT_EQ(BallMillOffset(*s, white), 1.0f);
+    EXPECT_EQ(BallMillOffset(*s, cache, white), 1.0f);
 }
 
 TEST_F(CutterOffsetTest, RingSamplesBeyondTheEdgesReadTheEdgePixels)
@@ -87,50 +88,13 @@ TEST_F(CutterOffsetTest, RingSamplesBeyondTheEdgesReadTheEdgePixels)
                         std::pair{0.5f, 0.95f}}) {
         SCOPED_TRACE(testing::Message() << x << "," << y);
         Place(x, y, 1);
-        EXPECT_EQ(EndMillOffset(*s, framed), 0.0f);
+        EXPECT_EQ(EndMillOffset(*s, cache, framed), 0.0f);
     }
     // Without a picture every sample is white.
     EmptyPicture empty;
     Place(0.5f, 0.5f, 1);
-    EXPECT_EQ(EndMillOffset(*s, empty), 0.0f);
+    EXPECT_EQ(EndMillOffset(*s, cache, empty), 0.0f);
 }
-
-namespace {
-
-// The footprint rules read plainly, one sample at a time, as a check on the engine's faster
-// reading of the same ring.
-float PlainOffset(const EngineState &s, const PictureRaster &picture, bool ball)
-{
-    const float r = static_cast<float>(s.CutterDiameter * 0.5);
-    const int w = picture.Width();
-    const int h = picture.Height();
-    float result = s.DepthFraction;
-    float best = static_cast<float>(double(s.DepthFraction) * s.CutDepth);
-    for (float a = 0; a < 6.29; a = static_cast<float>(a + 0.20943946666666668)) {
-        float u = static_cast<float>(w * ((s.ToolX + r * std::cos(double(a))) / s.SizeX));
-        float v = static_cast<float>(h - h * ((s.ToolY + r * std::sin(double(a))) / s.SizeY));
-        if (u < 0) u = 0.001f;
-        if (v < 0) v = 0.001f;
-        if (u > w) u = static_cast<float>(w - 0.001);
-        if (v > h) v = static_cast<float>(h - 0.001);
-        const int x = static_cast<int>(u);
-        const int y = static_cast<int>(v);
-        const int color = x >= 0 && y >= 0 && x < w && y < h ? picture.Pixel(x, y) : -1;
-        const float sample = static_cast<float>(1 - (color & 0xFF) / 255.0);
-        if (!ball && sample < result) {
-            result = sample;
-        }
-        const float reach =
-            static_cast<float>(double(sample) * s.CutDepth + s.CutterDiameter * 0.5);
-        if (ball && reach < best) {
-            result = sample;
-            best = reach;
-        }
-    }
-    return result;
-}
-
-} // namespace
 
 TEST_F(CutterOffsetTest, RingReadsTheSamePixelsAsThePlainRules)
 {
@@ -154,7 +118,7 @@ TEST_F(CutterOffsetTest, RingReadsTheSamePixelsAsThePlainRules)
             s->ToolX = static_cast<float>(i % 2);
         }
         SCOPED_TRACE(testing::Message() << i << ": " << s->ToolX << "," << s->ToolY);
-        ASSERT_EQ(EndMillOffset(*s, noise), PlainOffset(*s, noise, false));
-        ASSERT_EQ(BallMillOffset(*s, noise), PlainOffset(*s, noise, true));
+        ASSERT_EQ(EndMillOffset(*s, cache, noise), ReferenceEndMillOffset(*s, noise));
+        ASSERT_EQ(BallMillOffset(*s, cache, noise), ReferenceBallMillOffset(*s, noise));
     }
 }

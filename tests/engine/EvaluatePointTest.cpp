@@ -28,9 +28,10 @@ protected:
         s->ToolY = y;
         s->PassPos = x;
         s->PassLength = s->SizeX;
-        EvaluatePoint(*s, picture, canvas);
+        EvaluatePoint(*s, *workspace, picture, canvas);
     }
     std::unique_ptr<EngineState> s = std::make_unique<EngineState>();
+    std::unique_ptr<PointWorkspace> workspace = std::make_unique<PointWorkspace>();
     VectorPicture picture{400, 250, [](int x, int) { return x < 200 ? Gray(255) : 0; }};
     RecordingCanvas canvas;
 };
@@ -70,10 +71,10 @@ TEST_F(EvaluatePointTest, EndZonesAreStrictAtTheStartAndInclusiveAtTheEnd)
         s->FirstPoint = 1;
         s->ToolX = s->PassPos = 2;
         s->PassLength = 4;
-        EvaluatePoint(*s, white, canvas);
+        EvaluatePoint(*s, *workspace, white, canvas);
         const int before = s->NcLineCount;
         s->ToolX = s->PassPos = c.x;
-        EvaluatePoint(*s, white, canvas);
+        EvaluatePoint(*s, *workspace, white, canvas);
         EXPECT_EQ(s->NcLineCount - before, c.written ? 2 : 0);
     }
 }
@@ -108,13 +109,13 @@ TEST_F(EvaluatePointTest, PositionsOnTheFarEdgesReadWhite)
             s->ToolY = y;
             s->PassPos = 1;
             s->PassLength = 4;
-            EvaluatePoint(*s, black, canvas);
+            EvaluatePoint(*s, *workspace, black, canvas);
             EXPECT_EQ(s->DepthFraction, 0.0f);
             EXPECT_EQ(s->ZText, "0.0");
         }
         s->ToolX = 1;
         s->ToolY = 1;
-        EvaluatePoint(*s, black, canvas);
+        EvaluatePoint(*s, *workspace, black, canvas);
         EXPECT_EQ(s->DepthFraction, 1.0f);
         EXPECT_EQ(s->ZText, "-0.2");
     }

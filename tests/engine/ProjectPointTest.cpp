@@ -1,4 +1,4 @@
-#include "preview/ProjectPoint.h"
+#include "engine/ProjectPoint.h"
 
 #include <climits>
 #include <cmath>
@@ -10,10 +10,8 @@
 
 TEST(ProjectPoint, WorkedNumbers)
 {
-    auto s = std::make_unique<EngineState>();
-    s->SizeX = 4;
-    s->SizeY = 2.5f;
-    s->TiltDegrees = 50;
+    TiltCache tilts;
+    const Tilt tilt = tilts.For(50);
     const struct {
         float x, y, depth, cutDepth;
         double screenX, screenY, flatY;
@@ -26,31 +24,25 @@ TEST(ProjectPoint, WorkedNumbers)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " depth " << c.depth);
-        s->ToolX = c.x;
-        s->ToolY = c.y;
-        s->DepthFraction = c.depth;
-        s->CutDepth = c.cutDepth;
-        ProjectPoint(*s, 1600, 1200);
-        EXPECT_NEAR(s->ScreenX, c.screenX, 0.01);
-        EXPECT_NEAR(s->ScreenY, c.screenY, 0.01);
-        EXPECT_NEAR(s->FlatScreenY, c.flatY, 0.01);
-        EXPECT_EQ(CanvasPos(s->ScreenX), c.canvasX);
-        EXPECT_EQ(CanvasPos(s->ScreenY), c.canvasY);
+        const ScreenPoint p =
+            ProjectPoint({c.x, c.y, 4, 2.5f, c.depth, c.cutDepth}, tilt, 1600, 1200);
+        EXPECT_NEAR(p.x, c.screenX, 0.01);
+        EXPECT_NEAR(p.y, c.screenY, 0.01);
+        EXPECT_NEAR(p.flatY, c.flatY, 0.01);
+        EXPECT_EQ(CanvasPos(p.x), c.canvasX);
+        EXPECT_EQ(CanvasPos(p.y), c.canvasY);
     }
 
-    s->ToolX = s->ToolY = 0.001f;
-    s->DepthFraction = 0;
-    ProjectPoint(*s, 1600, 1200);
+    const ScreenPoint corner = ProjectPoint({0.001f, 0.001f, 4, 2.5f, 0, 0.2f}, tilt, 1600, 1200);
     RecordingCanvas canvas;
-    DrawStartMarker(*s, canvas);
+    DrawStartMarker(corner, canvas);
     EXPECT_EQ(canvas.calls, (std::vector<std::string>{"Ellipse 675 1078 707 1110", "MoveTo 691 997",
                                                       "LineTo 691 997"}));
 
     // Without tilt the corner lands below the bitmap, whatever the depth.
-    s->TiltDegrees = 0;
-    s->DepthFraction = 1;
-    ProjectPoint(*s, 1600, 1200);
-    EXPECT_EQ(CanvasPos(s->ScreenY), 1218);
+    const ScreenPoint untilted =
+        ProjectPoint({0.001f, 0.001f, 4, 2.5f, 1, 0.2f}, tilts.For(0), 1600, 1200);
+    EXPECT_EQ(CanvasPos(untilted.y), 1218);
 }
 
 TEST(ProjectPoint, CanvasPositionsTruncateAndSaturate)

@@ -122,7 +122,8 @@ inline std::vector<BadPictureCase> BadPictureCases()
 
 // A place a save cannot write to, with the reason the system gives (empty for a folder, which
 // the writer names itself). An empty target: no such place on this machine (root writes into
-// folders whatever their permission bits say).
+// folders whatever their permission bits say). The names have an extension of their own, which
+// the window's save commands keep.
 struct UnwritableTarget {
     const char *kind;
     std::filesystem::path target;
@@ -134,9 +135,9 @@ inline std::vector<UnwritableTarget> UnwritableTargets(const std::filesystem::pa
     std::filesystem::create_directory(folder / "folder.out");
     const std::filesystem::path readOnly = ReadOnlyFolder(folder / "locked");
     return {
-        {"missing folder", folder / "no such folder" / "out", "No such file or directory."},
+        {"missing folder", folder / "no such folder" / "out.x", "No such file or directory."},
         {"a folder", folder / "folder.out", ""},
-        {"read-only folder", readOnly.empty() ? std::filesystem::path() : readOnly / "out",
+        {"read-only folder", readOnly.empty() ? std::filesystem::path() : readOnly / "out.x",
          "Permission denied."},
     };
 }

@@ -111,6 +111,7 @@ TEST_F(BadInputWindowTest, SavesThatCannotBeWritten)
         SCOPED_TRACE(std::string(command.command) + ", full disk");
         const auto before = Contents(folder);
         dialogs.fileAnswers.push_back(QString::fromStdString(P("old.nc")));
+        dialogs.answers.push_back(Answer::Yes); // replace it
         WithFileSizeLimit(512, [&] { command.action->trigger(); });
         EXPECT_EQ(OneMessage(MessageIcon::Error), "gravix6|" + FullDiskFailure(P("old.nc")));
         EXPECT_EQ(Contents(folder), before);

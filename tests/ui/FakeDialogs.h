@@ -16,10 +16,15 @@ struct ShownMessage {
     MessageIcon icon;
 };
 
+struct AskedQuestion {
+    QString text;
+    QString caption;
+};
+
 class FakeDialogs : public WindowDialogs {
 public:
-    bool ExecuteOpen(QWidget *, FileDialogState &state) override { return Answer(state); }
-    bool ExecuteSave(QWidget *, FileDialogState &state) override { return Answer(state); }
+    bool ExecuteOpen(QWidget *, FileDialogState &state) override { return FileAnswer(state); }
+    bool ExecuteSave(QWidget *, FileDialogState &state) override { return FileAnswer(state); }
     bool ExecutePrint(QWidget *, QPrinter &printer) override
     {
         ++printDialogs;
@@ -34,6 +39,14 @@ public:
     {
         messages.push_back({text, caption, icon});
     }
+    Answer AskYesNo(QWidget *, const QString &text, const QString &caption) override
+    {
+        return Reply(text, caption, Answer::No);
+    }
+    Answer AskSaveDiscardCancel(QWidget *, const QString &text, const QString &caption) override
+    {
+        return Reply(text, caption, Answer::Cancel);
+    }
 
     // The answers of the next file dialogs, in order: a full path, or nullopt to cancel.
     // A dialog with no answer left is cancelled.
@@ -44,9 +57,23 @@ public:
     QString printToFile;
     int printDialogs = 0;
     std::vector<ShownMessage> messages;
+    // The answers of the next questions, in order; a question with no answer left is closed
+    // (No, or Cancel).
+    std::deque<Answer> answers;
+    std::vector<AskedQuestion> questions;
 
 private:
-    bool Answer(FileDialogState &state)
+    Answer Reply(const QString &text, const QString &caption, Answer closed)
+    {
+        questions.push_back({text, caption});
+        if (answers.empty())
+            return closed;
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    bool FileAnswer(FileDialogState &state)
     {
         shownFileDialogs.push_back(state);
         if (fileAnswers.empty())

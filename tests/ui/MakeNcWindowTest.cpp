@@ -167,12 +167,13 @@ TEST_F(WindowTest, SaveCncReportsAFileThatCannotBeWrittenAndKeepsCancelledFilesA
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("older");
     }
-    form->SaveDialog1.fileName = path;
+    form->SaveCncDialog.fileName = path;
     dialogs.fileAnswers.push_back(std::nullopt);
     form->SaveCNC1->trigger();
     EXPECT_EQ(FileBytes(path), QByteArray("older"));
-    // Before any job the file is empty.
+    // Before any job the file is empty; the older file is replaced once the user agrees.
     dialogs.fileAnswers.push_back(path);
+    dialogs.answers.push_back(Answer::Yes);
     form->SaveCNC1->trigger();
     EXPECT_EQ(FileBytes(path), QByteArray());
 }

@@ -19,11 +19,12 @@ TEST_F(WindowTest, NumberBoxesPutTheirFallbackBackWhenTheTextStopsConverting)
     const Case cases[] = {
         {"Edit5", "1.5", "1.5"}, // "1." on the way is accepted
         {"Edit5", "x", "3"},     // a bad text in Edit5 becomes "3"
-        {"Edit6", "-", "3"},     // a lone sign
+        {"Edit6", "-", "-3"},    // a lone sign keeps its sign before the fallback
         {"Edit6", " ", "3"},     // blanks only
         {"Edit4", "z", ".125"},  // not "0.125", the starting text
         {"Edit3", "q", "0.2"},   {"Edit9", "q", "15"},
         {"Edit10", "q", "1800"}, {"Edit4", ".", "."}, // the separator alone converts (to 0)
+        {"Edit6", "-2.5", "-2.5"},                    // a negative number typed over the text
         {"Edit9", "1e", "1e"},                        // an empty exponent converts
         {"Edit5", "0", "0"},                          // zero passes the guard
     };
@@ -44,7 +45,7 @@ TEST_F(WindowTest, NumberBoxesRejectCommasAndInnerBlanksAsAWhole)
         const char *shown;
     } cases[] = {
         {"Edit5", "1,5", "3"},          {"Edit6", "1 5", "3"},     {"Edit4", "", ".125"},
-        {"Edit3", " 0.3 ", " 0.3 "},    {"Edit9", "1E+2", "1E+2"}, {"Edit10", "+", "1800"},
+        {"Edit3", " 0.3 ", " 0.3 "},    {"Edit9", "1E+2", "1E+2"}, {"Edit10", "+", "+1800"},
         {"Edit10", " 2000 ", " 2000 "}, {"Edit6", "-2", "-2"}, // negative values pass too
     };
     for (const auto &c : cases) {

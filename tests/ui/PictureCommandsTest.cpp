@@ -42,8 +42,10 @@ TEST_F(WindowTest, LoadPictureTakesBmpAndJpegInAnyLetterCase)
     EXPECT_TRUE(dialogs.messages.empty());
 
     ASSERT_EQ(dialogs.shownFileDialogs.size(), 2u);
-    EXPECT_EQ(dialogs.shownFileDialogs[0].filter, "bitmap&Jpg (*.bmp;*.jpg)|*.BMP;*.JPG");
-    EXPECT_EQ(dialogs.shownFileDialogs[0].defaultExt, ".BMP");
+    EXPECT_EQ(dialogs.shownFileDialogs[0].filter,
+              "Pictures (*.bmp *.jpg *.jpeg *.jpe);;Bitmaps (*.bmp);;"
+              "JPEG pictures (*.jpg *.jpeg *.jpe)");
+    EXPECT_EQ(dialogs.shownFileDialogs[0].defaultExt, ".bmp");
     // The dialog proposes the name chosen last.
     EXPECT_EQ(dialogs.shownFileDialogs[1].fileName, bmp);
 }
@@ -188,8 +190,8 @@ TEST_F(WindowTest, SavePictureWritesTheEditedPicture)
     const QImage back(saved, "BMP");
     ASSERT_EQ(back.size(), QSize(4, 4));
     EXPECT_EQ(back.pixel(2, 2) & 0xFFFFFF, 0x555555u);
-    EXPECT_EQ(dialogs.shownFileDialogs.back().filter, "bitmap (*.bmp;)|*.BMP;");
-    EXPECT_EQ(dialogs.shownFileDialogs.back().defaultExt, ".BMP");
+    EXPECT_EQ(dialogs.shownFileDialogs.back().filter, "Bitmaps (*.bmp);;All files (*)");
+    EXPECT_EQ(dialogs.shownFileDialogs.back().defaultExt, ".bmp");
 }
 
 TEST_F(WindowTest, SaveMillcutPictureWritesTheOneBitBitmap)
@@ -203,13 +205,7 @@ TEST_F(WindowTest, SaveMillcutPictureWritesTheOneBitBitmap)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), MillcutBmpBytes(millcut));
-    EXPECT_EQ(dialogs.shownFileDialogs.back().filter, "bitmap (*.bmp)|*.BMP");
-
-    // Save CNC afterwards keeps the dialog's filter and extension.
-    dialogs.fileAnswers.push_back(dir.filePath("job.nc"));
-    form->SaveCNC1->trigger();
-    EXPECT_EQ(dialogs.shownFileDialogs.back().filter, "bitmap (*.bmp)|*.BMP");
-    EXPECT_EQ(dialogs.shownFileDialogs.back().fileName, path);
+    EXPECT_EQ(dialogs.shownFileDialogs.back().filter, "Bitmaps (*.bmp);;All files (*)");
 
     dialogs.fileAnswers.push_back(dir.filePath("no folder/m.bmp"));
     form->SaveMillcutPicture1->trigger();

@@ -184,8 +184,9 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
     QStringList bar;
     for (QAction *a : form->MainMenu1->actions())
         bar << a->text();
-    EXPECT_EQ(
-        bar, QStringList({"File    ", "Image Edit      ", "Make NC      ", "Clear NC", "  About"}));
+    // An ampersand marks the letter that opens the item with Alt; it is not shown.
+    EXPECT_EQ(bar, QStringList({"&File    ", "&Image Edit      ", "&Make NC      ", "S&top",
+                                "&Clear NC", "  &About"}));
     // The last three are commands on the bar itself.
     for (QAction *a : {form->MakeNC1, form->ClearNC1, form->About1}) {
         EXPECT_EQ(a->menu(), nullptr);
@@ -199,13 +200,14 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
         return list;
     };
     EXPECT_EQ(texts(form->File1),
-              QStringList({"LoadPicture1=Load Picture", "SavePicture1=Save Picture",
-                           "SaveCNC1=Save CNC", "SaveMillcutPicture1=Save Millcut Picture",
-                           "PrintMillcutPicture1=Print Millcut Picture"}));
+              QStringList({"LoadPicture1=&Load Picture", "SavePicture1=Save &Picture",
+                           "SaveCNC1=&Save CNC", "SaveMillcutPicture1=Save &Millcut Picture",
+                           "PrintMillcutPicture1=P&rint Millcut Picture", "=", "Quit1=&Quit"}));
     EXPECT_EQ(texts(form->ImageEdit1),
-              QStringList({"ConverttoGrayscale1=Convert to Grayscale", "Invert1=Invert",
-                           "ThresholdBW1=Threshold B/W", "Thresholdwhiter1=Threshold Up",
-                           "ThresholdDown1=Threshold Down"}));
+              QStringList({"ConverttoGrayscale1=Convert to &Grayscale", "Invert1=&Invert",
+                           "ThresholdBW1=&Threshold B/W", "Thresholdwhiter1=Threshold &Up",
+                           "ThresholdDown1=Threshold &Down", "=", "Undo1=U&ndo Last Edit",
+                           "SizeYFromPicture1=Size &Y from Picture"}));
 }
 
 TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // Each test starts as on a machine where the window never ran.
+        QSettings(QStringLiteral("Carvemark"), QStringLiteral("carvemark")).clear();
         form = std::make_unique<TForm1>(*engine, millcut, jpegBitmap, dialogs);
         form->show();
     }

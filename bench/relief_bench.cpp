@@ -1,0 +1,112 @@
+// The simulated relief of the engine benchmark's job: its program as text, read back and
+// simulated on the default grid with the flat and the ball cutter, against the time of making
+// the program (the no-offset job); and the peak memory of the whole process.
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+#include "bench/BenchJob.h"
+#include "bench/BenchPicture.h"
+#include "engine/EngineState.h"
+#include "toolpath/HeightField.h"
+#include "toolpath/ProgramReader.h"
+
+namespace {
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+const char *Verdict(bool ok)
+{
+    return ok ? "met" : "NOT MET";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchPicture picture;
+    auto state = std::make_unique<EngineState>();
+    EngineState &s = *state;
+    NullCanvas canvas;
+    BenchHost host(picture, canvas);
+    SetUpBenchJob(s, 0);
+    MakeNc(s, BenchInputs(), host);
+
+    // The program as the file holds it.
+    std::string text;
+    for (int i = 0; i < s.NcLineCount; ++i) {
+        text.append(s.NcProgram.Line(i)).append("\r\n");
+    }
+    const double sizeX = s.SizeX;
+    const double sizeY = s.SizeY;
+    const double r = s.CutterDiameter * 0.5;
+    const int n = DefaultCellsPerInch(picture.Width(), sizeX, sizeY, r);
+    const ReliefGrid grid = MakeReliefGrid(sizeX, sizeY, r, n);
+
+    // "--profile flat|ball [RUNS]": only read and simulate, for a profiler.
+    if (argc >= 3 && std::string(argv[1]) == "--profile") {
+        SimulationSettings settings;
+        settings.cutter = std::string(argv[2]) == "ball" ? SimCutter::Ball : SimCutter::Flat;
+        settings.cutterRadius = r;
+        const int runs = argc >= 4 ? std::atoi(argv[3]) : 5;
+        for (int i = 0; i < runs; ++i) {
+            const ProgramReadResult read = ReadProgram(text);
+            HeightField field;
+            SimulateRelief(read.program, grid, settings, field);
+        }
+        return 0;
+    }
+
+    std::printf("program: %d lines, %.1f MB of text; grid %d x %d at %d cells per inch, "
+                "%u threads\n",
+                s.NcLineCount, text.size() / 1e6, grid.columns, grid.rows, n,
+                std::thread::hardware_concurrency());
+    // The job and the simulations take turns, round after round, so that whatever else the
+    // machine is doing weighs on all of them alike; the fastest round of each counts.
+    double job = 1e30;
+    double read = 1e30;
+    double simulate[2] = {1e30, 1e30};
+    size_t moves = 0;
+    for (int round = 0; round < 5; ++round) {
+        job = std::min(job, BestSeconds(1, [&] { MakeNc(s, BenchInputs(), host); }));
+        for (int c = 0; c < 2; ++c) {
+            SimulationSettings settings;
+            settings.cutter = c == 0 ? SimCutter::Flat : SimCutter::Ball;
+            settings.cutterRadius = r;
+            HeightField field;
+            double readOnly = 0;
+            const double both = BestSeconds(1, [&] {
+                const auto start = std::chrono::steady_clock::now();
+                const ProgramReadResult result = ReadProgram(text);
+                readOnly =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                moves = result.program.moves.size();
+                SimulateRelief(result.program, grid, settings, field);
+            });
+            simulate[c] = std::min(simulate[c], both);
+            read = std::min(read, readOnly);
+        }
+    }
+    std::printf("job, no offset: %.3f s; reading the program: %.3f s, %zu moves\n", job, read,
+                moves);
+    const char *names[] = {"flat", "ball"};
+    for (int c = 0; c < 2; ++c) {
+        const double ratio = simulate[c] / job;
+        std::printf("read and simulate, %s cutter: %.3f s, ratio to the job %.2f (target <= 3, "
+                    "%s)\n",
+                    names[c], simulate[c], ratio, Verdict(ratio <= 3));
+    }
+    const double peak = PeakMegabytes();
+    std::printf("peak memory of the process: %.1f MB (target < 300, %s)\n", peak,
+                Verdict(peak < 300));
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "toolpath/MachiningTime.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "toolpath/ProgramReader.h"
+
+namespace {
+
+std::string ReferenceFile(const std::string &name)
+{
+    std::ifstream in(std::string(CARVEMARK_GRBL_REFERENCE) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+MachiningEstimate Estimate(const std::string &program, const MachineSettings &m = {})
+{
+    const ProgramReadResult r = ReadProgram(program);
+    EXPECT_EQ(r.error, "");
+    return EstimateMachiningTime(r.program, m);
+}
+
+TEST(MachiningTime, MatchesGrblOnItsReferencePrograms)
+{
+    const struct {
+        const char *file;
+        double seconds;
+    } cases[] = {
+        {"single-100mm.nc", 2.152},
+        {"collinear-1000x0.1mm.nc", 3.128},
+        {"zigzag-200.nc", 19.118},
+        {"z-steps-inch.nc", 42.553},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const MachiningEstimate e = Estimate(ReferenceFile(c.file));
+        // The firmware's step timing adds a few milliseconds this model leaves out; on whole
+        // programs they vanish.
+        EXPECT_NEAR(e.seconds, c.seconds, c.seconds * 0.003);
+    }
+}
+
+// Seconds of a move from v0 to v1 (mm/s) over length mm at acceleration a with top speed vn.
+double Profile(double length, double a, double vn, double v0, double v1)
+{
+    const double up = (vn * vn - v0 * v0) / (2 * a);
+    const double down = (vn * vn - v1 * v1) / (2 * a);
+    if (up + down <= length) {
+        return (vn - v0) / a + (vn - v1) / a + (length - up - down) / vn;
+    }
+    const double peak = std::sqrt(a * length + (v0 * v0 + v1 * v1) / 2);
+    return (peak - v0) / a + (peak - v1) / a;
+}
+
+TEST(MachiningTime, HandComputedCases)
+{
+    MachineSettings slowZ;
+    slowZ.maxRateMmPerMin[2] = 500;
+    // The corner of a 90-degree zig-zag: w = (0, -1), so a_j = 400; s = sin 45 degrees.
+    const double s = std::sqrt(0.5);
+    const double corner = std::sqrt(400 * 0.02 * s / (1 - s));
+    const double diagonalAccel = 400 / s;
+    const double side = 10 * std::sqrt(2.0);
+    const double idle = kIdleLockSeconds;
+    const struct {
+        const char *name;
+        const char *program;
+        MachineSettings machine;
+        double seconds;
+    } cases[] = {
+        {"one long move with its two ramps: 0.125 s and 3.125 mm each, 1.875 s of cruise",
+         "G21 G1 X100 F3000",
+         {},
+         2.125 + idle},
+        {"ten collinear moves of 10 mm take as long as one of 100 mm",
+         "G21 F3000\nG1 X10\nX20\nX30\nX40\nX50\nX60\nX70\nX80\nX90\nX100",
+         {},
+         2.125 + idle},
+        {"a move below half a step is dropped, and the direction does not change",
+         "G21 F3000\nG1 X50\nX50.01 Y0.01\nX100",
+         {},
+         2.125 + idle},
+        {"a zig-zag: the junction speed rules the corner",
+         "G21 F6000\nG1 X10 Y10\nX20 Y0",
+         {},
+         2 * Profile(side, diagonalAccel, 100, 0, corner) + idle},
+        {"a reversal comes to rest",
+         "G21 F6000\nG1 X10\nX0",
+         {},
+         2 * Profile(10, 400, 100, 0, 0) + idle},
+        {"a move limited by Z's top speed", "G21 G1 Z-10 F3000", slowZ,
+         Profile(10, 400, 500 / 60.0, 0, 0) + idle},
+        {"a triangle that never reaches the feed",
+         "G21 G1 X2 F6000",
+         {},
+         2 * std::sqrt(2 / 400.0) + idle},
+        {"a spindle change empties the buffer: two stops, two idle locks",
+         "G21 F3000\nG1 X50\nM03\nX100",
+         {},
+         2 * Profile(50, 400, 50, 0, 0) + 2 * idle},
+        {"rapids at the machine's top speed",
+         "G21 G0 X100",
+         {},
+         Profile(100, 400, 5000 / 60.0, 0, 0) + idle},
+        {"no moves, no time", "G20 G90\nG92 X0 Y0 Z0\nM30", {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(Estimate(c.program, c.machine).seconds, c.seconds, 1e-5);
+    }
+}
+
+TEST(MachiningTime, GivesTheFeedOnlyAndRapidTimesBeside)
+{
+    // 100 mm at 3000 mm/min and back at 5000 mm/min; the Z move at 3000 but Z tops at 600.
+    MachineSettings m;
+    m.maxRateMmPerMin[2] = 600;
+    const MachiningEstimate e = Estimate("G21 G1 X100 F3000\nG0 X0\nG1 Z-10\nG0 Z0", m);
+    EXPECT_NEAR(e.feedOnlySeconds, 2.0 + 0.2, 1e-9);
+    EXPECT_NEAR(e.rapidSeconds, 1.2 + 1.0, 1e-9);
+    EXPECT_NEAR(e.feedLengthMm, 110, 1e-9);
+    EXPECT_NEAR(e.rapidLengthMm, 110, 1e-9);
+    EXPECT_EQ(e.blocks, 4);
+}
+
+TEST(MachiningTime, RoundsTargetsToWholeSteps)
+{
+    // In inches at 40 steps/mm, 0.01 inch is 10.16 steps: the moves of X+0.01 alternate between
+    // 10 and 11 steps.
+    const ProgramReadResult r = ReadProgram("G20 F100\nG1 X0.01\nX0.02\nX0.03\nX0.04\nX0.05");
+    const MachiningEstimate e = EstimateMachiningTime(r.program, {});
+    // 10, 10, 10, 11, 10 steps: 51 steps of 0.025 mm.
+    EXPECT_NEAR(e.feedLengthMm, 51 * 0.025, 1e-6);
+    EXPECT_EQ(e.blocks, 5);
+}
+
+} // namespace

@@ -1,0 +1,758 @@
+#include "toolpath/HeightField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// The flat cutter's edge: a cell centre exactly on the rim of the disc counts as under it. The
+// few parts in a billion keep the fast and the plain version agreeing on such cells, whatever
+// rounding each takes on the way.
+constexpr double kEdge = 1e-9;
+// Cell ranges are found from real positions; this much of a cell is added on both sides so that
+// no cell on the border between two pieces is lost to rounding.
+constexpr double kCellSlack = 1e-7;
+
+double SafeLength(double v)
+{
+    return std::isfinite(v) && v > 0 ? v : 0.0;
+}
+
+// Index of the first cell whose centre lies at or beyond a (in cells from the buffer's edge),
+// and of the last one at or before b, clamped to [lo - 1, hi + 1] so that huge positions stay
+// in the int range.
+int FirstCell(double a, int n)
+{
+    const double c = std::ceil(a - 0.5 - kCellSlack);
+    return static_cast<int>(std::clamp(c, -1.0, double(n)));
+}
+int LastCell(double b, int n)
+{
+    const double c = std::floor(b - 0.5 + kCellSlack);
+    return static_cast<int>(std::clamp(c, -1.0, double(n)));
+}
+
+// The moves as tip segments in work coordinates, each from the previous end (the first from
+// the machine's start point). Moves from the first with a coordinate that is not finite on are
+// left out.
+class Segments {
+public:
+    explicit Segments(const ProgramMoves &program) : program_(program)
+    {
+        count_ = 0;
+        for (const Move &m : program.moves) {
+            if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z)) {
+                break;
+            }
+            ++count_;
+        }
+    }
+    size_t size() const { return count_; }
+    TipSegment Tip(size_t k) const
+    {
+        const ProgramMoves &p = program_;
+        const Move &b = p.moves[k];
+        TipSegment t;
+        if (k == 0) {
+            t.x0 = -p.workZeroX;
+            t.y0 = -p.workZeroY;
+            t.z0 = -p.workZeroZ;
+        } else {
+            const Move &a = p.moves[k - 1];
+            t.x0 = a.x - p.workZeroX;
+            t.y0 = a.y - p.workZeroY;
+            t.z0 = a.z - p.workZeroZ;
+        }
+        t.x1 = b.x - p.workZeroX;
+        t.y1 = b.y - p.workZeroY;
+        t.z1 = b.z - p.workZeroZ;
+        return t;
+    }
+    const Move &operator[](size_t k) const { return program_.moves[k]; }
+
+private:
+    const ProgramMoves &program_;
+    size_t count_;
+};
+
+double CutterHeight(SimCutter cutter, const TipSegment &s, double x, double y, double r)
+{
+    return cutter == SimCutter::Ball ? BallSweepHeight(s, x, y, r) : FlatSweepHeight(s, x, y, r);
+}
+
+// The cells of grid that the cutter can reach while it sweeps s: columns i0..i1, rows j0..j1
+// (empty when i0 > i1 or j0 > j1).
+struct CellBox {
+    int i0, i1, j0, j1;
+};
+CellBox ReachOf(const ReliefGrid &g, const TipSegment &s, double r)
+{
+    const double reach = r + kEdge;
+    const double n = g.cellsPerInch;
+    CellBox box;
+    box.i0 = std::max(0, FirstCell((std::min(s.x0, s.x1) - reach - g.originX) * n, g.columns));
+    box.i1 = std::min(g.columns - 1,
+                      LastCell((std::max(s.x0, s.x1) + reach - g.originX) * n, g.columns));
+    box.j0 = std::max(0, FirstCell((g.originY - std::max(s.y0, s.y1) - reach) * n, g.rows));
+    box.j1 = std::min(g.rows - 1, LastCell((g.originY - std::min(s.y0, s.y1) + reach) * n, g.rows));
+    return box;
+}
+
+// Lowers the cells the move reaches to its cutter surface; returns the most it lowered a cell
+// by (0 when it removed nothing).
+double StampMove(const ReliefGrid &g, std::vector<float> &z, SimCutter cutter, double r,
+                 const TipSegment &s)
+{
+    const CellBox box = ReachOf(g, s, r);
+    double removed = 0;
+    for (int j = box.j0; j <= box.j1; ++j) {
+        const double y = g.CellY(j);
+        float *row = z.data() + size_t(j) * size_t(g.columns);
+        for (int i = box.i0; i <= box.i1; ++i) {
+            const double h = CutterHeight(cutter, s, g.CellX(i), y, r);
+            if (h < row[i]) {
+                removed = std::max(removed, row[i] - h);
+                row[i] = static_cast<float>(h);
+            }
+        }
+    }
+    return removed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fast version. A raster program is made of runs of moves along X at one Y (and along Y at
+// one X). In a row of cells the cutter moving along such a run has one cross-section all along:
+// a disc becomes a segment of half-width rho, a sphere a circle of radius rho. The run becomes a
+// 2-D polyline in (along, Z) swept by that segment or circle, whose lower envelope is cheap:
+// - the segment: the lowest Z of the polyline within rho of the cell, that is the polyline at
+//   the two ends of the window or a vertex inside it (a sliding-window minimum);
+// - the circle: each move's line shifted by rho along its downward normal, and at each vertex
+//   the arc between the normals of the moves on either side (empty where the path bends down).
+// Runs along Y are done the same way, one column of cells at a time.
+// Every other move is stamped cell by cell with the exact swept-volume formulas.
+
+// A run of moves along one axis, its vertices in increasing order along the axis.
+struct Run {
+    double cross = 0; // Y of a run along X, X of a run along Y
+    int first = 0;    // index of the first vertex
+    int last = 0;     // index of the last vertex (last > first)
+};
+
+struct Runs {
+    std::vector<Run> runs;
+    // Per vertex: position along the buffer in cells (cell i's centre at i), tip Z in inches;
+    // per vertex but the last of a run, the move to the next vertex: its unit direction in
+    // (along, Z), inches, and its slope in inches of Z per cell.
+    std::vector<double> s, z, ux, uz, slope;
+
+    // Room for this many vertices: only the pages used are touched.
+    void Reserve(size_t vertices)
+    {
+        for (auto *v : {&s, &z, &ux, &uz, &slope}) {
+            v->reserve(vertices);
+        }
+    }
+
+    // along: inches from the buffer's edge.
+    void Add(std::vector<double> &along, std::vector<double> &depth, double cross,
+             double cellsPerInch)
+    {
+        if (along.size() < 2) {
+            return;
+        }
+        if (along.back() < along.front()) {
+            std::reverse(along.begin(), along.end());
+            std::reverse(depth.begin(), depth.end());
+        }
+        Run run;
+        run.cross = cross;
+        run.first = int(s.size());
+        for (size_t k = 0; k < along.size(); ++k) {
+            s.push_back(along[k] * cellsPerInch - 0.5);
+            z.push_back(depth[k]);
+            if (k + 1 < along.size()) {
+                const double ds = along[k + 1] - along[k];
+                const double dz = depth[k + 1] - depth[k];
+                const double length = std::sqrt(ds * ds + dz * dz);
+                ux.push_back(ds / length);
+                uz.push_back(dz / length);
+                slope.push_back(dz / (ds * cellsPerInch));
+            } else {
+                ux.push_back(1);
+                uz.push_back(0);
+                slope.push_back(0);
+            }
+        }
+        run.last = int(s.size()) - 1;
+        runs.push_back(run);
+        along.clear();
+        depth.clear();
+    }
+};
+
+// The cells i0..i1 (0..n-1) whose centres lie in [a, b], positions in cells; a few millionths
+// of a cell more on both sides, so that no cell on the border of two pieces is lost to
+// rounding. Positions far outside the buffer are clamped first, so they stay in the int range.
+struct CellRange {
+    int i0, i1;
+};
+inline CellRange CellsIn(double a, double b, int n)
+{
+    constexpr double kSlack = 1e-6;
+    const double lo = std::min(std::max(a - kSlack, -2.0), n + 2.0);
+    const double hi = std::min(std::max(b + kSlack, -2.0), n + 2.0);
+    // Shifted to positive values, truncation is floor.
+    return {std::max(0, int(lo + 4.0) - 3), std::min(n - 1, int(hi + 4.0) - 4)};
+}
+
+// A line of cells in the height field: a row (step 1) or a column (step = the row length).
+template <int kUnitStep> struct CellLine {
+    float *first;
+    size_t step;
+    float &operator[](int i) const { return first[kUnitStep ? size_t(i) : size_t(i) * step]; }
+};
+
+// Lowers cells i0..i1 of row to base + (x - a) * slope, x the cell's position clamped to
+// [a, b] (in cells).
+template <typename Line>
+inline void LowerToLine(const Line &row, CellRange c, double a, double b, double base, double slope)
+{
+    for (int i = c.i0; i <= c.i1; ++i) {
+        const double x = std::min(b, std::max(a, double(i)));
+        row[i] = std::min(row[i], static_cast<float>(base + (x - a) * slope));
+    }
+}
+
+// Lowers row (n cells) to the lower envelope of the run swept by a flat cross-section of
+// half-width rho cells. That is the lowest Z of the run within rho of the cell: at a vertex in
+// the window that is a low point of the run, or at an end of the window where the run falls
+// toward the window's inside (a rising move shifted right by rho, a falling one shifted left).
+template <typename Line>
+void FlatRunRow(const Runs &rs, const Run &run, double rho, const Line &row, int n)
+{
+    const double *s = rs.s.data();
+    const double *z = rs.z.data();
+    for (int k = run.first; k <= run.last; ++k) {
+        const bool lowBefore = k == run.first || z[k] <= z[k - 1];
+        const bool lowAfter = k == run.last || z[k] <= z[k + 1];
+        if (lowBefore && lowAfter) {
+            const CellRange c = CellsIn(s[k] - rho, s[k] + rho, n);
+            const float zk = static_cast<float>(z[k]);
+            for (int i = c.i0; i <= c.i1; ++i) {
+                row[i] = std::min(row[i], zk);
+            }
+        }
+        if (k == run.last) {
+            break;
+        }
+        const double slope = rs.slope[size_t(k)];
+        if (slope >= 0) {
+            const double a = s[k] + rho;
+            const double b = s[k + 1] + rho;
+            LowerToLine(row, CellsIn(a, b, n), a, b, z[k], slope);
+        }
+        if (slope <= 0) {
+            const double a = s[k] - rho;
+            const double b = s[k + 1] - rho;
+            LowerToLine(row, CellsIn(a, b, n), a, b, z[k], slope);
+        }
+    }
+}
+
+// Lowers row to the lower envelope of the run swept by a ball whose cross-section here is a
+// circle of radius rho inches (rhoCells in cells), centred r above the tip.
+template <typename Line>
+void BallRunRow(const Runs &rs, const Run &run, double r, double rho, double cellsPerInch,
+                const Line &row, int n)
+{
+    const double *s = rs.s.data();
+    const double *z = rs.z.data();
+    const double rhoCells = rho * cellsPerInch;
+    const double rho2 = rho * rho;
+    const double h2 = 1.0 / (cellsPerInch * cellsPerInch);
+    for (int k = run.first; k <= run.last; ++k) {
+        const double centre = z[k] + r;
+        // The arc between the downward normals of the moves before and after the vertex.
+        const double uzBefore = k == run.first ? -1.0 : rs.uz[size_t(k - 1)];
+        const double uzAfter = k == run.last ? 1.0 : rs.uz[size_t(k)];
+        if (uzAfter > uzBefore) {
+            const CellRange c = CellsIn(s[k] + rhoCells * uzBefore, s[k] + rhoCells * uzAfter, n);
+            for (int i = c.i0; i <= c.i1; ++i) {
+                const double dx = i - s[k];
+                const double zc = centre - std::sqrt(std::max(0.0, rho2 - dx * dx * h2));
+                row[i] = std::min(row[i], static_cast<float>(zc));
+            }
+        }
+        if (k == run.last) {
+            break;
+        }
+        // The move's line shifted by rho along its downward normal (uz, -ux).
+        const double a = s[k] + rhoCells * rs.uz[size_t(k)];
+        const double b = s[k + 1] + rhoCells * rs.uz[size_t(k)];
+        LowerToLine(row, CellsIn(a, b, n), a, b, centre - rho * rs.ux[size_t(k)],
+                    rs.slope[size_t(k)]);
+    }
+}
+
+// Per band of lines (rows or columns), the items that reach it: a list per band.
+struct BandLists {
+    std::vector<int> start; // band b's items are items[start[b] .. start[b + 1])
+    std::vector<int> items;
+};
+template <typename Reach> BandLists ListByBand(int count, int bandLines, int bands, Reach reach)
+{
+    BandLists lists;
+    lists.start.assign(size_t(bands) + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int> fill;
+        if (pass == 1) {
+            for (int b = 0; b < bands; ++b) {
+                lists.start[size_t(b) + 1] += lists.start[size_t(b)];
+            }
+            lists.items.resize(size_t(lists.start[size_t(bands)]));
+            fill.assign(lists.start.begin(), lists.start.end() - 1);
+        }
+        for (int k = 0; k < count; ++k) {
+            int lo = 0;
+            int hi = -1;
+            reach(k, lo, hi);
+            if (lo > hi) {
+                continue;
+            }
+            for (int b = lo / bandLines; b <= hi / bandLines; ++b) {
+                if (pass == 0) {
+                    ++lists.start[size_t(b) + 1];
+                } else {
+                    lists.items[size_t(fill[size_t(b)]++)] = k;
+                }
+            }
+        }
+    }
+    return lists;
+}
+
+// Runs work(band) for bands 0..bands-1 on up to threads threads; false when stopped.
+template <typename Work>
+bool ForEachBand(int bands, int threads, SimulationControl *control, int64_t weight, Work work)
+{
+    std::atomic<int> nextBand{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<int64_t> doneBands{0};
+    auto worker = [&] {
+        for (;;) {
+            if (control && control->stop.load()) {
+                stopped = true;
+                return;
+            }
+            const int b = nextBand.fetch_add(1);
+            if (b >= bands) {
+                return;
+            }
+            work(b);
+            if (control) {
+                const int64_t d = doneBands.fetch_add(1) + 1;
+                const int64_t before = weight * (d - 1) / bands;
+                control->done.fetch_add(weight * d / bands - before);
+            }
+        }
+    };
+    const int count = std::max(1, std::min(threads, bands));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < count; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (auto &t : pool) {
+        t.join();
+    }
+    return !stopped.load();
+}
+
+int ThreadCount(const SimulationSettings &settings)
+{
+    if (settings.threads > 0) {
+        return settings.threads;
+    }
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+// Applies the moves of segments[from, to) to z, the fast way.
+bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGrid &g,
+               const SimulationSettings &settings, std::vector<float> &z,
+               SimulationControl *control, int64_t weight)
+{
+    const double r = settings.cutterRadius;
+    const bool ball = settings.cutter == SimCutter::Ball;
+    // Where the flat disc's rim counts as under the cutter; the ball's surface meets its rim
+    // at the height of its centre, so it needs no allowance.
+    const double reach = ball ? r : r + kEdge;
+    const double n = g.cellsPerInch;
+
+    Runs alongX;
+    Runs alongY;
+    alongX.Reserve(2 * (to - from));
+    alongY.Reserve(2 * (to - from));
+    std::vector<int> others;
+    {
+        std::vector<double> along;
+        std::vector<double> depth;
+        int axis = -1; // of the run being built: 0 along X, 1 along Y
+        double cross = 0;
+        int direction = 0;
+        double endS = 0;
+        double endZ = 0;
+        auto close = [&] {
+            if (axis == 0) {
+                alongX.Add(along, depth, cross, n);
+            } else if (axis == 1) {
+                alongY.Add(along, depth, cross, n);
+            }
+            along.clear();
+            depth.clear();
+            axis = -1;
+        };
+        for (size_t k = from; k < to; ++k) {
+            const TipSegment t = segments.Tip(k);
+            if (std::min(t.z0, t.z1) >= 0) {
+                continue; // above the block
+            }
+            if (t.x0 == t.x1 && t.y0 == t.y1 && t.z0 == t.z1 && k > 0) {
+                continue; // a repeated point: the move before ended there
+            }
+            int a = -1;
+            double s0 = 0;
+            double s1 = 0;
+            double c = 0;
+            if (t.y0 == t.y1 && t.x0 != t.x1) {
+                a = 0;
+                s0 = t.x0 - g.originX;
+                s1 = t.x1 - g.originX;
+                c = t.y0;
+            } else if (t.x0 == t.x1 && t.y0 != t.y1) {
+                a = 1;
+                s0 = g.originY - t.y0;
+                s1 = g.originY - t.y1;
+                c = t.x0;
+            }
+            if (a < 0) {
+                close();
+                others.push_back(int(k));
+                continue;
+            }
+            const int dir = s1 > s0 ? 1 : -1;
+            if (axis != a || cross != c || direction != dir || endS != s0 || endZ != t.z0) {
+                close();
+                axis = a;
+                cross = c;
+                direction = dir;
+                along.push_back(s0);
+                depth.push_back(t.z0);
+            }
+            along.push_back(s1);
+            depth.push_back(t.z1);
+            endS = s1;
+            endZ = t.z1;
+        }
+        close();
+    }
+
+    const int threads = ThreadCount(settings);
+    auto bandLinesFor = [&](int lines) { return std::max(4, lines / std::max(1, threads * 16)); };
+
+    // Rows: runs along X and the other moves.
+    const int rowBand = bandLinesFor(g.rows);
+    const int rowBands = (g.rows + rowBand - 1) / rowBand;
+    const BandLists xLists =
+        ListByBand(int(alongX.runs.size()), rowBand, rowBands, [&](int k, int &lo, int &hi) {
+            const double y = alongX.runs[size_t(k)].cross;
+            lo = std::max(0, FirstCell((g.originY - y - reach) * n, g.rows));
+            hi = std::min(g.rows - 1, LastCell((g.originY - y + reach) * n, g.rows));
+        });
+    const BandLists otherLists =
+        ListByBand(int(others.size()), rowBand, rowBands, [&](int k, int &lo, int &hi) {
+            const CellBox box = ReachOf(g, segments.Tip(size_t(others[size_t(k)])), r);
+            lo = box.i0 <= box.i1 ? box.j0 : 0;
+            hi = box.i0 <= box.i1 ? box.j1 : -1;
+        });
+    const int64_t third = weight / 2;
+    bool ok = ForEachBand(rowBands, threads, control, third, [&](int b) {
+        const int j0 = b * rowBand;
+        const int j1 = std::min(g.rows, j0 + rowBand) - 1;
+        for (int q = xLists.start[size_t(b)]; q < xLists.start[size_t(b) + 1]; ++q) {
+            const Run &run = alongX.runs[size_t(xLists.items[size_t(q)])];
+            for (int j = j0; j <= j1; ++j) {
+                const double e = g.CellY(j) - run.cross;
+                const double rho2 = reach * reach - e * e;
+                if (rho2 < 0) {
+                    continue;
+                }
+                const CellLine<1> row{z.data() + size_t(j) * size_t(g.columns), 1};
+                if (ball) {
+                    BallRunRow(alongX, run, r, std::sqrt(rho2), n, row, g.columns);
+                } else {
+                    FlatRunRow(alongX, run, std::sqrt(rho2) * n, row, g.columns);
+                }
+            }
+        }
+        for (int q = otherLists.start[size_t(b)]; q < otherLists.start[size_t(b) + 1]; ++q) {
+            const TipSegment t = segments.Tip(size_t(others[size_t(otherLists.items[size_t(q)])]));
+            CellBox box = ReachOf(g, t, r);
+            box.j0 = std::max(box.j0, j0);
+            box.j1 = std::min(box.j1, j1);
+            for (int j = box.j0; j <= box.j1; ++j) {
+                const double y = g.CellY(j);
+                float *row = z.data() + size_t(j) * size_t(g.columns);
+                for (int i = box.i0; i <= box.i1; ++i) {
+                    const double h = CutterHeight(settings.cutter, t, g.CellX(i), y, r);
+                    if (h < row[i]) {
+                        row[i] = static_cast<float>(h);
+                    }
+                }
+            }
+        }
+    });
+    if (!ok) {
+        return false;
+    }
+    if (alongY.runs.empty()) {
+        if (control) {
+            control->done.fetch_add(weight - third);
+        }
+        return true;
+    }
+
+    // Columns: runs along Y. A band of 16 columns spans one cache line of every row, so the
+    // band's rows stay in the cache while its runs are done one column at a time.
+    const int colBand = 16;
+    const int colBands = (g.columns + colBand - 1) / colBand;
+    const BandLists yLists =
+        ListByBand(int(alongY.runs.size()), colBand, colBands, [&](int k, int &lo, int &hi) {
+            const double x = alongY.runs[size_t(k)].cross;
+            lo = std::max(0, FirstCell((x - reach - g.originX) * n, g.columns));
+            hi = std::min(g.columns - 1, LastCell((x + reach - g.originX) * n, g.columns));
+        });
+    ok = ForEachBand(colBands, threads, control, weight - third, [&](int b) {
+        const int i0 = b * colBand;
+        const int i1 = std::min(g.columns, i0 + colBand) - 1;
+        for (int q = yLists.start[size_t(b)]; q < yLists.start[size_t(b) + 1]; ++q) {
+            const Run &run = alongY.runs[size_t(yLists.items[size_t(q)])];
+            for (int i = i0; i <= i1; ++i) {
+                const double e = g.CellX(i) - run.cross;
+                const double rho2 = reach * reach - e * e;
+                if (rho2 < 0) {
+                    continue;
+                }
+                const CellLine<0> column{z.data() + size_t(i), size_t(g.columns)};
+                if (ball) {
+                    BallRunRow(alongY, run, r, std::sqrt(rho2), n, column, g.rows);
+                } else {
+                    FlatRunRow(alongY, run, std::sqrt(rho2) * n, column, g.rows);
+                }
+            }
+        }
+    });
+    if (!ok) {
+        return false;
+    }
+    return ok;
+}
+
+// Moves fewer than this between two rapids that must be checked are stamped one by one.
+constexpr size_t kSmallRange = 2048;
+
+} // namespace
+
+ReliefGrid MakeReliefGrid(double sizeX, double sizeY, double cutterRadius, int cellsPerInch)
+{
+    ReliefGrid g;
+    const double r = SafeLength(cutterRadius);
+    const double w = SafeLength(sizeX) + 2 * r;
+    const double h = SafeLength(sizeY) + 2 * r;
+    g.cellsPerInch = std::max(1, cellsPerInch);
+    auto count = [&](double length) {
+        const double c = std::floor(length * g.cellsPerInch + 0.5);
+        return static_cast<int>(std::clamp(c, 1.0, 2e9));
+    };
+    g.columns = count(w);
+    g.rows = count(h);
+    g.originX = -r;
+    g.originY = SafeLength(sizeY) + r;
+    return g;
+}
+
+int DefaultCellsPerInch(int pictureWidth, double sizeX, double sizeY, double cutterRadius)
+{
+    int n = 200;
+    if (pictureWidth > 0 && std::isfinite(sizeX) && sizeX > 0) {
+        n = static_cast<int>(std::clamp(std::floor(pictureWidth / sizeX + 0.5), 1.0, 1e6));
+    }
+    // The cell count falls as n falls: halve down to a fitting density, then step back up.
+    int lo = 1;
+    int hi = n;
+    if (MakeReliefGrid(sizeX, sizeY, cutterRadius, hi).Cells() <= kDefaultMaxCells) {
+        return hi;
+    }
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (MakeReliefGrid(sizeX, sizeY, cutterRadius, mid).Cells() <= kDefaultMaxCells) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+double FlatSweepHeight(const TipSegment &s, double x, double y, double r)
+{
+    const double reach = r + kEdge;
+    const double dx = s.x1 - s.x0;
+    const double dy = s.y1 - s.y0;
+    const double wx = x - s.x0;
+    const double wy = y - s.y0;
+    const double hh = dx * dx + dy * dy;
+    if (hh < 1e-24) {
+        return wx * wx + wy * wy <= reach * reach ? std::min(s.z0, s.z1) : kInf;
+    }
+    // The disc covers (x, y) while the tip's distance from it is at most the radius: an
+    // interval of the move's parameter t; Z is linear in t, so its lowest is at an end.
+    const double along = wx * dx + wy * dy;
+    const double across = wx * dy - wy * dx;
+    const double disc = hh * reach * reach - across * across;
+    if (disc < 0) {
+        return kInf;
+    }
+    const double root = std::sqrt(disc);
+    const double t0 = std::max(0.0, (along - root) / hh);
+    const double t1 = std::min(1.0, (along + root) / hh);
+    if (t0 > t1) {
+        return kInf;
+    }
+    const double dz = s.z1 - s.z0;
+    return std::min(s.z0 + t0 * dz, s.z0 + t1 * dz);
+}
+
+double BallSweepHeight(const TipSegment &s, double x, double y, double r)
+{
+    // The ball's centre runs r above the tip; the swept solid is a capsule: the spheres at both
+    // ends and the cylinder between them.
+    double best = kInf;
+    const double r2 = r * r;
+    const double wx = x - s.x0;
+    const double wy = y - s.y0;
+    const double d0 = wx * wx + wy * wy;
+    if (d0 <= r2) {
+        best = s.z0 + r - std::sqrt(r2 - d0);
+    }
+    const double vx = x - s.x1;
+    const double vy = y - s.y1;
+    const double d1 = vx * vx + vy * vy;
+    if (d1 <= r2) {
+        best = std::min(best, s.z1 + r - std::sqrt(r2 - d1));
+    }
+    const double dx = s.x1 - s.x0;
+    const double dy = s.y1 - s.y0;
+    const double hh = dx * dx + dy * dy;
+    if (hh < 1e-24) {
+        return best;
+    }
+    const double hl = std::sqrt(hh);
+    const double dz = s.z1 - s.z0;
+    const double length = std::sqrt(hh + dz * dz);
+    const double along = (wx * dx + wy * dy) / hl;
+    const double across = (wx * dy - wy * dx) / hl;
+    if (across * across > r2) {
+        return best;
+    }
+    // Lowest point of the infinite cylinder over (x, y), relative to the first centre, and its
+    // place along the axis; it belongs to the capsule when that place lies on the segment.
+    const double zeta = (dz * along - length * std::sqrt(r2 - across * across)) / hl;
+    const double tau = (along * hl + zeta * dz) / length;
+    if (tau >= 0 && tau <= length) {
+        best = std::min(best, s.z0 + r + zeta);
+    }
+    return best;
+}
+
+bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
+                    const SimulationSettings &settings, HeightField &result,
+                    SimulationControl *control)
+{
+    result.grid = grid;
+    result.rapidCuts.clear();
+    result.z.assign(size_t(grid.Cells()), 0.0f);
+    const Segments segments(program);
+    const double r = SafeLength(settings.cutterRadius);
+    SimulationSettings s = settings;
+    s.cutterRadius = r;
+    if (control) {
+        control->done = 0;
+        control->total = std::max<int64_t>(1, int64_t(segments.size()) * 3);
+    }
+    // A rapid that goes below the top may cut: the surface the moves before it left is
+    // finished first, so that it can be compared.
+    auto apply = [&](size_t from, size_t to) {
+        if (to <= from) {
+            return true;
+        }
+        const int64_t weight = int64_t(to - from) * 3;
+        if (to - from >= kSmallRange) {
+            return ApplyFast(segments, from, to, grid, s, result.z, control, weight);
+        }
+        for (size_t k = from; k < to; ++k) {
+            if (control && control->stop.load()) {
+                return false;
+            }
+            const TipSegment t = segments.Tip(k);
+            if (std::min(t.z0, t.z1) < 0) {
+                StampMove(grid, result.z, s.cutter, r, t);
+            }
+        }
+        if (control) {
+            control->done.fetch_add(weight);
+        }
+        return true;
+    };
+    size_t from = 0;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        if (!segments[k].rapid) {
+            continue;
+        }
+        const TipSegment t = segments.Tip(k);
+        if (std::min(t.z0, t.z1) >= -kRapidCutTolerance) {
+            continue;
+        }
+        if (!apply(from, k)) {
+            return false;
+        }
+        const double removed = StampMove(grid, result.z, s.cutter, r, t);
+        if (removed > kRapidCutTolerance) {
+            result.rapidCuts.push_back({segments[k].line, removed});
+        }
+        if (control) {
+            control->done.fetch_add(3);
+        }
+        from = k + 1;
+    }
+    return apply(from, segments.size());
+}
+
+HeightField SimulateReliefReference(const ProgramMoves &program, const ReliefGrid &grid,
+                                    SimCutter cutter, double cutterRadius)
+{
+    HeightField result;
+    result.grid = grid;
+    result.z.assign(size_t(grid.Cells()), 0.0f);
+    const double r = SafeLength(cutterRadius);
+    const Segments segments(program);
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const double removed = StampMove(grid, result.z, cutter, r, segments.Tip(k));
+        if (segments[k].rapid && removed > kRapidCutTolerance) {
+            result.rapidCuts.push_back({segments[k].line, removed});
+        }
+    }
+    return result;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The carved surface: the lowest cutter surface over the centre of every cell of a grid, after
+// every move of a program has swept the cutter along its straight segment.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolpath/Moves.h"
+
+enum class SimCutter { Flat, Ball };
+
+// The cells of the simulation: they cover the area grown by the cutter radius r on every side,
+// X from -r to SizeX + r and Y from -r to SizeY + r; row 0 at the top, as in pictures.
+struct ReliefGrid {
+    int cellsPerInch = 200;
+    int columns = 1;
+    int rows = 1;
+    // X of the left edge of column 0 and Y of the top edge of row 0, inches (work coordinates).
+    double originX = 0;
+    double originY = 0;
+
+    double CellX(int i) const { return originX + (i + 0.5) / cellsPerInch; }
+    double CellY(int j) const { return originY - (j + 0.5) / cellsPerInch; }
+    int64_t Cells() const { return int64_t(columns) * rows; }
+};
+
+// The most cells a grid may have: what the chosen density gives beyond it is refused (the
+// default density is lowered to at most kDefaultMaxCells).
+constexpr int64_t kMaxReliefCells = 16'000'000;
+constexpr int64_t kDefaultMaxCells = 4'000'000;
+
+// floor((size + 2r) * N + 1/2) columns and rows, at least 1 each. Sizes and the radius are
+// inches; a negative or non-finite size or radius counts as 0.
+ReliefGrid MakeReliefGrid(double sizeX, double sizeY, double cutterRadius, int cellsPerInch);
+
+// The default density: the picture's own (pictureWidth / sizeX, rounded), 200 without a picture
+// (pictureWidth 0) or without a usable size, lowered to the largest whole number whose grid
+// has at most kDefaultMaxCells cells; at least 1.
+int DefaultCellsPerInch(int pictureWidth, double sizeX, double sizeY, double cutterRadius);
+
+// A rapid move whose cutter passes more than kRapidCutTolerance below the surface cut by the
+// moves before it.
+struct RapidCut {
+    int line = 0;
+    // The most material it removes at one cell, inches.
+    double depth = 0;
+};
+constexpr double kRapidCutTolerance = 0.0001;
+
+struct HeightField {
+    ReliefGrid grid;
+    // Z of the surface at each cell, row by row from row 0, inches (0 = top of the block, which
+    // is where the program's work zero puts Z = 0).
+    std::vector<float> z;
+    // The rapids that cut, in program order.
+    std::vector<RapidCut> rapidCuts;
+
+    float At(int i, int j) const { return z[size_t(j) * size_t(grid.columns) + size_t(i)]; }
+};
+
+struct SimulationSettings {
+    SimCutter cutter = SimCutter::Flat;
+    double cutterRadius = 0.0625;
+    // Worker threads; 0 means one per core.
+    int threads = 0;
+};
+
+// What a caller on another thread may watch and ask of a running simulation.
+struct SimulationControl {
+    std::atomic<bool> stop{false};
+    // Work done of work total, in the simulation's own units; both grow while it runs.
+    std::atomic<int64_t> done{0};
+    std::atomic<int64_t> total{1};
+};
+
+// Simulates program over grid: every move, rapid or feed, sweeps the cutter from the previous
+// move's end (the first from the machine's start point) to its own, X Y Z taken relative to the
+// program's work zero. Returns false (and a partial field) when control->stop was set.
+bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
+                    const SimulationSettings &settings, HeightField &result,
+                    SimulationControl *control = nullptr);
+
+// The plain version of SimulateRelief: every cell of the bounding box of every move, in program
+// order, on one thread. Slow; held beside the fast one to check it.
+HeightField SimulateReliefReference(const ProgramMoves &program, const ReliefGrid &grid,
+                                    SimCutter cutter, double cutterRadius);
+
+// One straight move of the cutter tip, work coordinates, inches.
+struct TipSegment {
+    double x0, y0, z0, x1, y1, z1;
+};
+
+// Z of the lowest cutter surface over (x, y) while the tip moves along s; +infinity where the
+// cutter never comes over (x, y). The flat cutter is a disc of radius r at the tip height, the
+// ball a sphere of radius r whose lowest point is the tip.
+double FlatSweepHeight(const TipSegment &s, double x, double y, double r);
+double BallSweepHeight(const TipSegment &s, double x, double y, double r);

@@ -1,0 +1,39 @@
+#pragma once
+// The machine as its GRBL controller describes it: steps, top speeds, accelerations, junctions.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// GRBL's own numbers and units. Defaults: GRBL's published Shapeoko 3 profile.
+struct MachineSettings {
+    double stepsPerMm[3] = {40, 40, 40};            // $100 $101 $102
+    double maxRateMmPerMin[3] = {5000, 5000, 5000}; // $110 $111 $112
+    double accelMmPerS2[3] = {400, 400, 400};       // $120 $121 $122
+    double junctionDeviationMm = 0.02;              // $11
+
+    bool operator==(const MachineSettings &) const = default;
+};
+
+// One of the ten settings by its GRBL number (11, 100..102, 110..112, 120..122); nullptr for
+// any other number.
+double *SettingByNumber(MachineSettings &settings, int number);
+const double *SettingByNumber(const MachineSettings &settings, int number);
+
+// The ten numbers in the order a controller prints them: 100 101 102 110 111 112 120 121 122 11.
+constexpr int kMachineSettingNumbers[10] = {100, 101, 102, 110, 111, 112, 120, 121, 122, 11};
+
+// Whether a value can stand for that setting: positive and finite (all ten must be).
+bool SettingValueUsable(double value);
+
+struct MachineSettingsReadResult {
+    MachineSettings settings;
+    std::string error; // empty when read; else "line N: why: the line"
+};
+
+// Reads what a controller prints for "$$": "$N=value" lines, each perhaps followed by a comment
+// in parentheses (older firmware), among lines that are not settings ("ok", "[MSG:...]", the
+// banner), which are skipped. Settings not given keep the values of base; unknown numbers are
+// ignored; a malformed, zero or negative value of one of the ten is an error naming its line.
+MachineSettingsReadResult ReadMachineSettings(std::string_view text,
+                                              const MachineSettings &base = MachineSettings());

@@ -1,0 +1,30 @@
+#pragma once
+// How long a controller takes for a program: GRBL 1.1's motion planner, computed move by move.
+
+#include <cstdint>
+
+#include "toolpath/MachineSettings.h"
+#include "toolpath/Moves.h"
+
+struct MachiningEstimate {
+    // GRBL's planner: ramps, junction speeds and look-ahead; its idle lock at every full stop.
+    double seconds = 0;
+    // The common estimate: the length of the feed moves over their feed, no ramps.
+    double feedOnlySeconds = 0;
+    // The rapid moves at the machine's top speed along them, no ramps.
+    double rapidSeconds = 0;
+    double feedLengthMm = 0;
+    double rapidLengthMm = 0;
+    // Moves the controller plans (those of no whole step on any axis are dropped).
+    int64_t blocks = 0;
+};
+
+// The moves a GRBL 1.1 controller holds while one runs: that one and the 14 after it.
+constexpr int kPlannerLookAhead = 15;
+// GRBL holds the motors this long each time motion stops ($1 = 25 ms).
+constexpr double kIdleLockSeconds = 0.025;
+
+// The machining time of the moves on that machine, from the start with the machine at rest.
+// Feed moves need a feed above zero (the reader sees to that).
+MachiningEstimate EstimateMachiningTime(const ProgramMoves &program,
+                                        const MachineSettings &machine);

@@ -1,0 +1,84 @@
+#pragma once
+// Program text read back into moves: the G-code words Carvemark writes and their common family.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolpath/Moves.h"
+
+// What a GRBL 1.1 controller would reject in a program this reader accepts.
+enum class ControllerWarningKind {
+    AxisWordsUnderG80,  // error 31: G80 in force, even "G92 X0 Y0 Z0" is refused
+    PercentLine,        // error 1: the " %" end marker
+    LineNumberTooLarge, // error 27: an N-word above 10,000,000
+    LineTooLong,        // error 11: more than 79 characters once blanks and comments are gone
+    UnreadableNumber,   // a feed or speed GRBL cannot read, such as "1e2"
+};
+
+// One kind of warning, at the first line that shows it.
+struct ControllerWarning {
+    ControllerWarningKind kind;
+    int line = 0; // 1-based
+    std::string text;
+};
+
+struct ProgramReadResult {
+    // The moves of the lines read; all of them when error is empty.
+    ProgramMoves program;
+    // Empty when the whole program was read; else "line N: why: the line".
+    std::string error;
+    int errorLine = 0;
+    // At most one of each kind, in the order they were first met.
+    std::vector<ControllerWarning> warnings;
+    int linesRead = 0;
+};
+
+// Reads a program line by line, so that a stored program is read without joining its lines.
+class ProgramReader {
+public:
+    ProgramReader();
+    // Reads into the room of an earlier result's moves (their values are dropped), so that
+    // reading a program again allocates nothing.
+    explicit ProgramReader(ProgramMoves &&reuse);
+
+    // Makes room for this many moves at once (a program of n lines has at most n moves).
+    void ReserveMoves(size_t moves);
+    // Reads the next line (its line end left off; a trailing CR is dropped). Returns false once
+    // a line could not be read: that line is the error and later lines are not read.
+    bool ReadLine(std::string_view line);
+    // The moves, the error and the warnings of the lines read so far.
+    ProgramReadResult Finish();
+
+private:
+    struct Words;
+    bool Fail(std::string_view why, std::string_view line);
+    void Warn(ControllerWarningKind kind, std::string text);
+    bool Execute(const Words &words, std::string_view line);
+    void AddMove(double x, double y, double z, bool rapid);
+
+    ProgramReadResult result_;
+    int lineNumber_ = 0;
+    bool failed_ = false;
+    uint32_t warned_ = 0;
+    // Modal state.
+    int motion_ = 0; // 0 rapid, 1 feed, 80 none
+    bool inches_ = false;
+    bool relative_ = false;
+    bool spindleOn_ = false;
+    double speed_ = 0;
+    double feed_ = 0; // inches per minute
+    // Machine position and the G92 offset, inches.
+    double x_ = 0, y_ = 0, z_ = 0;
+    double offsetX_ = 0, offsetY_ = 0, offsetZ_ = 0;
+    bool zeroSet_ = false;
+    bool stopPending_ = true;
+};
+
+// Reads a whole program text (lines ended by LF or CR LF).
+ProgramReadResult ReadProgram(std::string_view text);
+
+// The G-code number grammar: an optional sign, digits with at most one full stop, at least one
+// digit; no exponent, no blanks. Returns false, leaving value, for any other text.
+bool ReadGcodeNumber(std::string_view text, double &value);

@@ -1,0 +1,207 @@
+// What people expect of a desktop program beyond the commands themselves: menu mnemonics and
+// shortcuts, a picture dropped on the window, one level of undo for the image edits, the
+// proportions of the picture against the area's, the threshold level as a number, the question
+// before an unsaved program is lost, and a label wide enough for the edit progress.
+
+#include "ui/Unit1.h"
+
+#include <cmath>
+#include <optional>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include "engine/GcodeNumber.h"
+#include "engine/NumberText.h"
+#include "ui/ImageBox.h"
+#include "ui/SaveNames.h"
+
+namespace {
+
+// The first local file among the dragged things; empty when there is none.
+QString DroppedFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+// A positive size read from a box; nothing for a text that is not one.
+std::optional<double> PositiveSize(const QLineEdit *box)
+{
+    const auto value = StrToFloat(box->text().toStdString());
+    if (!value || !(*value > 0))
+        return std::nullopt;
+    return static_cast<double>(*value);
+}
+
+QString Number(double v)
+{
+    return QString::fromStdString(FormatGcodeNumber(v));
+}
+
+} // namespace
+
+void TForm1::BuildHabits()
+{
+    // Mnemonics: Alt and the underlined letter open a menu or run a command.
+    File1->setTitle(QStringLiteral("&File    "));
+    LoadPicture1->setText(QStringLiteral("&Load Picture"));
+    SavePicture1->setText(QStringLiteral("Save &Picture"));
+    SaveCNC1->setText(QStringLiteral("&Save CNC"));
+    SaveMillcutPicture1->setText(QStringLiteral("Save &Millcut Picture"));
+    PrintMillcutPicture1->setText(QStringLiteral("P&rint Millcut Picture"));
+    ImageEdit1->setTitle(QStringLiteral("&Image Edit      "));
+    ConverttoGrayscale1->setText(QStringLiteral("Convert to &Grayscale"));
+    Invert1->setText(QStringLiteral("&Invert"));
+    ThresholdBW1->setText(QStringLiteral("&Threshold B/W"));
+    Thresholdwhiter1->setText(QStringLiteral("Threshold &Up"));
+    ThresholdDown1->setText(QStringLiteral("Threshold &Down"));
+    MakeNC1->setText(QStringLiteral("&Make NC      "));
+    ClearNC1->setText(QStringLiteral("&Clear NC"));
+    About1->setText(QStringLiteral("  &About"));
+
+    const auto add = [this](QWidget *owner, const char *name, const char *caption,
+                            const QKeySequence &keys) {
+        auto *a = new QAction(QString::fromLatin1(caption), owner);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        return a;
+    };
+    File1->addSeparator();
+    Quit1 = add(File1, "Quit1", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    File1->addAction(Quit1);
+    ImageEdit1->addSeparator();
+    // In a number box Ctrl+Z stays the box's own undo: the box takes the key first.
+    Undo1 = add(ImageEdit1, "Undo1", "U&ndo Last Edit", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Undo1->setEnabled(false);
+    ImageEdit1->addAction(Undo1);
+    SizeYFromPicture1 = add(ImageEdit1, "SizeYFromPicture1", "Size &Y from Picture", {});
+    ImageEdit1->addAction(SizeYFromPicture1);
+    Stop1 = add(MainMenu1, "Stop1", "S&top", QKeySequence(Qt::Key_Escape));
+    Stop1->setEnabled(false);
+    MainMenu1->insertAction(ClearNC1, Stop1);
+
+    LoadPicture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveCNC1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MakeNC1->setShortcut(QKeySequence(Qt::Key_F5));
+
+    connect(Quit1, &QAction::triggered, this, &QWidget::close);
+    connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
+    connect(SizeYFromPicture1, &QAction::triggered, this, &TForm1::SizeYFromPicture1Click);
+    connect(Stop1, &QAction::triggered, this, &TForm1::Stop1Click);
+    connect(Edit5, &QLineEdit::textChanged, this, &TForm1::ShowProportions);
+    connect(Edit6, &QLineEdit::textChanged, this, &TForm1::ShowProportions);
+
+    setAcceptDrops(true);
+
+    // "100" fits the 16 pixels between Label8 and the width box in a smaller font.
+    QFont progressFont = Label8->font();
+    for (int pixels = progressFont.pixelSize(); pixels > 6; --pixels) {
+        progressFont.setPixelSize(pixels);
+        if (QFontMetrics(progressFont).horizontalAdvance(QStringLiteral("100")) <= 16)
+            break;
+    }
+    Label8->setFont(progressFont);
+    Label8->adjustSize();
+
+    // The band below the controls.
+    QWidget *client = centralWidget();
+    StatusText = new QLabel(client);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setGeometry(24, 512, 328, 30);
+    StatusText->setWordWrap(true);
+    StatusText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ProportionsNote = new QLabel(client);
+    ProportionsNote->setObjectName(QStringLiteral("ProportionsNote"));
+    ProportionsNote->setGeometry(560, 512, 210, 30);
+    ProportionsNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ProportionsNote->hide();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // As Load Picture: the next Load Picture proposes it, and its folder is remembered.
+    Guarded([&] {
+        OpenPictureDialog1.fileName = QFileInfo(path).absoluteFilePath();
+        RememberFolder(FileKind::Pictures, path);
+        LoadPictureFrom(path);
+    });
+}
+
+void TForm1::Undo1Click()
+{
+    Guarded([&] {
+        if (undoPicture_.isNull() || editsRunning_ > 0)
+            return;
+        picture_.SetImage(undoPicture_);
+        ForgetUndo();
+        Image1->update();
+    });
+}
+
+void TForm1::ForgetUndo()
+{
+    undoPicture_ = QImage();
+    Undo1->setEnabled(false);
+}
+
+void TForm1::ShowProportions()
+{
+    const auto sizeX = PositiveSize(Edit5);
+    const auto sizeY = PositiveSize(Edit6);
+    if (picture_.IsEmpty() || !sizeX || !sizeY) {
+        ProportionsNote->hide();
+        return;
+    }
+    const double pictureRatio = double(picture_.Width()) / picture_.Height();
+    const double areaRatio = *sizeX / *sizeY;
+    // The picture is stretched over the area; a difference under 1 % does not show in wood.
+    if (std::abs(pictureRatio / areaRatio - 1) <= 0.01) {
+        ProportionsNote->hide();
+        return;
+    }
+    ProportionsNote->setText(QStringLiteral("Picture ") + Number(pictureRatio) +
+                             QStringLiteral(" : 1, area ") + Number(areaRatio) +
+                             QStringLiteral(" : 1\nImage Edit, Size Y from Picture fits it"));
+    ProportionsNote->show();
+}
+
+void TForm1::SizeYFromPicture1Click()
+{
+    Guarded([&] {
+        const auto sizeX = StrToFloat(Edit5->text().toStdString());
+        if (picture_.IsEmpty() || !sizeX) {
+            ShowMessage(QStringLiteral("Load a picture first: Size Y follows its proportions."));
+            return;
+        }
+        Edit6->setText(Number(double(*sizeX) * picture_.Height() / picture_.Width()));
+    });
+}
+
+void TForm1::Stop1Click() {}
