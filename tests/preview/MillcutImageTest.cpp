@@ -92,10 +92,14 @@ TEST(MillcutImage, PrintsOnePageToAPdfFile)
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(path.string()));
-        printer.setResolution(300);
-        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        printer.setPageOrientation(QPageLayout::Portrait);
         EXPECT_EQ(PrintMillcutPicture(CornerDots(), printer), "");
         EXPECT_EQ(printer.docName(), "Millcut picture");
+        // A4 less 10 mm margins is 7.48 x 10.91 inches upright (214 pixels per inch) and
+        // 10.91 x 7.48 turned (147): the page is turned.
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     }
     std::ifstream in(path, std::ios::binary);
     const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -106,6 +110,26 @@ TEST(MillcutImage, PrintsOnePageToAPdfFile)
          at = pdf.find("/Type /Page", at + 1))
         pages += pdf.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 1);
+}
+
+TEST(MillcutPrint, PrintsAsLargeAsItFitsAtAWholeNumberOfPixelsPerInch)
+{
+    const struct {
+        double width, height; // printable inches
+        int dpi;
+    } cases[] = {
+        {8.0, 10.5, 200},    // Letter upright: the width decides
+        {10.5, 8.0, 153},    // Letter turned: 1606 x 1224 pixels of 1/153 inch
+        {16.0, 12.0, 100},   // exactly
+        {7.5, 10.0, 214},    // 213.3 rounds up
+        {5.33, 4.0, 301},    // 5.33 x 300 = 1599 pixels: one short
+        {1600.0, 1200.0, 1}, // never below one pixel per inch
+        {0.0, 5.0, 0},       // no printable area
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(LowestFittingDpi(c.width, c.height), c.dpi);
+    }
 }
 
 TEST(MillcutImage, ReportsAPrinterThatCannotStart)

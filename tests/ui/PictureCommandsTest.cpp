@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -227,5 +228,12 @@ TEST_F(WindowTest, PrintAsksForTheSettingsFirst)
     EXPECT_EQ(dialogs.messages.size(), 2u);
     QFile pdf(dialogs.printToFile);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // The 4 x 3 picture prints larger on a page turned to landscape.
+    const QRegularExpressionMatch box =
+        QRegularExpression(R"(/MediaBox \[0 0 (\d+)\.?\d* (\d+)\.?\d*\])")
+            .match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toInt(), box.captured(2).toInt());
 }
