@@ -1,6 +1,5 @@
 #include "app/BatchRelief.h"
 
-#include <ostream>
 #include <stdexcept>
 
 #include "engine/EngineState.h"
@@ -39,9 +38,8 @@ int ParseSimCutter(const std::string &text)
     throw std::invalid_argument("--sim-cutter takes flat or ball, not \"" + text + "\".");
 }
 
-std::string RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
-                           const BatchReliefJob &job, const PictureRaster *picture,
-                           std::ostream &err)
+BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
+                                 const BatchReliefJob &job, const PictureRaster *picture)
 {
     Picture compared;
     if (!options.compare.empty()) {
@@ -49,7 +47,7 @@ std::string RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves
         try {
             LoadPictureFile(compared, jpegBitmap, options.compare, {});
         } catch (const PictureError &e) {
-            return e.what();
+            throw std::runtime_error(e.what());
         }
         picture = &compared;
     }
@@ -59,9 +57,10 @@ std::string RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves
                                                                  job.sizeX, job.sizeY, r);
     const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, r, n);
     if (grid.Cells() > kMaxReliefCells) {
-        return "The relief grid of " + std::to_string(grid.columns) + " x " +
-               std::to_string(grid.rows) + " cells is larger than " +
-               std::to_string(kMaxReliefCells) + " cells; choose fewer cells per inch.";
+        throw std::runtime_error("The relief grid of " + std::to_string(grid.columns) + " x " +
+                                 std::to_string(grid.rows) + " cells is larger than " +
+                                 std::to_string(kMaxReliefCells) +
+                                 " cells; choose fewer cells per inch.");
     }
     SimulationSettings settings;
     settings.cutterRadius = r;
@@ -77,43 +76,34 @@ std::string RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves
     if (picture) {
         wanted = WantedReliefOfPicture(grid, *picture, job.sizeX, job.sizeY, job.cutDepth);
     }
+    BatchReliefOutput output;
     const ReliefFigures figures = MeasureRelief(field, job.sizeX, job.sizeY, wanted);
-    err << "relief cutter: " << (settings.cutter == SimCutter::Ball ? "ball" : "flat")
-        << ", radius " << ExactNumberText(r) << " in\n"
-        << ReliefReport(figures, field);
-
-    struct File {
-        const std::string &path;
-        std::string (*bytes)(const HeightField &, const std::vector<float> &,
-                             const BatchReliefJob &);
-    };
-    const File files[] = {
-        {options.relief, [](const HeightField &f, const std::vector<float> &,
-                            const BatchReliefJob &) { return RgbPngBytes(ShadedRelief(f, 1.0)); }},
-        {options.difference,
-         [](const HeightField &f, const std::vector<float> &w, const BatchReliefJob &j) {
-             return RgbPngBytes(DifferenceView(f, w, j.sizeX, j.sizeY, j.cutDepth));
-         }},
-        {options.heightmap,
-         [](const HeightField &f, const std::vector<float> &, const BatchReliefJob &j) {
-             return HeightmapPngBytes(f, j.cutDepth);
-         }},
-    };
-    for (const File &file : files) {
-        if (file.path.empty()) {
-            continue;
-        }
-        const std::string failure = SaveReliefFile(file.bytes(field, wanted, job), file.path).error;
-        if (!failure.empty()) {
-            return failure;
+    output.figures = std::string("relief cutter: ") +
+                     (settings.cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
+                     ExactNumberText(r) + " in\n" + ReliefReport(figures, field);
+    if (!options.relief.empty()) {
+        output.files.emplace_back(options.relief, RgbPngBytes(ShadedRelief(field, 1.0)));
+    }
+    if (!options.difference.empty()) {
+        output.files.emplace_back(
+            options.difference,
+            RgbPngBytes(DifferenceView(field, wanted, job.sizeX, job.sizeY, job.cutDepth)));
+    }
+    if (!options.heightmap.empty()) {
+        output.files.emplace_back(options.heightmap, HeightmapPngBytes(field, job.cutDepth));
+    }
+    for (const auto &file : output.files) {
+        if (file.second.empty()) {
+            throw std::runtime_error("The relief picture for " + file.first +
+                                     " could not be encoded as PNG.");
         }
     }
-    return {};
+    return output;
 }
 
-std::string RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
-                           int lineCount, const BatchReliefJob &job, const PictureRaster *picture,
-                           std::ostream &err)
+BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
+                                 int lineCount, const BatchReliefJob &job,
+                                 const PictureRaster *picture)
 {
     ProgramReader reader;
     reader.ReserveMoves(size_t(lineCount));
@@ -124,7 +114,7 @@ std::string RunBatchRelief(const BatchReliefOptions &options, const NcProgramSto
     }
     const ProgramReadResult read = reader.Finish();
     if (!read.error.empty()) {
-        return "The program cannot be simulated: " + read.error;
+        throw std::runtime_error("The program cannot be simulated: " + read.error);
     }
-    return RunBatchRelief(options, read.program, job, picture, err);
+    return RunBatchRelief(options, read.program, job, picture);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // carvemark-batch's simulated relief: the options, and the run after the job.
 
-#include <iosfwd>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/PictureRaster.h"
 #include "toolpath/Moves.h"
@@ -40,14 +41,20 @@ struct BatchReliefJob {
     int offsetMode = 0;
 };
 
-// Simulates program on the grid of job, prints the figures on err as "key: value" lines and
-// writes the files asked for. picture: the relief asked for (nullptr: with options.compare
-// loaded, or no comparison without it). Returns an empty text, or what went wrong.
-std::string RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
-                           const BatchReliefJob &job, const PictureRaster *picture,
-                           std::ostream &err);
+// What a simulation gives the batch tool: the figures as "key: value" lines, for stderr, and
+// the files asked for (path and bytes), to be put in place with the run's other files.
+struct BatchReliefOutput {
+    std::string figures;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+// Simulates program on the grid of job and makes the files asked for. picture: the relief
+// asked for (nullptr: the picture of options.compare, or no comparison without it). Throws
+// std::runtime_error with the message for the user.
+BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
+                                 const BatchReliefJob &job, const PictureRaster *picture);
 
 // The same for a program held in a store (as Make NC left it).
-std::string RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
-                           int lineCount, const BatchReliefJob &job, const PictureRaster *picture,
-                           std::ostream &err);
+BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
+                                 int lineCount, const BatchReliefJob &job,
+                                 const PictureRaster *picture);
