@@ -123,6 +123,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     ConnectHandlers();
     BuildSimulate();
     BuildHabits();
+    BuildMachineParts();
     FormCreate();
 }
 
