@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/BatchOptions.h"
+#include "app/BatchToolpath.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
@@ -16,6 +17,7 @@
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
 #include "preview/MillcutBitmap.h"
+#include "toolpath/GrblForm.h"
 
 namespace {
 
@@ -197,10 +199,17 @@ bool WriteOutputs(Run &run, const BatchInterrupt *interrupt)
     if (run.preview) {
         files.Add(o.preview, [&](AtomicFile &file) { file.Write(MillcutBmpBytes(*run.preview)); });
     }
-    if (!o.output.empty()) {
+    if (!o.output.empty() && !o.toolpath.estimateOnly) {
         const EngineState &s = *run.state;
-        files.Add(o.output,
-                  [&](AtomicFile &file) { WriteCncLines(file, s.NcProgram, s.NcLineCount); });
+        files.Add(o.output, [&](AtomicFile &file) {
+            if (o.toolpath.grblDialect) {
+                WriteGrblForm(
+                    s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+                    [&](std::string_view bytes) { file.Write(bytes); });
+            } else {
+                WriteCncLines(file, s.NcProgram, s.NcLineCount);
+            }
+        });
     }
     return files.Commit(interrupt);
 }
@@ -211,6 +220,8 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
              bool progress, const BatchInterrupt *interrupt)
 {
     Run run;
+    MachineSettings machine;
+    bool jobRan = false;
     try {
         run.options = ParseBatchOptions(args);
         if (run.options.help) {
@@ -221,9 +232,17 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             out << "carvemark-batch " << CARVEMARK_VERSION << "\n";
             return kBatchOk;
         }
+        if (const std::string failure = LoadBatchMachine(run.options.toolpath, machine);
+            !failure.empty()) {
+            throw BatchFailure(failure);
+        }
+        if (!run.options.toolpath.programFile.empty()) {
+            return RunProgramFile(run.options.toolpath, machine, run.options.output, err);
+        }
         LoadAndEdit(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
-        if (!run.options.output.empty() && !MakeProgram(run, err, progress, interrupt)) {
+        jobRan = !run.options.output.empty() || run.options.toolpath.estimateOnly;
+        if (jobRan && !MakeProgram(run, err, progress, interrupt)) {
             return kBatchInterrupted;
         }
         if (!WriteOutputs(run, interrupt)) {
@@ -235,6 +254,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     }
     if (!run.outcome.message.empty()) {
         err << "carvemark-batch: " << run.outcome.message << "\n";
+    }
+    if (jobRan) {
+        PrintStoreEstimate(*run.state, machine, err);
     }
     return run.outcome.result == MakeNcResult::CutShort ? kBatchCutShort : kBatchOk;
 }

@@ -10,6 +10,7 @@ namespace {
 const char kUsage[] = R"(Usage: carvemark-batch PICTURE -o OUT.nc [options]
        carvemark-batch PICTURE --edit EDIT --save-picture OUT.bmp [options]
        carvemark-batch --no-picture -o OUT.nc [options]
+       carvemark-batch --program FILE.nc [-o OUT.nc] [options]
 
 Turns a BMP or JPEG picture into the CNC program that Make NC makes in the window, and writes
 it exactly as Save CNC does. Darker pixels are cut deeper.
@@ -119,6 +120,22 @@ const std::vector<BatchOption> kOptions = {
      "write the picture after the edits as Save Picture does (a BMP in the picture's own "
      "layout, whatever the extension); without -o no program is made",
      "", [](BatchOptions &o, const std::string &v) { o.savePicture = FileName(v); }},
+    {"--machine", "", "FILE",
+     "the machine's GRBL settings for the machining time, as \"$$\" prints them",
+     "GRBL's Shapeoko 3 profile",
+     [](BatchOptions &o, const std::string &v) { o.toolpath.machineFile = FileName(v); }},
+    {"--program", "", "FILE.nc",
+     "read this program in place of a picture: its machining time, and with -o the program "
+     "written again",
+     "", [](BatchOptions &o, const std::string &v) { o.toolpath.programFile = FileName(v); }},
+    {"--dialect", "", "grbl",
+     "write the program in the form GRBL 1.1 takes: the first line without G80, no \" %\" line",
+     "",
+     [](BatchOptions &o, const std::string &v) {
+         o.toolpath.grblDialect = Choice<bool>(v, {{"grbl", true}});
+     }},
+    {"--estimate-only", "", "", "print the machining time without writing a program file", "",
+     [](BatchOptions &o, const std::string &) { o.toolpath.estimateOnly = true; }},
     {"--version", "", "", "show the version and end", "",
      [](BatchOptions &o, const std::string &) { o.version = true; }},
     {"--help", "-h", "", "show this text", "",
@@ -233,6 +250,14 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     if (o.help || o.version) {
         return o;
     }
+    if (!o.toolpath.programFile.empty()) {
+        if (!o.picture.empty() || o.noPicture || !o.edits.empty() || !o.savePicture.empty() ||
+            !o.preview.empty()) {
+            throw UsageError("--program reads a program in place of a picture; it cannot go "
+                             "with a picture, --no-picture, --edit, --save-picture or --preview.");
+        }
+        return o;
+    }
     if (o.picture.empty() && !o.noPicture) {
         throw UsageError("No picture given (name one, or use --no-picture; see --help).");
     }
@@ -242,7 +267,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     if (o.noPicture && !o.savePicture.empty()) {
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
     }
-    if (o.output.empty() && o.savePicture.empty()) {
+    if (o.output.empty() && o.savePicture.empty() && !o.toolpath.estimateOnly) {
         throw UsageError("No output file given (-o OUT.nc).");
     }
     return o;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchToolpath.h"
 #include "engine/MakeNc.h"
 #include "picture/PictureEdit.h"
 
@@ -26,6 +27,7 @@ struct BatchOptions {
     std::vector<PictureEdit> edits;
     int threshold = 150;
     std::string savePicture;
+    ToolpathOptions toolpath;
     bool help = false;
     bool version = false;
 };

@@ -57,6 +57,30 @@ void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine
 
 } // namespace
 
+std::optional<std::string> ParseToolpathOption(const std::string &arg,
+                                               const std::function<const std::string &()> &value,
+                                               ToolpathOptions &options)
+{
+    if (arg == "--machine" || arg == "--program") {
+        const std::string &file = value();
+        if (file.empty()) {
+            return arg + " needs a file name.";
+        }
+        (arg == "--machine" ? options.machineFile : options.programFile) = file;
+    } else if (arg == "--estimate-only") {
+        options.estimateOnly = true;
+    } else if (arg == "--dialect") {
+        const std::string &dialect = value();
+        if (dialect != "grbl") {
+            return "--dialect takes grbl, not \"" + dialect + "\".";
+        }
+        options.grblDialect = true;
+    } else {
+        return std::nullopt;
+    }
+    return std::string();
+}
+
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine)
 {
     machine = MachineSettings();

@@ -2,7 +2,9 @@
 // The batch tool's machining time: the machine's settings, a program read back, the estimate
 // after every job, and the GRBL form of the program file.
 
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,12 @@ struct ToolpathOptions {
     bool estimateOnly = false; // --estimate-only: no program file is written
     bool grblDialect = false;  // --dialect grbl
 };
+
+// Takes arg if it is one of the options above, reading its value with value(). Returns nothing
+// when arg is not one of them, an empty text when it was taken, else why its value is refused.
+std::optional<std::string> ParseToolpathOption(const std::string &arg,
+                                               const std::function<const std::string &()> &value,
+                                               ToolpathOptions &options);
 
 // Reads the settings of options.machineFile into machine (the defaults when there is none).
 // Returns empty, or what went wrong ("my.txt: line 3: not a number: $110=fast").

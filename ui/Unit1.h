@@ -108,6 +108,9 @@ public:
     // Habits of a desktop program: loading a named or dropped picture, undoing the last edit,
     // the area's proportions, stopping a job.
     void LoadPictureFrom(const QString &fileName);
+    // A picture named outside the dialog (dropped, or on the command line) loaded as Load
+    // Picture loads a chosen one; a picture that cannot be loaded shows in the exception box.
+    void OpenNamedPicture(const QString &path);
     void Undo1Click();
     void SizeYFromPicture1Click();
     void Stop1Click();

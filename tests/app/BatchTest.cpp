@@ -30,7 +30,7 @@ TEST_F(BatchTest, WritesTheEightLineProgramsByteForByte)
     EXPECT_EQ(ReadFile(dir / "b.nc"),
               "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1.8e3\r\nN40 M03 F15.0\r\n"
               "N50 G00 Z.99\r\nN60 G00 X0 Y0\r\nN70 M30\r\n %\r\n");
-    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(OnlyEstimateLine(err.str())) << err.str();
 }
 
 // A BMP picture black from column 100 to 249 of 300, over an area 0.3 inch wide.
