@@ -180,7 +180,7 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
 }
 
 // Writes every file asked for; false when interrupted before they were put in place.
-bool WriteOutputs(Run &run, const BatchInterrupt *interrupt)
+bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 {
     const BatchOptions &o = run.options;
     OutputFiles files;
@@ -195,6 +195,17 @@ bool WriteOutputs(Run &run, const BatchInterrupt *interrupt)
             throw BatchFailure(e.what());
         }
         files.Add(o.savePicture, [&](AtomicFile &file) { file.Write(bytes); });
+    }
+    if (o.relief.Wanted()) {
+        // The simulation reads the program as the machine will.
+        const EngineState &s = *run.state;
+        const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
+        const BatchReliefOutput relief =
+            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
+        err << relief.figures;
+        for (const auto &[path, bytes] : relief.files) {
+            files.Add(path, [&](AtomicFile &file) { file.Write(bytes); });
+        }
     }
     if (run.preview) {
         files.Add(o.preview, [&](AtomicFile &file) { file.Write(MillcutBmpBytes(*run.preview)); });
@@ -236,16 +247,26 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             !failure.empty()) {
             throw BatchFailure(failure);
         }
-        if (!run.options.toolpath.programFile.empty()) {
-            return RunProgramFile(run.options.toolpath, machine, run.options.output, err);
+        const BatchOptions &o = run.options;
+        if (!o.toolpath.programFile.empty()) {
+            if (o.relief.Wanted()) {
+                const std::string failure = RunReliefOfProgramFile(
+                    o.relief, o.toolpath.programFile, o.inputs.texts.at(JobBox::SizeX),
+                    o.inputs.texts.at(JobBox::SizeY), o.inputs.texts.at(JobBox::CutDepth),
+                    o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode, err);
+                if (!failure.empty()) {
+                    throw BatchFailure(failure);
+                }
+            }
+            return RunProgramFile(o.toolpath, machine, o.output, err);
         }
         LoadAndEdit(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
-        jobRan = !run.options.output.empty() || run.options.toolpath.estimateOnly;
+        jobRan = !o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted();
         if (jobRan && !MakeProgram(run, err, progress, interrupt)) {
             return kBatchInterrupted;
         }
-        if (!WriteOutputs(run, interrupt)) {
+        if (!WriteOutputs(run, err, interrupt)) {
             return kBatchInterrupted;
         }
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchRelief.h"
 #include "app/BatchToolpath.h"
 #include "engine/MakeNc.h"
 #include "picture/PictureEdit.h"
@@ -28,6 +29,7 @@ struct BatchOptions {
     int threshold = 150;
     std::string savePicture;
     ToolpathOptions toolpath;
+    BatchReliefOptions relief;
     bool help = false;
     bool version = false;
 };
