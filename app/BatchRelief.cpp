@@ -16,34 +16,6 @@
 #include "toolpath/ProgramReader.h"
 #include "toolpath/ReliefViews.h"
 
-std::optional<std::string> ParseReliefOption(const std::string &arg,
-                                             const std::function<const std::string &()> &value,
-                                             BatchReliefOptions &options)
-{
-    try {
-        if (arg == "--relief" || arg == "--heightmap" || arg == "--difference" ||
-            arg == "--compare") {
-            const std::string &file = value();
-            if (file.empty()) {
-                return arg + " needs a file name.";
-            }
-            (arg == "--relief"       ? options.relief
-             : arg == "--heightmap"  ? options.heightmap
-             : arg == "--difference" ? options.difference
-                                     : options.compare) = file;
-        } else if (arg == "--relief-cells-per-inch") {
-            options.cellsPerInch = ParseReliefCellsPerInch(value());
-        } else if (arg == "--sim-cutter") {
-            options.cutter = ParseSimCutter(value());
-        } else {
-            return std::nullopt;
-        }
-    } catch (const std::invalid_argument &e) {
-        return e.what();
-    }
-    return std::string();
-}
-
 int ParseReliefCellsPerInch(const std::string &text)
 {
     int value = 0;
@@ -158,7 +130,7 @@ std::string Finish(const BatchReliefOutput &output, std::ostream &err)
 {
     err << output.figures;
     for (const auto &[path, bytes] : output.files) {
-        const std::string failure = SaveReliefFile(bytes, path);
+        const std::string failure = SaveReliefFile(bytes, path).error;
         if (!failure.empty()) {
             return failure;
         }
@@ -167,17 +139,6 @@ std::string Finish(const BatchReliefOutput &output, std::ostream &err)
 }
 
 } // namespace
-
-std::string RunReliefOfStore(const BatchReliefOptions &options, const EngineState &s,
-                             int offsetMode, const PictureRaster &picture, std::ostream &err)
-{
-    try {
-        const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, offsetMode};
-        return Finish(RunBatchRelief(options, s.NcProgram, s.NcLineCount, job, &picture), err);
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-}
 
 std::string RunReliefOfProgramFile(const BatchReliefOptions &options,
                                    const std::string &programFile, const std::string &sizeX,

@@ -12,7 +12,6 @@
 #include "toolpath/Moves.h"
 
 class NcProgramStore;
-struct EngineState;
 
 struct BatchReliefOptions {
     std::string relief;     // --relief FILE.png: the shaded view
@@ -29,13 +28,6 @@ struct BatchReliefOptions {
                cutter >= 0 || !compare.empty();
     }
 };
-
-// Takes arg if it is one of the options above (--compare included), reading its value with
-// value(). Returns nothing when arg is not one of them, an empty text when it was taken, else
-// why its value is refused.
-std::optional<std::string> ParseReliefOption(const std::string &arg,
-                                             const std::function<const std::string &()> &value,
-                                             BatchReliefOptions &options);
 
 // The values of --relief-cells-per-inch (a whole number from 1 to 100000) and --sim-cutter
 // (flat or ball). Throw std::invalid_argument with the message for the user.
@@ -69,12 +61,6 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
                                  int lineCount, const BatchReliefJob &job,
                                  const PictureRaster *picture);
-
-// After a job: simulates the program Make NC left in the store of s (area, depth and cutter as
-// the job read them), prints the figures on err and writes the files asked for. picture: what
-// the job read. Returns an empty text, or what went wrong.
-std::string RunReliefOfStore(const BatchReliefOptions &options, const EngineState &s,
-                             int offsetMode, const PictureRaster &picture, std::ostream &err);
 
 // With --program: reads the program file and does the same; the area, depth and cutter are the
 // job's box texts (sizeX, sizeY, depth, cutter), the comparison needs --compare.

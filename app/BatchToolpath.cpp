@@ -6,8 +6,8 @@
 #include <ostream>
 #include <sys/stat.h>
 
-#include "engine/AtomicFile.h"
 #include "engine/EngineState.h"
+#include "fileio/AtomicFile.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
@@ -57,30 +57,6 @@ void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine
 
 } // namespace
 
-std::optional<std::string> ParseToolpathOption(const std::string &arg,
-                                               const std::function<const std::string &()> &value,
-                                               ToolpathOptions &options)
-{
-    if (arg == "--machine" || arg == "--program") {
-        const std::string &file = value();
-        if (file.empty()) {
-            return arg + " needs a file name.";
-        }
-        (arg == "--machine" ? options.machineFile : options.programFile) = file;
-    } else if (arg == "--estimate-only") {
-        options.estimateOnly = true;
-    } else if (arg == "--dialect") {
-        const std::string &dialect = value();
-        if (dialect != "grbl") {
-            return "--dialect takes grbl, not \"" + dialect + "\".";
-        }
-        options.grblDialect = true;
-    } else {
-        return std::nullopt;
-    }
-    return std::string();
-}
-
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine)
 {
     machine = MachineSettings();
@@ -124,7 +100,7 @@ std::string SaveGrblCncFile(const EngineState &s, const std::string &path)
     WriteGrblForm(
         s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
         [&](std::string_view bytes) { file.Write(bytes); });
-    return file.Commit();
+    return file.Commit().error;
 }
 
 int RunProgramFile(const ToolpathOptions &options, const MachineSettings &machine,
@@ -167,7 +143,7 @@ int RunProgramFile(const ToolpathOptions &options, const MachineSettings &machin
                 file.Write("\r\n");
             }
         }
-        const std::string failure = file.Commit();
+        const std::string failure = file.Commit().error;
         if (!failure.empty()) {
             err << "carvemark-batch: " << failure << "\n";
             return 1;

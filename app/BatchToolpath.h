@@ -19,12 +19,6 @@ struct ToolpathOptions {
     bool grblDialect = false;  // --dialect grbl
 };
 
-// Takes arg if it is one of the options above, reading its value with value(). Returns nothing
-// when arg is not one of them, an empty text when it was taken, else why its value is refused.
-std::optional<std::string> ParseToolpathOption(const std::string &arg,
-                                               const std::function<const std::string &()> &value,
-                                               ToolpathOptions &options);
-
 // Reads the settings of options.machineFile into machine (the defaults when there is none).
 // Returns empty, or what went wrong ("my.txt: line 3: not a number: $110=fast").
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine);

@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     NullCanvas canvas;
     BenchHost host(picture, canvas);
     SetUpBenchJob(s, 0);
-    MakeNc(s, host);
+    MakeNc(s, BenchInputs(), host);
 
     // The program as the file holds it.
     std::string text;
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
                 s.AlongDivisor = 4;
                 s.AcrossDivisor = 2;
             }
-            MakeNc(s, host);
+            MakeNc(s, BenchInputs(), host);
             std::string program;
             for (int i = 0; i < s.NcLineCount; ++i) {
                 program.append(s.NcProgram.Line(i)).append("\n");
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     size_t moves = 0;
     for (int round = 0; round < 5; ++round) {
         const std::clock_t jobStart = std::clock();
-        job = std::min(job, BestSeconds(1, [&] { MakeNc(s, host); }));
+        job = std::min(job, BestSeconds(1, [&] { MakeNc(s, BenchInputs(), host); }));
         jobCpu = std::min(jobCpu, double(std::clock() - jobStart) / CLOCKS_PER_SEC);
         for (int c = 0; c < 2; ++c) {
             SimulationSettings settings;

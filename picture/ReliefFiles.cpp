@@ -6,7 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "engine/AtomicFile.h"
+#include "fileio/AtomicFile.h"
 #include "engine/EvaluatePoint.h"
 
 namespace {
@@ -64,12 +64,10 @@ std::string HeightmapPngBytes(const HeightField &field, double depth)
     return PngBytes(image);
 }
 
-std::string SaveReliefFile(const std::string &bytes, const std::string &path)
+SaveResult SaveReliefFile(const std::string &bytes, const std::string &path)
 {
     if (bytes.empty()) {
-        return "The picture could not be encoded as PNG.";
+        return {"The picture could not be encoded as PNG."};
     }
-    AtomicFile file(path);
-    file.Write(bytes);
-    return file.Commit();
+    return SaveFileBytes(path, bytes);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/SaveResult.h"
 #include "engine/PictureRaster.h"
 #include "toolpath/HeightField.h"
 #include "toolpath/ReliefViews.h"
@@ -20,6 +21,6 @@ std::vector<float> WantedReliefOfPicture(const ReliefGrid &grid, const PictureRa
 std::string RgbPngBytes(const RgbImage &image);
 std::string HeightmapPngBytes(const HeightField &field, double depth);
 
-// Writes bytes to path through a temporary file renamed into place. Returns an empty text on
-// success, otherwise what went wrong (an older file is then left as it was).
-std::string SaveReliefFile(const std::string &bytes, const std::string &path);
+// Writes bytes to path through a temporary file renamed into place (an older file is left as it
+// was when that fails).
+SaveResult SaveReliefFile(const std::string &bytes, const std::string &path);

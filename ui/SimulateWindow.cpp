@@ -235,7 +235,7 @@ void SimulateWindow::Save(int which)
     } else {
         bytes = HeightmapPngBytes(results_->field, inputs_.cutDepth);
     }
-    const std::string failure = SaveReliefFile(bytes, saveDialog_.fileName.toStdString());
+    const std::string failure = SaveReliefFile(bytes, saveDialog_.fileName.toStdString()).error;
     if (!failure.empty()) {
         dialogs_.MessageBox(this, QString::fromStdString(failure), kApplicationTitle,
                             MessageIcon::Error);

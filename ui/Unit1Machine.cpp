@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QSettings>
 
-#include "engine/AtomicFile.h"
+#include "fileio/AtomicFile.h"
 #include "engine/EngineState.h"
 #include "engine/NumberText.h"
 #include "toolpath/EstimateText.h"
@@ -128,6 +128,6 @@ void TForm1::SaveCNCforGRBL1Click()
         WriteGrblForm(
             engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); },
             [&](std::string_view bytes) { file.Write(bytes); });
-        ReportFailure(file.Commit());
+        ReportFailure(file.Commit().error);
     });
 }

@@ -1,10 +1,13 @@
 #include "app/Batch.h"
+#include "app/BatchOptions.h"
 #include "tests/support/BatchRun.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -101,9 +104,9 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
         image.setPixel(x, 0, x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     }
     ASSERT_TRUE(image.save(QString::fromStdString(Path("comb.bmp")), "BMP"));
-    const std::string command = std::string(CARVEMARK_BATCH_EXE) + " " + Path("comb.bmp") +
-                                " -o " + Path("long.nc") +
-                                " --size-x 0.02 --size-y 20 --cutter 0.0005 2>" + Path("err.txt");
+    const std::string command = std::string(CARVEMARK_BATCH_EXE) + " " + Path("comb.bmp") + " -o " +
+                                Path("long.nc") + " --size-x 0.02 --size-y 20 --cutter 0.0005 2>" +
+                                Path("err.txt");
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -111,12 +114,97 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
     const std::string end = "\r\nG00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n";
     ASSERT_GT(program.size(), end.size());
     EXPECT_EQ(program.substr(program.size() - end.size()), end);
-    EXPECT_EQ(ReadFile(dir / "err.txt").rfind("carvemark-batch: The program reached 1000000 "
-                                              "lines and was cut short",
-                                              0),
+    EXPECT_EQ(ReadFile(dir / "err.txt")
+                  .rfind("carvemark-batch: The program reached 1000000 "
+                         "lines and was cut short",
+                         0),
               0u);
 
     const std::string help = std::string(CARVEMARK_BATCH_EXE) + " --help >" + Path("help.txt");
     EXPECT_EQ(std::system(help.c_str()), 0);
     EXPECT_NE(ReadFile(dir / "help.txt").find("--offset MODE"), std::string::npos);
+}
+
+// Interrupted, the run writes nothing: neither a job stopped at its turn nor files that were
+// ready to be put in place.
+TEST_F(BatchTest, AnInterruptedRunWritesNothing)
+{
+    std::ofstream(dir / "old.nc") << "older program";
+    const BatchInterrupt interrupt = SIGINT;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--preview", Path("p.bmp")}, out, err,
+                       false, &interrupt),
+              kBatchInterrupted);
+    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--no-horizontal", "--no-vertical"},
+                       out, err, false, &interrupt),
+              kBatchInterrupted);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(ReadFile(dir / "old.nc"), "older program");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Ctrl-C or SIGTERM during a long job: the process ends by that signal, so a calling shell sees
+// 130 or 143, and leaves no file and no temporary file.
+TEST_F(BatchTest, ExecutableEndsByTheSignalThatInterruptsIt)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        // About 400 million tool positions over a white area: seconds of work, few lines.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(CARVEMARK_BATCH_EXE, CARVEMARK_BATCH_EXE, "--no-picture", "-o",
+                  Path("out.nc").c_str(), "--size-x", "100", "--size-y", "100", "--cutter", "0.015",
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        usleep(300000);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+    }
+}
+
+TEST_F(BatchTest, HelpListsEveryOptionOfTheTable)
+{
+    EXPECT_EQ(Run({"--help"}), kBatchOk);
+    const std::string help = out.str();
+    // The help texts with their line breaks taken out.
+    std::string unwrapped;
+    for (size_t i = 0; i < help.size(); ++i) {
+        if (help[i] == '\n') {
+            while (i + 1 < help.size() && help[i + 1] == ' ') {
+                ++i;
+            }
+            unwrapped += ' ';
+        } else {
+            unwrapped += help[i];
+        }
+    }
+    for (const BatchOption &option : BatchOptionTable()) {
+        SCOPED_TRACE(option.name);
+        std::string names = *option.alias ? std::string(option.alias) + ", " : std::string();
+        names += option.name;
+        if (*option.argument) {
+            names += std::string(" ") + option.argument;
+        }
+        // The text follows on the same line, or on the next one after a long name.
+        const size_t at = help.find("\n  " + names);
+        ASSERT_NE(at, std::string::npos);
+        const char after = help[at + 3 + names.size()];
+        EXPECT_TRUE(after == ' ' || after == '\n');
+        if (*option.byDefault) {
+            EXPECT_NE(unwrapped.find(std::string("(default ") + option.byDefault + ")"),
+                      std::string::npos);
+        }
+    }
+    EXPECT_NE(help.find("  --offset MODE       none, end (end mill offset) or ball (ball mill "
+                        "offset) (default none)\n"),
+              std::string::npos)
+        << help;
+    EXPECT_EQ(Run({"--version"}), kBatchOk);
+    EXPECT_EQ(out.str(), std::string("carvemark-batch ") + CARVEMARK_VERSION + "\n");
 }

@@ -26,6 +26,8 @@ usr/bin/carvemark
 usr/bin/carvemark-batch
 usr/share/applications/carvemark.desktop
 usr/share/doc/carvemark/README.md
+usr/share/doc/carvemark/docs/rose-difference.png
+usr/share/doc/carvemark/docs/rose-relief.png
 usr/share/doc/carvemark/docs/screenshot.png
 usr/share/icons/hicolor/128x128/apps/carvemark.png
 usr/share/icons/hicolor/16x16/apps/carvemark.png

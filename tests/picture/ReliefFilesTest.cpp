@@ -51,7 +51,7 @@ TEST_F(ReliefFilesTest, HeightmapRoundTrip)
         field.z.push_back(static_cast<float>(-0.25 * k / 65.0));
     }
     const std::string path = Path("height.png");
-    ASSERT_EQ(SaveReliefFile(HeightmapPngBytes(field, 0.25), path), "");
+    ASSERT_TRUE(SaveReliefFile(HeightmapPngBytes(field, 0.25), path).Ok());
     QImageReader reader(QString::fromStdString(path));
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull());
@@ -80,11 +80,11 @@ TEST_F(ReliefFilesTest, ViewsAreRgbPngs)
     view.height = 1;
     view.rgb = {230, 20, 20, 20, 80, 240};
     const std::string path = Path("view.png");
-    ASSERT_EQ(SaveReliefFile(RgbPngBytes(view), path), "");
+    ASSERT_TRUE(SaveReliefFile(RgbPngBytes(view), path).Ok());
     const QImage image(QString::fromStdString(path));
     ASSERT_EQ(image.size(), QSize(2, 1));
     EXPECT_EQ(image.pixel(0, 0), qRgb(230, 20, 20));
     EXPECT_EQ(image.pixel(1, 0), qRgb(20, 80, 240));
     // A folder that does not exist: a message, no file.
-    EXPECT_NE(SaveReliefFile(RgbPngBytes(view), Path("missing/view.png")), "");
+    EXPECT_FALSE(SaveReliefFile(RgbPngBytes(view), Path("missing/view.png")).Ok());
 }
