@@ -101,7 +101,7 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
                              bool row)
 {
     if (cache.radius != r || cache.size != size || cache.n != n || cache.entries.empty()) {
-        cache.entries.assign(RingIndexCache::kEntries, RingIndexCache::Entry());
+        cache.entries = ZeroedArray<RingIndexCache::Entry>(RingIndexCache::kEntries);
         cache.radius = r;
         cache.size = size;
         cache.slotsPerUnit = RingIndexCache::kEntries / double(size);

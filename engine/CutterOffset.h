@@ -7,6 +7,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/PictureRaster.h"
+#include "engine/ZeroedArray.h"
 
 // Depth plus cutter radius (inches) of each red level, for the ball mill, for one depth and
 // cutter.
@@ -22,16 +23,17 @@ struct BallReach {
 // size and picture size.
 struct RingIndexCache {
     static constexpr size_t kEntries = 8192;
+    // All zero bytes: empty.
     struct Entry {
-        bool valid = false;
-        uint32_t toolBits = 0;
+        bool valid;
+        uint32_t toolBits;
         int indices[32];
     };
     float radius = 0;
     float size = 0;
     double slotsPerUnit = 0;
     int n = -1;
-    std::vector<Entry> entries;
+    ZeroedArray<Entry> entries;
 };
 
 // What the footprint corrections keep from one point to the next: values derived from the job's

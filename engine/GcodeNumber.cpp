@@ -169,12 +169,7 @@ std::string FormatGcodeNumber(double v)
     return std::string(buf, FormatGcodeNumber(v, buf));
 }
 
-GcodeNumberCache::GcodeNumberCache()
-{
-    for (Entry &e : entries_) {
-        e.length = 0;
-    }
-}
+GcodeNumberCache::GcodeNumberCache() = default;
 
 std::string_view GcodeNumberCache::Text(double v)
 {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ZeroedArray.h"
+
 // Longest text FormatGcodeNumber can write, for any finite double.
 constexpr size_t kGcodeNumberMax = 330;
 
@@ -32,6 +34,6 @@ private:
         uint8_t length; // 0: empty
         char text[kShortText];
     };
-    std::array<Entry, kEntries> entries_;
+    ZeroedArray<Entry> entries_{kEntries};
     char longText_[kGcodeNumberMax];
 };
