@@ -2,36 +2,28 @@
 // The benchmark job: area 8 x 6, cutter 0.0625, divisors 6 and 6, both sweeps.
 
 #include <chrono>
-#include <map>
 
 #include "engine/MakeNc.h"
 
+// The texts of the benchmark job.
+inline MakeNcInputs BenchInputs()
+{
+    MakeNcInputs inputs;
+    inputs.texts[JobBox::SizeX] = "8";
+    inputs.texts[JobBox::SizeY] = "6";
+    inputs.texts[JobBox::CutterDiameter] = "0.0625";
+    return inputs;
+}
+
 class BenchHost : public JobHost {
 public:
-    BenchHost(const PictureRaster &picture, MillCanvas &canvas)
-        : picture_(picture), canvas_(canvas)
+    BenchHost(const PictureRaster &picture, MillCanvas &canvas) : picture_(picture), canvas_(canvas)
     {
     }
-    std::string BoxText(JobBox box) override
-    {
-        switch (box) {
-        case JobBox::SizeX: return "8";
-        case JobBox::SizeY: return "6";
-        case JobBox::CutDepth: return "0.2";
-        case JobBox::CutterDiameter: return "0.0625";
-        case JobBox::Feed: return "15";
-        case JobBox::Speed: return "1800";
-        }
-        return "";
-    }
+    TurnAnswer Turn(const JobTurn &) override { return TurnAnswer::Continue; }
     bool SweepWanted(Sweep) override { return true; }
     const PictureRaster &Picture() override { return picture_; }
     MillCanvas &Canvas() override { return canvas_; }
-    bool ProcessMessages(const JobTurn &) override { return true; }
-    void Beep() override {}
-    void ShowLineCount(int) override {}
-    void RefreshListing() override {}
-    void ShowListingScrollBar(bool) override {}
 
 private:
     const PictureRaster &picture_;
@@ -47,8 +39,7 @@ inline void SetUpBenchJob(EngineState &s, int offsetMode)
 }
 
 // Seconds of the fastest of `runs` calls of f.
-template <typename F>
-double BestSeconds(int runs, F f)
+template <typename F> double BestSeconds(int runs, F f)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {

@@ -44,7 +44,7 @@ void RunJob(benchmark::State &state, MillCanvas &canvas)
     EngineState &s = State();
     BenchHost host(Picture(), canvas);
     for (auto _ : state) {
-        const MakeNcOutcome outcome = MakeNc(s, host);
+        const MakeNcOutcome outcome = MakeNc(s, BenchInputs(), host);
         if (outcome.result != MakeNcResult::Finished) {
             state.SkipWithError("the job did not finish");
             return;

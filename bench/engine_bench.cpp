@@ -58,13 +58,14 @@ int main(int argc, char **argv)
     EngineState &s = *state;
     NullCanvas canvas;
     BenchHost host(picture, canvas);
+    const MakeNcInputs inputs = BenchInputs();
 
     // "--profile MODE [RUNS]": only run that job (ten times), for a profiler.
     if (argc >= 3 && std::string(argv[1]) == "--profile") {
         SetUpBenchJob(s, std::atoi(argv[2]));
         const int runs = argc >= 4 ? std::atoi(argv[3]) : 10;
         for (int i = 0; i < runs; ++i) {
-            MakeNc(s, host);
+            MakeNc(s, inputs, host);
         }
         return 0;
     }
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < 5; ++round) {
         for (int mode = 0; mode < 3; ++mode) {
             SetUpBenchJob(s, mode);
-            seconds[mode] = std::min(seconds[mode], BestSeconds(1, [&] { MakeNc(s, host); }));
+            seconds[mode] = std::min(seconds[mode], BestSeconds(1, [&] { MakeNc(s, inputs, host); }));
             lines[mode] = s.NcLineCount;
             if (round == 0 && mode == 0) {
                 std::printf("peak memory of the job: %.1f MB (%.1f MB before the picture)\n",
@@ -111,9 +112,9 @@ int main(int argc, char **argv)
     }
     const std::string path = "/tmp/carvemark-bench-" + std::to_string(getpid()) + ".nc";
     const double writer = BestSeconds(3, [&] {
-        const std::string error = SaveCncFile(s.NcProgram, s.NcLineCount, path);
-        if (!error.empty()) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        const SaveResult saved = SaveCncFile(s.NcProgram, s.NcLineCount, path);
+        if (!saved.Ok()) {
+            std::fprintf(stderr, "%s\n", saved.error.c_str());
         }
     });
     const double oneGo = BestSeconds(3, [&] {

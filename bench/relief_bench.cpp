@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     NullCanvas canvas;
     BenchHost host(picture, canvas);
     SetUpBenchJob(s, 0);
-    MakeNc(s, host);
+    MakeNc(s, BenchInputs(), host);
 
     // The program as the file holds it.
     std::string text;
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     double simulate[2] = {1e30, 1e30};
     size_t moves = 0;
     for (int round = 0; round < 5; ++round) {
-        job = std::min(job, BestSeconds(1, [&] { MakeNc(s, host); }));
+        job = std::min(job, BestSeconds(1, [&] { MakeNc(s, BenchInputs(), host); }));
         for (int c = 0; c < 2; ++c) {
             SimulationSettings settings;
             settings.cutter = c == 0 ? SimCutter::Flat : SimCutter::Ball;

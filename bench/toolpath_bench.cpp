@@ -52,7 +52,7 @@ int main()
         std::string error;
         ProgramMoves kept;
         for (int round = 0; round < 7; ++round) {
-            job = std::min(job, BestSeconds(1, [&] { MakeNc(s, host); }));
+            job = std::min(job, BestSeconds(1, [&] { MakeNc(s, BenchInputs(), host); }));
             // As the window reads its program again and again: into the room of the last one.
             read = std::min(read, BestSeconds(1, [&] {
                                 ProgramReadResult r = ReadStore(s, std::move(kept));

@@ -1,13 +1,16 @@
 #include "engine/CncFile.h"
 
-#include "engine/AtomicFile.h"
-
-std::string SaveCncFile(const NcProgramStore &program, int lineCount, const std::string &path)
+void WriteCncLines(AtomicFile &file, const NcProgramStore &program, int lineCount)
 {
-    AtomicFile file(path);
     for (int i = 0; i < lineCount && file.Error().empty(); ++i) {
         file.Write(program.Line(i));
         file.Write("\r\n");
     }
+}
+
+SaveResult SaveCncFile(const NcProgramStore &program, int lineCount, const std::string &path)
+{
+    AtomicFile file(path);
+    WriteCncLines(file, program, lineCount);
     return file.Commit();
 }

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "engine/EngineState.h"
+#include "fileio/AtomicFile.h"
+
+// Writes lines 0 to lineCount - 1 of program to file, each followed by CR LF.
+void WriteCncLines(AtomicFile &file, const NcProgramStore &program, int lineCount);
 
 // Writes lines 0 to lineCount - 1 of program to path. The bytes go to a temporary file in the
 // same folder that is renamed into place, so a failure leaves any older file as it was.
-// Returns an empty text on success, otherwise what went wrong.
-std::string SaveCncFile(const NcProgramStore &program, int lineCount, const std::string &path);
+SaveResult SaveCncFile(const NcProgramStore &program, int lineCount, const std::string &path);

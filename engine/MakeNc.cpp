@@ -19,12 +19,18 @@ constexpr int kTrailerLines = 4;
 const char *BoxName(JobBox box)
 {
     switch (box) {
-    case JobBox::SizeX: return "Size X";
-    case JobBox::SizeY: return "Size Y";
-    case JobBox::CutDepth: return "Depth";
-    case JobBox::CutterDiameter: return "Cutter Diameter";
-    case JobBox::Feed: return "Feed";
-    case JobBox::Speed: return "Speed";
+    case JobBox::SizeX:
+        return "Size X";
+    case JobBox::SizeY:
+        return "Size Y";
+    case JobBox::CutDepth:
+        return "Depth";
+    case JobBox::CutterDiameter:
+        return "Cutter Diameter";
+    case JobBox::Feed:
+        return "Feed";
+    case JobBox::Speed:
+        return "Speed";
     }
     return "";
 }
@@ -53,8 +59,8 @@ std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize
                " passes would never end.";
     }
     if (!StepMoves(alongSize, stepAlong) || !StepMoves(acrossSize, stepAcross)) {
-        return std::string("Cutter Diameter is too small for an area this size: the ") +
-               sweepName + " steps are below the precision of the coordinates.";
+        return std::string("Cutter Diameter is too small for an area this size: the ") + sweepName +
+               " steps are below the precision of the coordinates.";
     }
     const double along = std::max(double(alongSize), kEdgeInset) / stepAlong + 2;
     const double across = std::max(double(acrossSize), kEdgeInset) / stepAcross + 2;
@@ -78,16 +84,50 @@ SweepSteps StepsOf(float cutterDiameter, int alongDivisor, int acrossDivisor)
             static_cast<float>(double(cutterDiameter) / acrossDivisor)};
 }
 
+// Passes of a sweep that steps across acrossSize by stepAcross, about: for the progress figure.
+double EstimatedPasses(float acrossSize, float stepAcross)
+{
+    const double steps = (std::max(double(acrossSize), kEdgeInset) - kEdgeInset) / stepAcross;
+    return std::floor(std::min(steps, kMaxSweepPositions)) + 1;
+}
+
+// The share of all wanted passes made, for the host's progress figure.
+class JobProgress {
+public:
+    // Counts the passes of the sweeps still to come; each sweep counts again when it starts,
+    // since the settings may have changed at a turn.
+    void Plan(const EngineState &s, bool horizontal, bool vertical)
+    {
+        const SweepSteps steps = StepsOf(s.CutterDiameter, s.AlongDivisor, s.AcrossDivisor);
+        remaining_ = (horizontal ? EstimatedPasses(s.SizeY, steps.across) : 0) +
+                     (vertical ? EstimatedPasses(s.SizeX, steps.across) : 0);
+    }
+    // A sweep has ended after passes passes.
+    void Done(int passes) { done_ += passes; }
+    // The share made when the running sweep has made passesOfSweep passes.
+    double Share(int passesOfSweep) const
+    {
+        const double total = done_ + remaining_;
+        return total > 0 ? std::clamp((done_ + passesOfSweep) / total, 0.0, 1.0) : 1.0;
+    }
+
+private:
+    double done_ = 0;
+    double remaining_ = 0;
+};
+
 // One sweep over the area. Horizontal passes run along X and step across in Y; vertical passes
 // exchange the two, and differ in their low-edge turn (below).
 class SweepRun {
 public:
-    SweepRun(EngineState &s, PointWorkspace &workspace, JobHost &host, Sweep sweep)
-        : s_(s), workspace_(workspace), host_(host), sweep_(sweep)
+    SweepRun(EngineState &s, PointWorkspace &workspace, JobHost &host, Sweep sweep,
+             const JobProgress &progress)
+        : s_(s), workspace_(workspace), host_(host), sweep_(sweep), progress_(progress)
     {
     }
 
-    // Runs the sweep; false when it stopped early (store full or host ended the job).
+    // Runs the sweep; false when it ended early (store full, or the host stopped or abandoned
+    // the job: see Answer).
     bool Run()
     {
         const bool horizontal = sweep_ == Sweep::Horizontal;
@@ -143,7 +183,10 @@ public:
         return true;
     }
 
-    bool Abandoned() const { return abandoned_; }
+    // What the host answered at the turn that ended the sweep; Continue when it ran to its end
+    // or the store filled up.
+    TurnAnswer Answer() const { return answer_; }
+    int Passes() const { return passes_; }
 
 private:
     void Fetch()
@@ -154,8 +197,8 @@ private:
 
     bool Turn()
     {
-        if (!host_.ProcessMessages({sweep_, passes_, s_.NcLineCount})) {
-            abandoned_ = true;
+        answer_ = host_.Turn({sweep_, passes_, s_.NcLineCount, progress_.Share(passes_ + 1)});
+        if (answer_ != TurnAnswer::Continue) {
             return false;
         }
         ++passes_;
@@ -175,16 +218,29 @@ private:
     PointWorkspace &workspace_;
     JobHost &host_;
     Sweep sweep_;
+    const JobProgress &progress_;
     const PictureRaster *picture_ = nullptr;
     MillCanvas *canvas_ = nullptr;
     int passes_ = 0;
-    bool abandoned_ = false;
+    TurnAnswer answer_ = TurnAnswer::Continue;
 };
+
+// Where a sweep ended early, for the messages: "horizontal sweep at X1.5 Y0.25".
+std::string WhereText(const EngineState &s, bool horizontal)
+{
+    return std::string(horizontal ? "horizontal" : "vertical") + " sweep at X" +
+           FormatGcodeNumber(s.ToolX) + " Y" + FormatGcodeNumber(s.ToolY);
+}
+
+std::string PercentText(double share)
+{
+    return std::to_string(static_cast<int>(share * 100)) + "%";
+}
 
 } // namespace
 
-std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor,
-                          bool horizontal, bool vertical)
+std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor, bool horizontal,
+                          bool vertical)
 {
     const struct {
         JobBox box;
@@ -209,15 +265,15 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
         return "Cutter Diameter is too small: the steps between tool positions round to 0.";
     }
     if (horizontal) {
-        std::string why = SweepRefusal("horizontal", JobBox::SizeX, v.sizeX, JobBox::SizeY,
-                                       v.sizeY, steps.along, steps.across);
+        std::string why = SweepRefusal("horizontal", JobBox::SizeX, v.sizeX, JobBox::SizeY, v.sizeY,
+                                       steps.along, steps.across);
         if (!why.empty()) {
             return why;
         }
     }
     if (vertical) {
-        std::string why = SweepRefusal("vertical", JobBox::SizeY, v.sizeY, JobBox::SizeX,
-                                       v.sizeX, steps.along, steps.across);
+        std::string why = SweepRefusal("vertical", JobBox::SizeY, v.sizeY, JobBox::SizeX, v.sizeX,
+                                       steps.along, steps.across);
         if (!why.empty()) {
             return why;
         }
@@ -226,21 +282,21 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
         if (std::fabs(value.value) > kLargestJobValue) {
             // The cutter is already known to be positive here.
             return std::string(BoxName(value.box)) +
-                   (value.box == JobBox::CutterDiameter ? " must be at most 1000 inches."
-                                                        : " must lie between -1000 and 1000 inches.");
+                   (value.box == JobBox::CutterDiameter
+                        ? " must be at most 1000 inches."
+                        : " must lie between -1000 and 1000 inches.");
         }
     }
     return std::string();
 }
 
-MakeNcOutcome MakeNc(EngineState &s, JobHost &host)
+MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
 {
-    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth,
-                            JobBox::CutterDiameter};
+    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
     std::optional<long double> parsed[4];
     bool allParse = true;
     for (int i = 0; i < 4; ++i) {
-        parsed[i] = StrToFloat(host.BoxText(boxes[i]));
+        parsed[i] = StrToFloat(inputs.texts.at(boxes[i]));
         allParse = allParse && parsed[i].has_value();
     }
     // Values that cannot make a program that ends are refused before anything changes, so the
@@ -248,11 +304,11 @@ MakeNcOutcome MakeNc(EngineState &s, JobHost &host)
     if (allParse) {
         const JobValues values{static_cast<float>(*parsed[0]), static_cast<float>(*parsed[1]),
                                static_cast<float>(*parsed[2]), static_cast<float>(*parsed[3])};
-        std::string why = RefusalReason(values, s.AlongDivisor, s.AcrossDivisor,
-                                        host.SweepWanted(Sweep::Horizontal),
-                                        host.SweepWanted(Sweep::Vertical));
+        std::string why =
+            RefusalReason(values, s.AlongDivisor, s.AcrossDivisor,
+                          host.SweepWanted(Sweep::Horizontal), host.SweepWanted(Sweep::Vertical));
         if (!why.empty()) {
-            return {MakeNcResult::Refused, why};
+            return {MakeNcResult::Refused, why, s.NcLineCount, 0};
         }
     }
 
@@ -262,67 +318,82 @@ MakeNcOutcome MakeNc(EngineState &s, JobHost &host)
     s.NcLineCount = 0;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    const std::string speed = host.BoxText(JobBox::Speed);
-    const std::string feed = host.BoxText(JobBox::Feed);
+    const std::string &speed = inputs.texts.at(JobBox::Speed);
+    const std::string &feed = inputs.texts.at(JobBox::Feed);
     AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N10 " : "") + "G20 G40 G80 G90");
     AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N20 " : "") + "G92 X0 Y0 Z0");
     AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N30 " : "") + "S" + speed);
     AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N40 " : "") + "M03 F" + feed);
-    host.ShowLineCount(s.NcLineCount);
 
     float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
     for (int i = 0; i < 4; ++i) {
         if (!parsed[i]) {
             // A text that does not convert ends the job here, silently: the window's guards
             // normally keep every box convertible.
-            return {MakeNcResult::BadText, std::string()};
+            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0};
         }
         *fields[i] = static_cast<float>(*parsed[i]);
     }
 
     MakeNcOutcome outcome;
+    JobProgress progress;
     // The caches of this job's points; a job starts with empty ones.
     const auto workspace = std::make_unique<PointWorkspace>();
     s.LineLimit = kNcCapacity - kTrailerLines;
     for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
+        const bool horizontal = sweep == Sweep::Horizontal;
         if (!host.SweepWanted(sweep)) {
             continue;
         }
         // A divisor or a check box changed at a turn may have made this sweep unusable.
-        const bool horizontal = sweep == Sweep::Horizontal;
         std::string why = RefusalReason({s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter},
                                         s.AlongDivisor, s.AcrossDivisor, horizontal, !horizontal);
         if (!why.empty()) {
-            outcome.message += (outcome.message.empty() ? "" : " ") +
-                               std::string("The ") + (horizontal ? "horizontal" : "vertical") +
+            outcome.message += (outcome.message.empty() ? "" : " ") + std::string("The ") +
+                               (horizontal ? "horizontal" : "vertical") +
                                " sweep was left out: " + why;
             continue;
         }
-        SweepRun run(s, *workspace, host, sweep);
-        if (!run.Run()) {
-            if (run.Abandoned()) {
-                s.LineLimit = kNcCapacity;
-                return {MakeNcResult::Abandoned, std::string()};
+        progress.Plan(s, horizontal, !horizontal || host.SweepWanted(Sweep::Vertical));
+        SweepRun run(s, *workspace, host, sweep, progress);
+        const bool whole = run.Run();
+        if (run.Answer() == TurnAnswer::Abandon) {
+            s.LineLimit = kNcCapacity;
+            return {MakeNcResult::Abandoned, std::string(), s.NcLineCount,
+                    progress.Share(run.Passes())};
+        }
+        if (!whole) {
+            // A stop comes at a turn, at the end of a pass.
+            const bool stopped = run.Answer() == TurnAnswer::Stop;
+            outcome.progress = progress.Share(run.Passes() + (stopped ? 1 : 0));
+            if (stopped) {
+                outcome.result = MakeNcResult::Stopped;
+                outcome.message = "Make NC was stopped in the " + WhereText(s, horizontal) +
+                                  " after " + PercentText(outcome.progress) +
+                                  " of the passes; the program ends there with the retract "
+                                  "and stop lines.";
+            } else {
+                outcome.result = MakeNcResult::CutShort;
+                outcome.message = "The program reached " + std::to_string(kNcCapacity) +
+                                  " lines and was cut short in the " + WhereText(s, horizontal) +
+                                  " after " + PercentText(outcome.progress) +
+                                  " of the passes; it ends there with the retract and stop "
+                                  "lines.";
             }
-            outcome.result = MakeNcResult::CutShort;
-            outcome.message = "The program reached " + std::to_string(kNcCapacity) +
-                              " lines and was cut short in the " +
-                              (horizontal ? "horizontal" : "vertical") + " sweep at X" +
-                              FormatGcodeNumber(s.ToolX) + " Y" + FormatGcodeNumber(s.ToolY) +
-                              "; it ends there with the retract and stop lines.";
             break;
         }
+        progress.Done(run.Passes());
+    }
+    if (outcome.result == MakeNcResult::Finished) {
+        outcome.progress = 1;
     }
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
 
-    host.Beep();
     AppendNumberedLine(s, "G00 Z.99");
     AppendNumberedLine(s, "G00 X0 Y0");
     AppendNumberedLine(s, "M30");
     AppendNcLine(s, " %");
-    host.RefreshListing();
-    host.ShowLineCount(s.NcLineCount);
-    host.ShowListingScrollBar(s.NcLineCount >= 1000);
+    outcome.lineCount = s.NcLineCount;
     return outcome;
 }

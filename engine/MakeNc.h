@@ -1,6 +1,7 @@
 #pragma once
 // The Make NC job: header, the horizontal and vertical raster sweeps, trailer.
 
+#include <map>
 #include <string>
 
 #include "engine/EngineState.h"
@@ -11,53 +12,74 @@
 enum class JobBox { SizeX, SizeY, CutDepth, CutterDiameter, Feed, Speed };
 enum class Sweep { Horizontal, Vertical };
 
+// What a job reads once, at its start: the texts of Edit5, Edit6, Edit3, Edit4, Edit9 and
+// Edit10, as texts (feed and speed go into the program as typed; the four sizes are parsed).
+// The defaults are the window's starting texts.
+struct MakeNcInputs {
+    std::map<JobBox, std::string> texts{
+        {JobBox::SizeX, "4"},      {JobBox::SizeY, "2.5"},
+        {JobBox::CutDepth, "0.2"}, {JobBox::CutterDiameter, "0.125"},
+        {JobBox::Feed, "15"},      {JobBox::Speed, "1800"}};
+};
+
 // Where a job stands when it lets events run.
 struct JobTurn {
     Sweep sweep;
-    int pass;      // passes of this sweep finished so far
-    int lineCount; // NcLineCount at this turn
+    int pass;        // passes of this sweep finished so far
+    int lineCount;   // NcLineCount at this turn
+    double progress; // share of the passes of all wanted sweeps made so far, 0 to 1
 };
 
-// How the job talks to the world: the window and the batch tool each supply one.
+// What the host wants after a turn.
+enum class TurnAnswer {
+    Continue,
+    Stop,    // end the job here; the program gets its retract and stop lines
+    Abandon, // end the job at once, without the trailer (the window is closing)
+};
+
+// What a job asks while it runs: the window and the batch tool each supply one. Everything the
+// host hands out is asked for again after every turn, since a command run at a turn may have
+// changed it; the settings the controls write into EngineState are read live as well.
 class JobHost {
 public:
     virtual ~JobHost() = default;
-    // The current text of a box (Edit5, Edit6, Edit3, Edit4, Edit9, Edit10).
-    virtual std::string BoxText(JobBox box) = 0;
-    // Whether the sweep's check box is checked; read when the sweep is reached.
+    // Lets pending events run, once at every turn of a sweep.
+    virtual TurnAnswer Turn(const JobTurn &turn) = 0;
+    // Whether the sweep's check box is checked; read when the job starts and when the sweep
+    // is reached.
     virtual bool SweepWanted(Sweep sweep) = 0;
-    // The picture and the preview canvas; fetched again after every turn, since a command run
-    // at a turn may have replaced them.
     virtual const PictureRaster &Picture() = 0;
     virtual MillCanvas &Canvas() = 0;
-    // Lets pending events run, once at every turn of a sweep. Returning false ends the job at
-    // once (the window is closing).
-    virtual bool ProcessMessages(const JobTurn &turn) = 0;
-    virtual void Beep() = 0;
-    // Edit7.
-    virtual void ShowLineCount(int count) = 0;
-    // ScrollBar1Change: refreshes the one-page listing.
-    virtual void RefreshListing() = 0;
-    // ScrollBar1's visibility.
-    virtual void ShowListingScrollBar(bool visible) = 0;
 };
 
 enum class MakeNcResult {
-    Finished,   // the whole program was made
-    BadText,    // a job value did not convert: the program is the four header lines, no message
-    Refused,    // the values cannot make a program that ends; nothing was changed
-    CutShort,   // the program reached the store's capacity and ends early with its trailer
-    Abandoned,  // the host ended the job at a turn; the program has no trailer
+    Finished,  // the whole program was made
+    BadText,   // a job value did not convert: the program is the four header lines, no message
+    Refused,   // the values cannot make a program that ends; nothing was changed
+    CutShort,  // the program reached the store's capacity and ends early with its trailer
+    Stopped,   // the host stopped the job at a turn; the program ends there with its trailer
+    Abandoned, // the host ended the job at a turn; the program has no trailer
 };
 
 struct MakeNcOutcome {
     MakeNcResult result = MakeNcResult::Finished;
-    std::string message; // for Refused and CutShort, and for a sweep that was skipped
+    std::string message; // for Refused, CutShort and Stopped, and for a sweep that was skipped
+    int lineCount = 0;   // NcLineCount when the job ended
+    double progress = 0; // share of the passes made, 0 to 1 (1 when Finished)
 };
 
-// Runs one Make NC job on s, reading the boxes and the picture through host and drawing on its
-// canvas. Returns what happened; the caller decides what the user sees.
-MakeNcOutcome MakeNc(EngineState &s, JobHost &host);
+// Runs one Make NC job on s with the texts of inputs, reading the picture through host and
+// drawing on its canvas. Returns what happened; the caller shows the line count, refreshes the
+// listing and sounds the beep from it (see JobEndsWithTrailer).
+MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host);
+
+// Whether a job that ended so wrote the whole program up to its trailer: the window then beeps,
+// refreshes the listing and shows the scroll bar as a finished job does.
+inline bool JobEndsWithTrailer(MakeNcResult result)
+{
+    return result == MakeNcResult::Finished || result == MakeNcResult::CutShort ||
+           result == MakeNcResult::Stopped;
+}
 
 // The four job values as the job stores them (32-bit floats, inches).
 struct JobValues {
@@ -77,5 +99,5 @@ constexpr double kLargestJobValue = 1000;
 
 // Why these values cannot make a sweep that ends in reasonable time, or a program a machine can
 // use, naming the box and the problem; empty when they can. Checks only the sweeps asked for.
-std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor,
-                          bool horizontal, bool vertical);
+std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor, bool horizontal,
+                          bool vertical);

@@ -103,6 +103,7 @@ enum class Action {
     ClearPreview,
     ReadListing,
     Close,
+    Stop,
     Count
 };
 
@@ -263,7 +264,7 @@ Outcome RunJob(EngineState &s, MillcutBitmap &preview, const JobScript &job,
         }
         const size_t i = size_t(host.turns - 1);
         if (i >= job.turns.size()) {
-            return true;
+            return TurnAnswer::Continue;
         }
         const TurnAction &t = job.turns[i];
         switch (t.action) {
@@ -314,15 +315,17 @@ Outcome RunJob(EngineState &s, MillcutBitmap &preview, const JobScript &job,
             break;
         }
         case Action::Close:
-            return false;
+            return TurnAnswer::Abandon;
+        case Action::Stop:
+            return TurnAnswer::Stop;
         case Action::Count:
             break;
         }
-        return true;
+        return TurnAnswer::Continue;
     };
 
     Outcome outcome;
-    outcome.made = MakeNc(s, host);
+    outcome.made = host.Run(s);
     outcome.turns = host.turns;
     outcome.lines = ProgramLines(s);
     return outcome;
@@ -370,12 +373,16 @@ void CheckProgram(const JobScript &job, const Outcome &o, const std::vector<std:
         }
         break;
     case MakeNcResult::Finished:
-    case MakeNcResult::CutShort: {
+    case MakeNcResult::CutShort:
+    case MakeNcResult::Stopped: {
         header();
         const size_t c = lines.size();
         if (c < 8 || lines[c - 1] != " %" || !EndsWith(lines[c - 2], "M30") ||
             !EndsWith(lines[c - 3], "G00 X0 Y0") || !EndsWith(lines[c - 4], "G00 Z.99")) {
             Fail("a finished program lacks its trailer");
+        }
+        if (o.made.lineCount != int(c)) {
+            Fail("the outcome's line count is not the program's");
         }
         break;
     }

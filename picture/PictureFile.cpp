@@ -3,6 +3,7 @@
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
 #include "picture/PictureError.h"
+#include "fileio/AtomicFile.h"
 
 #include <cstdlib>
 #include <limits>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -193,39 +193,31 @@ void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string
                        " is not a picture type Carvemark reads (.bmp, .jpg, .jpeg or .jpe).");
 }
 
-void SavePictureFile(const Picture &picture, const std::string &path)
+std::string PictureBmpBytes(const Picture &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(picture.Image())) {
+        throw PictureError("Cannot make the BMP file of the picture: " +
+                           writer.errorString().toStdString() + ".");
+    }
+    return bytes.toStdString();
+}
+
+SaveResult SavePictureFile(const Picture &picture, const std::string &path)
 {
     if (picture.IsEmpty()) {
-        throw PictureError("There is no picture to save: load a picture first.");
+        return {"There is no picture to save: load a picture first."};
     }
-    const std::string failed = "Cannot save the picture " + Quoted(path) + ": ";
-    // QSaveFile writes beside the target and renames into place only when all went well. The
-    // bytes are made in memory first: Qt's BMP writer does not look at the outcome of its
-    // writes, and a buffered QSaveFile misses a failure in its last flush and renames a file cut
-    // short by a full disk into place. Unbuffered, every failed write is seen here.
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "bmp");
-        if (!writer.write(picture.Image())) {
-            throw PictureError(failed + writer.errorString().toStdString() + ".");
-        }
+    // The bytes are made in memory first: Qt's BMP writer does not look at the outcome of its
+    // writes, so a full disk would pass unseen.
+    std::string bytes;
+    try {
+        bytes = PictureBmpBytes(picture);
+    } catch (const PictureError &e) {
+        return {e.what()};
     }
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw PictureError(failed + file.errorString().toStdString() + ".");
-    }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const std::string why = file.errorString().toStdString();
-            file.cancelWriting();
-            throw PictureError(failed + why + ".");
-        }
-        done += n;
-    }
-    if (!file.commit()) {
-        throw PictureError(failed + file.errorString().toStdString() + ".");
-    }
+    return SaveFileBytes(path, bytes);
 }

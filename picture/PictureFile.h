@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include "fileio/SaveResult.h"
+
 class Picture;
 class JpegBitmap;
 
@@ -35,7 +37,10 @@ QImage ReadBmpFile(const std::string &path);
 void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string &path,
                      const std::function<void()> &afterPictureSet);
 
+// The BMP file bytes of picture in its own layout. Throws PictureError when Qt cannot make them.
+std::string PictureBmpBytes(const Picture &picture);
+
 // Writes picture to path as a BMP file in the picture's own layout, whatever the extension, through
-// a temporary file renamed into place. Throws PictureError when there is no picture (nothing is
-// written then) or the file cannot be written (an existing file is kept intact).
-void SavePictureFile(const Picture &picture, const std::string &path);
+// a temporary file renamed into place. Fails when there is no picture (nothing is written then)
+// or the file cannot be written (an existing file is kept intact).
+SaveResult SavePictureFile(const Picture &picture, const std::string &path);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/AtomicFile.h"
+#include "fileio/AtomicFile.h"
 
 namespace {
 
@@ -531,11 +531,9 @@ std::string MillcutBmpBytes(const MillcutBitmap &bitmap)
     return out;
 }
 
-std::string SaveMillcutPicture(const MillcutBitmap &bitmap, const std::string &path)
+SaveResult SaveMillcutPicture(const MillcutBitmap &bitmap, const std::string &path)
 {
-    AtomicFile file(path);
-    file.Write(MillcutBmpBytes(bitmap));
-    return file.Commit();
+    return SaveFileBytes(path, MillcutBmpBytes(bitmap));
 }
 
 PrintPlacement MillcutPrintPlacement(int pageWidth, int pageHeight, int pictureWidth,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/MillCanvas.h"
+#include "fileio/SaveResult.h"
 
 // Pixels are kept packed, 1 bit each, as they are written to the bitmap file: rows top-down,
 // 200 bytes per row, the leftmost pixel in the high bit, a 1 bit white and a 0 bit black.
@@ -76,9 +77,8 @@ std::vector<bool> ReferenceLine(long long x0, long long y0, long long x1, long l
 std::string MillcutBmpBytes(const MillcutBitmap &bitmap);
 
 // "Save Millcut Picture": writes MillcutBmpBytes to path, whatever its extension, through a
-// temporary file renamed into place, so a failure leaves any older file as it was. Returns an
-// empty text on success, otherwise what went wrong.
-std::string SaveMillcutPicture(const MillcutBitmap &bitmap, const std::string &path);
+// temporary file renamed into place, so a failure leaves any older file as it was.
+SaveResult SaveMillcutPicture(const MillcutBitmap &bitmap, const std::string &path);
 
 // Where "Print Millcut Picture" puts the picture's top-left corner on a printable page of
 // pageWidth x pageHeight printer pixels: centred, the halves rounded toward zero, so the

@@ -220,16 +220,16 @@ private:
     // closing, which ends the operation.
     bool KeepWindowAlive();
 
-    // JobHost: how a Make NC job reads the window and reports back.
-    std::string BoxText(JobBox box) override;
+    // The texts a Make NC job reads once at its start.
+    MakeNcInputs JobInputs() const;
+    // Shows what a job left: the beep, the listing, the line count and the scroll bar.
+    void ShowJobOutcome(const MakeNcOutcome &outcome);
+
+    // JobHost: what a running Make NC job asks of the window.
+    TurnAnswer Turn(const JobTurn &turn) override;
     bool SweepWanted(Sweep sweep) override;
     const PictureRaster &Picture() override;
     MillCanvas &Canvas() override;
-    bool ProcessMessages(const JobTurn &turn) override;
-    void Beep() override;
-    void ShowLineCount(int count) override;
-    void RefreshListing() override;
-    void ShowListingScrollBar(bool visible) override;
 
     // EditHost: how an image edit reports its progress and lets events run.
     void ShowProgress(const std::string &text) override;

@@ -59,7 +59,7 @@ void TForm1::SavePicture1Click()
         SavePictureDialog.defaultExt = QStringLiteral(".bmp");
         SavePictureDialog.filter = QStringLiteral("Bitmaps (*.bmp);;All files (*)");
         if (const auto path = ChooseSaveName(dialogs_, this, SavePictureDialog, FileKind::Pictures))
-            SavePictureFile(picture_, path->toStdString());
+            ReportFailure(SavePictureFile(picture_, path->toStdString()).error);
     });
 }
 
@@ -77,10 +77,10 @@ bool TForm1::SaveProgram()
     const auto path = ChooseSaveName(dialogs_, this, SaveCncDialog, FileKind::Programs);
     if (!path)
         return false;
-    const std::string failure =
+    const SaveResult saved =
         SaveCncFile(engine_.NcProgram, engine_.NcLineCount, path->toStdString());
-    ReportFailure(failure);
-    if (!failure.empty())
+    ReportFailure(saved.error);
+    if (!saved.Ok())
         return false;
     programUnsaved_ = false;
     return true;
@@ -92,7 +92,7 @@ void TForm1::SaveMillcutPicture1Click()
         SaveMillcutDialog.defaultExt = QStringLiteral(".bmp");
         SaveMillcutDialog.filter = QStringLiteral("Bitmaps (*.bmp);;All files (*)");
         if (const auto path = ChooseSaveName(dialogs_, this, SaveMillcutDialog, FileKind::Pictures))
-            ReportFailure(SaveMillcutPicture(millcut_, path->toStdString()));
+            ReportFailure(SaveMillcutPicture(millcut_, path->toStdString()).error);
     });
 }
 

@@ -34,7 +34,8 @@ void TForm1::MakeNC1Click()
             }
         } jobEnd{*this};
 
-        const MakeNcOutcome outcome = MakeNc(engine_, *this);
+        const MakeNcOutcome outcome = MakeNc(engine_, JobInputs(), *this);
+        ShowJobOutcome(outcome);
         if (outcome.result != MakeNcResult::Refused)
             programUnsaved_ = outcome.result != MakeNcResult::Abandoned &&
                               outcome.result != MakeNcResult::BadText;
@@ -74,23 +75,30 @@ void TForm1::ScrollBar1Change()
     });
 }
 
-std::string TForm1::BoxText(JobBox box)
+MakeNcInputs TForm1::JobInputs() const
 {
-    switch (box) {
-    case JobBox::SizeX:
-        return Edit5->text().toStdString();
-    case JobBox::SizeY:
-        return Edit6->text().toStdString();
-    case JobBox::CutDepth:
-        return Edit3->text().toStdString();
-    case JobBox::CutterDiameter:
-        return Edit4->text().toStdString();
-    case JobBox::Feed:
-        return Edit9->text().toStdString();
-    case JobBox::Speed:
-        return Edit10->text().toStdString();
+    MakeNcInputs inputs;
+    const struct {
+        JobBox box;
+        const QLineEdit *edit;
+    } boxes[] = {{JobBox::SizeX, Edit5},          {JobBox::SizeY, Edit6},
+                 {JobBox::CutDepth, Edit3},       {JobBox::CutterDiameter, Edit4},
+                 {JobBox::Feed, Edit9},           {JobBox::Speed, Edit10}};
+    for (const auto &b : boxes)
+        inputs.texts[b.box] = b.edit->text().toStdString();
+    return inputs;
+}
+
+void TForm1::ShowJobOutcome(const MakeNcOutcome &outcome)
+{
+    if (outcome.result == MakeNcResult::Refused || outcome.result == MakeNcResult::Abandoned)
+        return;
+    if (JobEndsWithTrailer(outcome.result)) {
+        QApplication::beep();
+        ScrollBar1Change();
+        ScrollBar1->setVisible(outcome.lineCount >= 1000);
     }
-    return {};
+    Edit7->setText(QString::number(outcome.lineCount));
 }
 
 bool TForm1::SweepWanted(Sweep sweep)
@@ -108,29 +116,9 @@ MillCanvas &TForm1::Canvas()
     return millcut_;
 }
 
-bool TForm1::ProcessMessages(const JobTurn &)
+TurnAnswer TForm1::Turn(const JobTurn &)
 {
     // The preview grows pass by pass.
     Image2->update();
-    return KeepWindowAlive();
-}
-
-void TForm1::Beep()
-{
-    QApplication::beep();
-}
-
-void TForm1::ShowLineCount(int count)
-{
-    Edit7->setText(QString::number(count));
-}
-
-void TForm1::RefreshListing()
-{
-    ScrollBar1Change();
-}
-
-void TForm1::ShowListingScrollBar(bool visible)
-{
-    ScrollBar1->setVisible(visible);
+    return KeepWindowAlive() ? TurnAnswer::Continue : TurnAnswer::Abandon;
 }

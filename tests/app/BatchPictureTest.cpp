@@ -99,14 +99,14 @@ TEST_F(BatchPictureTest, SavesAJpegPictureExactlyAsSavePictureDoes)
     Picture picture;
     JpegBitmap jpegBitmap;
     LoadPictureFile(picture, jpegBitmap, jpeg, {});
-    SavePictureFile(picture, Path("window.bmp"));
+    ASSERT_TRUE(SavePictureFile(picture, Path("window.bmp")).Ok());
     class Host : public EditHost {
         int ThresholdLevel() override { return 150; }
         void ShowProgress(const std::string &) override {}
         bool ProcessMessages() override { return true; }
     } host;
     RunEdit(picture, PictureEdit::Gray, host);
-    SavePictureFile(picture, Path("window-gray.bmp"));
+    ASSERT_TRUE(SavePictureFile(picture, Path("window-gray.bmp")).Ok());
 
     EXPECT_EQ(ReadFile(dir / "batch.bmp"), ReadFile(dir / "window.bmp"));
     EXPECT_EQ(ReadFile(dir / "batch-gray.bmp"), ReadFile(dir / "window-gray.bmp"));
@@ -155,7 +155,7 @@ TEST_F(BatchPictureTest, RefusesBadPictureWordsWithoutWritingAnything)
          "--save-picture needs a picture; it cannot go with --no-picture."},
         {{source, "--save-picture", ""}, "--save-picture needs a file name."},
         {{source, "-o", Path("x.nc"), "--save-picture", Path("no-folder/x.bmp")},
-         "Cannot save the picture \"" + Path("no-folder/x.bmp") + "\": No such file or directory."},
+         "Cannot create " + Path("no-folder/x.bmp") + ": No such file or directory."},
         {{Path("scan.png"), "--save-picture", Path("x.bmp")},
          "Cannot load \"" + Path("scan.png") +
              "\": the extension .png is not a picture type Carvemark reads (.bmp, .jpg, .jpeg "

@@ -1,10 +1,13 @@
 #include "app/Batch.h"
+#include "app/BatchOptions.h"
 #include "tests/support/BatchRun.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -119,4 +122,73 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
     const std::string help = std::string(CARVEMARK_BATCH_EXE) + " --help >" + Path("help.txt");
     EXPECT_EQ(std::system(help.c_str()), 0);
     EXPECT_NE(ReadFile(dir / "help.txt").find("--offset MODE"), std::string::npos);
+}
+
+// Interrupted, the run writes nothing: neither a job stopped at its turn nor files that were
+// ready to be put in place.
+TEST_F(BatchTest, AnInterruptedRunWritesNothing)
+{
+    std::ofstream(dir / "old.nc") << "older program";
+    const BatchInterrupt interrupt = SIGINT;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--preview", Path("p.bmp")}, out,
+                       err, false, &interrupt),
+              kBatchInterrupted);
+    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--no-horizontal",
+                        "--no-vertical"},
+                       out, err, false, &interrupt),
+              kBatchInterrupted);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(ReadFile(dir / "old.nc"), "older program");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Ctrl-C or SIGTERM during a long job: the process ends by that signal, so a calling shell sees
+// 130 or 143, and leaves no file and no temporary file.
+TEST_F(BatchTest, ExecutableEndsByTheSignalThatInterruptsIt)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        // About 400 million tool positions over a white area: seconds of work, few lines.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(CARVEMARK_BATCH_EXE, CARVEMARK_BATCH_EXE, "--no-picture", "-o",
+                  Path("out.nc").c_str(), "--size-x", "100", "--size-y", "100", "--cutter",
+                  "0.015", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        usleep(300000);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+    }
+}
+
+TEST_F(BatchTest, HelpListsEveryOptionOfTheTable)
+{
+    EXPECT_EQ(Run({"--help"}), kBatchOk);
+    const std::string help = out.str();
+    for (const BatchOption &option : BatchOptionTable()) {
+        SCOPED_TRACE(option.name);
+        std::string names = *option.alias ? std::string(option.alias) + ", " : std::string();
+        names += option.name;
+        if (*option.argument) {
+            names += std::string(" ") + option.argument;
+        }
+        EXPECT_NE(help.find("\n  " + names + " "), std::string::npos);
+        if (*option.byDefault) {
+            EXPECT_NE(help.find(std::string("(default ") + option.byDefault + ")"),
+                      std::string::npos);
+        }
+    }
+    EXPECT_NE(help.find("  --offset MODE       none, end (end mill offset) or ball (ball mill "
+                        "offset) (default none)\n"),
+              std::string::npos)
+        << help;
+    EXPECT_EQ(Run({"--version"}), kBatchOk);
+    EXPECT_EQ(out.str(), std::string("carvemark-batch ") + CARVEMARK_VERSION + "\n");
 }

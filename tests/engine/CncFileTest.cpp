@@ -24,10 +24,10 @@ TEST_F(CncFileTest, WritesEveryLineWithCrLf)
     AppendNcLine(*s, "");
     AppendNcLine(*s, " %");
     const fs::path path = dir / "out.nc";
-    EXPECT_EQ(SaveCncFile(s->NcProgram, s->NcLineCount, path.string()), "");
+    EXPECT_TRUE(SaveCncFile(s->NcProgram, s->NcLineCount, path.string()).Ok());
     EXPECT_EQ(ReadFile(path), "G20 G40 G80 G90\r\n\r\n %\r\n");
 
-    EXPECT_EQ(SaveCncFile(s->NcProgram, 0, path.string()), "");
+    EXPECT_TRUE(SaveCncFile(s->NcProgram, 0, path.string()).Ok());
     EXPECT_EQ(fs::file_size(path), 0u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
@@ -37,17 +37,17 @@ TEST_F(CncFileTest, FailureLeavesTheOlderFileAndNoTemporary)
     auto s = std::make_unique<EngineState>();
     AppendNcLine(*s, "M30");
     const fs::path missing = dir / "no-such-folder" / "out.nc";
-    EXPECT_NE(SaveCncFile(s->NcProgram, 1, missing.string()), "");
+    EXPECT_FALSE(SaveCncFile(s->NcProgram, 1, missing.string()).Ok());
     EXPECT_FALSE(fs::exists(missing));
 
-    EXPECT_NE(SaveCncFile(s->NcProgram, 1, ""), "");
-    EXPECT_NE(SaveCncFile(s->NcProgram, 1, dir.string()), "");
+    EXPECT_FALSE(SaveCncFile(s->NcProgram, 1, "").Ok());
+    EXPECT_FALSE(SaveCncFile(s->NcProgram, 1, dir.string()).Ok());
 
     if (geteuid() != 0) { // root may write anywhere
         const fs::path old = dir / "old.nc";
         std::ofstream(old) << "keep";
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_NE(SaveCncFile(s->NcProgram, 1, old.string()), "");
+        EXPECT_FALSE(SaveCncFile(s->NcProgram, 1, old.string()).Ok());
         fs::permissions(dir, fs::perms::owner_all);
         EXPECT_EQ(ReadFile(old), "keep");
     }
@@ -63,7 +63,7 @@ TEST_F(CncFileTest, FullDiskLeavesTheOlderFile)
     const fs::path old = dir / "old.nc";
     std::ofstream(old) << "keep";
     std::string error;
-    WithFileSizeLimit(4096, [&] { error = SaveCncFile(s->NcProgram, s->NcLineCount, old.string()); });
+    WithFileSizeLimit(4096, [&] { error = SaveCncFile(s->NcProgram, s->NcLineCount, old.string()).error; });
     EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
     EXPECT_EQ(ReadFile(old), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);

@@ -1,5 +1,6 @@
 #include "engine/MakeNc.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -34,17 +35,16 @@ protected:
 TEST_F(MakeNcTest, BothSweepsOffGivesTheEightLinePrograms)
 {
     host.horizontal = host.vertical = false;
-    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+    EXPECT_EQ(host.Run(*s).result, MakeNcResult::Finished);
     EXPECT_EQ(ProgramLines(*s), Join({kHeader, kTrailer}));
 
     s->UseNCodes = 1;
-    MakeNc(*s, host);
+    const MakeNcOutcome outcome = host.Run(*s);
     EXPECT_EQ(ProgramLines(*s), (Lines{"N10 G20 G40 G80 G90", "N20 G92 X0 Y0 Z0", "N30 S1800",
                                        "N40 M03 F15", "N50 G00 Z.99", "N60 G00 X0 Y0", "N70 M30",
                                        " %"}));
-    EXPECT_EQ(host.beeps, 2);
-    EXPECT_EQ(host.shownCounts, (std::vector<int>{4, 8, 4, 8}));
-    EXPECT_FALSE(host.scrollBarVisible);
+    EXPECT_EQ(outcome.lineCount, 8);
+    EXPECT_EQ(outcome.progress, 1.0);
     EXPECT_EQ(s->SizeX, 4.0f);
     EXPECT_EQ(s->CutterDiameter, 0.125f);
 }
@@ -54,7 +54,7 @@ TEST_F(MakeNcTest, HeaderCopiesFeedAndSpeedTexts)
     host.horizontal = host.vertical = false;
     host.texts[JobBox::Feed] = "15.0";
     host.texts[JobBox::Speed] = " 1.8e3";
-    MakeNc(*s, host);
+    host.Run(*s);
     EXPECT_EQ(ProgramLines(*s)[2], "S 1.8e3");
     EXPECT_EQ(ProgramLines(*s)[3], "M03 F15.0");
 }
@@ -88,7 +88,7 @@ TEST_F(MakeNcTest, FirstPassWritesTheRunsOfEqualDepth)
         SCOPED_TRACE(testing::Message() << "N-words " << c.useNCodes << ", G01 " << c.repeatG01);
         s->UseNCodes = c.useNCodes;
         s->RepeatG01 = c.repeatG01;
-        EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+        EXPECT_EQ(host.Run(*s).result, MakeNcResult::Finished);
         const Lines lines = ProgramLines(*s);
         ASSERT_GE(lines.size(), 14u);
         EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 14), c.lines);
@@ -107,7 +107,7 @@ TEST_F(MakeNcTest, TinyAreaShowsEveryEvaluatedPosition)
     const Lines horizontal = {"X0.001 Y0.001 Z0.0", "X0.009 Y0.001 Z0.0", "X0.001 Y0.0427 Z0.0"};
     const Lines vertical = {"X0.001 Y0.001 Z0.0", "X0.001 Y0.009 Z0.0", "X0.0427 Y0.001 Z0.0",
                             "X0.0427 Y0.001 Z0.0"};
-    MakeNc(*s, host);
+    host.Run(*s);
     EXPECT_EQ(ProgramLines(*s),
               Join({kHeader, approach, horizontal, approach, vertical, kTrailer}));
     EXPECT_EQ(host.turns, 4);
@@ -117,7 +117,7 @@ TEST_F(MakeNcTest, AreaWithinTheInsetHasNoPoints)
 {
     host.texts[JobBox::SizeX] = "0.001";
     host.texts[JobBox::SizeY] = "-2";
-    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+    EXPECT_EQ(host.Run(*s).result, MakeNcResult::Finished);
     EXPECT_EQ(ProgramLines(*s), Join({kHeader, kTrailer}));
 }
 
@@ -127,22 +127,20 @@ TEST_F(MakeNcTest, BadTextEndsAfterTheHeaderSilently)
     s->CutDepth = 9;
     host.texts[JobBox::SizeX] = "5";
     host.texts[JobBox::SizeY] = "abc";
-    const MakeNcOutcome outcome = MakeNc(*s, host);
+    const MakeNcOutcome outcome = host.Run(*s);
     EXPECT_EQ(outcome.result, MakeNcResult::BadText);
     EXPECT_EQ(outcome.message, "");
     EXPECT_EQ(ProgramLines(*s), kHeader);
     EXPECT_EQ(s->SizeX, 5.0f);
     EXPECT_EQ(s->SizeY, 7.0f);
     EXPECT_EQ(s->CutDepth, 9.0f);
-    EXPECT_EQ(host.beeps, 0);
-    EXPECT_EQ(host.refreshes, 0);
-    EXPECT_EQ(host.shownCounts, std::vector<int>{4});
+    EXPECT_EQ(outcome.lineCount, 4);
 }
 
 TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
 {
     host.horizontal = host.vertical = false;
-    MakeNc(*s, host);
+    host.Run(*s);
     const Lines last = ProgramLines(*s);
     host.horizontal = host.vertical = true;
     const struct {
@@ -184,11 +182,11 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
         SCOPED_TRACE(c.text);
         ScriptedHost bad;
         bad.texts[c.box] = c.text;
-        const MakeNcOutcome outcome = MakeNc(*s, bad);
+        const MakeNcOutcome outcome = bad.Run(*s);
         EXPECT_EQ(outcome.result, MakeNcResult::Refused);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(ProgramLines(*s), last);
-        EXPECT_EQ(bad.shownCounts, std::vector<int>{});
+        EXPECT_EQ(outcome.lineCount, int(last.size()));
     }
 }
 
@@ -196,7 +194,7 @@ TEST_F(MakeNcTest, OnlyTheWantedSweepIsChecked)
 {
     host.texts[JobBox::SizeY] = "0";
     host.vertical = false;
-    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+    EXPECT_EQ(host.Run(*s).result, MakeNcResult::Finished);
 }
 
 // A picture whose columns alternate writes two lines for nearly every point, so a large area
@@ -209,13 +207,20 @@ TEST_F(MakeNcTest, ProgramCutShortAtTheCapacityEndsWithTheTrailer)
     host.texts[JobBox::SizeY] = "20";
     host.texts[JobBox::CutterDiameter] = "0.0005";
     s->UseNCodes = 1;
-    const MakeNcOutcome outcome = MakeNc(*s, host);
+    const MakeNcOutcome outcome = host.Run(*s);
     EXPECT_EQ(outcome.result, MakeNcResult::CutShort);
     EXPECT_EQ(outcome.message.rfind("The program reached 1000000 lines and was cut short in the "
                                     "horizontal sweep at X",
                                     0),
               0u)
         << outcome.message;
+    // 20 inches of passes 0.0005 / 3 apart, about 115 lines each: some 7% of them fit.
+    EXPECT_NE(outcome.message.find(" after 7% of the passes; it ends there with the retract and "
+                                   "stop lines."),
+              std::string::npos)
+        << outcome.message;
+    EXPECT_GT(outcome.progress, 0.07);
+    EXPECT_LT(outcome.progress, 0.08);
     ASSERT_LE(s->NcLineCount, kNcCapacity);
     ASSERT_GE(s->NcLineCount, kNcCapacity - 2);
     const Lines lines = ProgramLines(*s);
@@ -224,17 +229,67 @@ TEST_F(MakeNcTest, ProgramCutShortAtTheCapacityEndsWithTheTrailer)
     EXPECT_EQ(lines[n - 2], "N" + std::to_string((n - 1) * 10) + " M30");
     EXPECT_EQ(lines[n - 3], "N" + std::to_string((n - 2) * 10) + " G00 X0 Y0");
     EXPECT_EQ(lines[n - 4], "N" + std::to_string((n - 3) * 10) + " G00 Z.99");
-    EXPECT_TRUE(host.scrollBarVisible);
-    EXPECT_EQ(host.beeps, 1);
+    EXPECT_EQ(outcome.lineCount, n);
 }
 
-TEST_F(MakeNcTest, HostCanEndTheJobAtATurn)
+TEST_F(MakeNcTest, HostCanAbandonTheJobAtATurn)
 {
-    host.onTurn = [](const JobTurn &turn) { return turn.pass < 3; };
-    EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Abandoned);
+    host.onTurn = [](const JobTurn &turn) {
+        return turn.pass < 3 ? TurnAnswer::Continue : TurnAnswer::Abandon;
+    };
+    EXPECT_EQ(host.Run(*s).result, MakeNcResult::Abandoned);
     EXPECT_EQ(host.turns, 4);
     EXPECT_NE(ProgramLines(*s).back(), " %");
     EXPECT_EQ(s->LineLimit, kNcCapacity);
+}
+
+// Stopped at a turn, the program ends there with the trailer, numbered on without a gap, and
+// the vertical sweep is not started.
+TEST_F(MakeNcTest, HostCanStopTheJobAtATurn)
+{
+    s->UseNCodes = 1;
+    host.texts[JobBox::SizeX] = "0.3";
+    host.texts[JobBox::SizeY] = "0.2";
+    std::vector<double> shares;
+    host.onTurn = [&](const JobTurn &turn) {
+        shares.push_back(turn.progress);
+        return turn.pass < 2 ? TurnAnswer::Continue : TurnAnswer::Stop;
+    };
+    const MakeNcOutcome outcome = host.Run(*s);
+    EXPECT_EQ(outcome.result, MakeNcResult::Stopped);
+    // The turn comes beyond the end of the third pass.
+    EXPECT_EQ(outcome.message, "Make NC was stopped in the horizontal sweep at X0.3343 Y0.0843 "
+                               "after 23% of the passes; the program ends there with the "
+                               "retract and stop lines.");
+    // Passes 0.0417 apart: 5 across 0.2 inch, 8 across 0.3 inch, 13 in all.
+    EXPECT_EQ(shares, (std::vector<double>{1.0 / 13, 2.0 / 13, 3.0 / 13}));
+    EXPECT_EQ(outcome.progress, 3.0 / 13);
+    const Lines lines = ProgramLines(*s);
+    const int n = int(lines.size());
+    EXPECT_EQ(outcome.lineCount, n);
+    EXPECT_EQ(lines[n - 4], "N" + std::to_string((n - 3) * 10) + " G00 Z.99");
+    EXPECT_EQ(lines[n - 1], " %");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "N" + std::to_string(50) + " G00 Z 0.2"),
+              1);
+    EXPECT_EQ(s->LineLimit, kNcCapacity);
+}
+
+// The share of passes rises at every turn over both sweeps and is 1 when the job ends.
+TEST_F(MakeNcTest, TurnsReportTheShareOfPassesMade)
+{
+    host.texts[JobBox::SizeX] = "0.5";
+    host.texts[JobBox::SizeY] = "0.25";
+    std::vector<double> shares;
+    host.onTurn = [&](const JobTurn &turn) {
+        shares.push_back(turn.progress);
+        return TurnAnswer::Continue;
+    };
+    EXPECT_EQ(host.Run(*s).progress, 1.0);
+    ASSERT_GT(shares.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GT(shares.front(), 0.0);
+    EXPECT_LE(shares.back(), 1.0);
+    EXPECT_GT(shares.back(), 0.9);
 }
 
 // A picture replaced at a turn is read from the next pass on, and settings changed there take
@@ -248,9 +303,9 @@ TEST_F(MakeNcTest, ChangesMadeAtATurnApplyFromThere)
             host.picture = &black;
             s->UseNCodes = 1;
         }
-        return true;
+        return TurnAnswer::Continue;
     };
-    MakeNc(*s, host);
+    host.Run(*s);
     const Lines lines = ProgramLines(*s);
     int firstDeep = -1;
     for (int i = 0; i < int(lines.size()); ++i) {
@@ -270,9 +325,9 @@ TEST_F(MakeNcTest, RunningTwiceGivesTheSameProgram)
     VectorPicture picture(40, 30, [](int x, int y) { return Gray((x * 7 + y * 13) % 256); });
     host.picture = &picture;
     s->OffsetMode = 2;
-    MakeNc(*s, host);
+    host.Run(*s);
     const Lines first = ProgramLines(*s);
-    MakeNc(*s, host);
+    host.Run(*s);
     EXPECT_EQ(ProgramLines(*s), first);
     EXPECT_GT(first.size(), 1000u);
 }
@@ -292,8 +347,10 @@ TEST_F(MakeNcTest, AcceptedValuesAlwaysEnd)
                 run.texts[JobBox::SizeX] = x;
                 run.texts[JobBox::SizeY] = y;
                 run.texts[JobBox::CutterDiameter] = cutter;
-                run.onTurn = [](const JobTurn &turn) { return turn.pass < 2000000; };
-                const MakeNcOutcome outcome = MakeNc(*s, run);
+                run.onTurn = [](const JobTurn &turn) {
+                    return turn.pass < 2000000 ? TurnAnswer::Continue : TurnAnswer::Abandon;
+                };
+                const MakeNcOutcome outcome = run.Run(*s);
                 if (outcome.result == MakeNcResult::Refused) {
                     continue;
                 }

@@ -143,7 +143,7 @@ int BitsPerPixelOf(const std::string &bmp)
 
 TEST(BmpFile, LoadsEveryCommonLayoutAndSavesItBack)
 {
-    ScratchDir dir;
+    TempFolder dir;
     for (const BmpCase &c : Cases()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Path("in.bmp");
@@ -153,7 +153,7 @@ TEST(BmpFile, LoadsEveryCommonLayoutAndSavesItBack)
         ExpectPixels(picture, c.expected);
 
         const std::string saved = dir.Path("saved.bmp");
-        SavePictureFile(picture, saved);
+        ASSERT_TRUE(SavePictureFile(picture, saved).Ok());
         EXPECT_EQ(BitsPerPixelOf(ReadBytes(saved)), c.savedBits);
         Picture again;
         again.SetImage(ReadBmpFile(saved));
@@ -163,7 +163,7 @@ TEST(BmpFile, LoadsEveryCommonLayoutAndSavesItBack)
 
 TEST(BmpFile, ReadsTheContentAsBmpWhateverItLooksLike)
 {
-    ScratchDir dir;
+    TempFolder dir;
     // A JPEG renamed to .bmp is not sniffed and loaded as a JPEG: it is not a BMP file.
     const std::string path = dir.Path("photo.bmp");
     WriteBytes(
@@ -181,7 +181,7 @@ TEST(BmpFile, ReadsTheContentAsBmpWhateverItLooksLike)
 
 TEST(BmpFile, RefusesUnreadableFilesWithAClearText)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const BmpSpec good{kW, kH, 24, 0, {}, {}, BmpRows(kW, kH, 24, false, Rgb)};
     const std::string whole = BmpBytes(good);
     BmpSpec huge = good;
@@ -225,7 +225,7 @@ TEST(BmpFile, RefusesUnreadableFilesWithAClearText)
 TEST(BmpFile, LoadsAHundredMegapixelPicture)
 {
     // 10000 x 10000 at 24 bits: 400 MB once in memory, far over Qt's usual 128 MB limit.
-    ScratchDir dir;
+    TempFolder dir;
     const std::string path = dir.Path("big.bmp");
     const int w = 10000;
     const int h = 10000;

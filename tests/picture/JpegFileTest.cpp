@@ -43,7 +43,7 @@ std::string Netpbm(int w, int h, bool gray)
 }
 
 // Writes a JPEG made by cjpeg with the given options from the test picture; returns its path.
-std::string MakeJpeg(const ScratchDir &dir, const std::string &name, int w, int h, bool gray,
+std::string MakeJpeg(const TempFolder &dir, const std::string &name, int w, int h, bool gray,
                      const QStringList &options)
 {
     const std::string source = dir.Path(name + (gray ? ".pgm" : ".ppm"));
@@ -55,7 +55,7 @@ std::string MakeJpeg(const ScratchDir &dir, const std::string &name, int w, int 
 }
 
 // The same file decoded by djpeg with the settings the loader uses, read back as a picture.
-Picture DecodedByDjpeg(const ScratchDir &dir, const std::string &jpeg, bool gray,
+Picture DecodedByDjpeg(const TempFolder &dir, const std::string &jpeg, bool gray,
                        bool warningsExpected = false)
 {
     const std::string bmp = dir.Path("djpeg.bmp");
@@ -151,7 +151,7 @@ TEST(JpegFile, DecodesValueForValueAsDjpeg)
         {"gray odd 17 x 9", 17, 9, true, {}},
         {"gray 1 x 1", 1, 1, true, {}},
     };
-    ScratchDir dir;
+    TempFolder dir;
     WriteBytes(dir.Path("colour-ac.txt"),
                "0,1,2: 0-0, 0, 0;\n0: 1-63, 0, 1;\n1: 1-63, 0, 1;\n2: 1-63, 0, 1;\n");
     WriteBytes(dir.Path("colour-dc.txt"), "0,1,2: 0-0, 0, 0;\n");
@@ -185,7 +185,7 @@ TEST(JpegFile, DecodesValueForValueAsDjpeg)
 
 TEST(JpegFile, GrayFilesUse236EvenlySpacedGrays)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string jpeg = MakeJpeg(dir, "gray", 300, 200, true, {});
     JpegBitmap bitmap;
     bitmap.Decode(jpeg);
@@ -199,7 +199,7 @@ TEST(JpegFile, GrayFilesUse236EvenlySpacedGrays)
 TEST(JpegFile, HarmlessWarningsStillLoad)
 {
     // Stray bytes between two markers, as some cameras write them: libjpeg warns and goes on.
-    ScratchDir dir;
+    TempFolder dir;
     std::string bytes = ReadBytes(MakeJpeg(dir, "stray", 40, 30, false, {}));
     bytes.insert(bytes.find("\xFF\xC0"), "\x01\x02\x03");
     const std::string jpeg = dir.Path("stray-bytes.jpg");
@@ -213,7 +213,7 @@ TEST(JpegFile, HarmlessWarningsStillLoad)
 
 TEST(JpegFile, RefusesUndecodableFilesAndKeepsTheOldBitmap)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string good = MakeJpeg(dir, "good", 64, 48, false, {});
     const std::string bytes = ReadBytes(good);
     std::string corrupt = bytes;

@@ -19,7 +19,7 @@ std::string SmallBmp(std::uint32_t rgb)
 }
 
 // A JPEG of w x h made by cjpeg from a flat PPM or PGM picture.
-std::string FlatJpeg(const ScratchDir &dir, const std::string &name, int w, int h, bool gray)
+std::string FlatJpeg(const TempFolder &dir, const std::string &name, int w, int h, bool gray)
 {
     std::string netpbm = std::string(gray ? "P5\n" : "P6\n") + std::to_string(w) + " " +
                          std::to_string(h) + "\n255\n";
@@ -75,7 +75,7 @@ TEST(PictureFile, KindComesFromTheExtensionInAnyCase)
 
 TEST(PictureFile, LoadsBmpAndJpegWhateverTheLetterCase)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const struct {
         const char *name;
         bool jpeg;
@@ -112,7 +112,7 @@ TEST(PictureFile, LoadsBmpAndJpegWhateverTheLetterCase)
 
 TEST(PictureFile, OtherNamesAndBadFilesLeaveThePictureAsItWas)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string first = dir.Path("first.bmp");
     WriteBytes(first, SmallBmp(0x112233));
     WriteBytes(dir.Path("logo.png"), SmallBmp(0x445566));
@@ -156,7 +156,7 @@ TEST(PictureFile, OtherNamesAndBadFilesLeaveThePictureAsItWas)
 
 TEST(PictureFile, SavesInThePicturesOwnLayout)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const struct {
         const char *name;
         bool gray;
@@ -168,7 +168,7 @@ TEST(PictureFile, SavesInThePicturesOwnLayout)
         JpegBitmap jpegBitmap;
         LoadPictureFile(picture, jpegBitmap, FlatJpeg(dir, c.name, 9, 4, c.gray), {});
         const std::string saved = dir.Path("saved.txt"); // the extension does not matter
-        SavePictureFile(picture, saved);
+        ASSERT_TRUE(SavePictureFile(picture, saved).Ok());
         EXPECT_EQ(BitsPerPixelOf(ReadBytes(saved)), c.bits);
         Picture again;
         again.SetImage(ReadBmpFile(saved));
@@ -178,7 +178,7 @@ TEST(PictureFile, SavesInThePicturesOwnLayout)
 
 TEST(PictureFile, SavesThePictureAsEditedReplacingAnOlderFile)
 {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string source = dir.Path("red.bmp");
     WriteBytes(source, SmallBmp(0xFF0000));
     Picture picture;
@@ -188,7 +188,7 @@ TEST(PictureFile, SavesThePictureAsEditedReplacingAnOlderFile)
     RunEdit(picture, PictureEdit::Gray, host);
     const std::string saved = dir.Path("gray.bmp");
     WriteBytes(saved, "an older file");
-    SavePictureFile(picture, saved);
+    ASSERT_TRUE(SavePictureFile(picture, saved).Ok());
     Picture again;
     again.SetImage(ReadBmpFile(saved));
     EXPECT_EQ(again.Pixel(0, 0), 0x555555);
@@ -198,15 +198,11 @@ TEST(PictureFile, SavesThePictureAsEditedReplacingAnOlderFile)
 
 TEST(PictureFile, SaveReportsWhatWentWrong)
 {
-    ScratchDir dir;
+    TempFolder dir;
     Picture empty;
     const std::string nothing = dir.Path("nothing.bmp");
-    try {
-        SavePictureFile(empty, nothing);
-        ADD_FAILURE() << "saved";
-    } catch (const PictureError &e) {
-        EXPECT_EQ(std::string(e.what()), "There is no picture to save: load a picture first.");
-    }
+    EXPECT_EQ(SavePictureFile(empty, nothing).error,
+              "There is no picture to save: load a picture first.");
     EXPECT_FALSE(FileExists(nothing));
 
     Picture picture;
@@ -214,6 +210,7 @@ TEST(PictureFile, SaveReportsWhatWentWrong)
     image.fill(qRgb(1, 2, 3));
     picture.SetImage(image);
     const std::string nowhere = dir.Path("no-such-folder/out.bmp");
-    EXPECT_THROW(SavePictureFile(picture, nowhere), PictureError);
+    EXPECT_EQ(SavePictureFile(picture, nowhere).error,
+              "Cannot create " + nowhere + ": No such file or directory.");
     EXPECT_FALSE(FileExists(nowhere));
 }

@@ -10,7 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
+
+#include "tests/support/TempFolder.h"
 
 inline void WriteBytes(const std::string &path, const std::string &bytes)
 {
@@ -32,18 +33,6 @@ inline bool FileExists(const std::string &path)
 {
     return QFile::exists(QString::fromStdString(path));
 }
-
-// A scratch folder removed with the test.
-class ScratchDir {
-public:
-    std::string Path(const std::string &name) const
-    {
-        return dir_.filePath(QString::fromStdString(name)).toStdString();
-    }
-
-private:
-    QTemporaryDir dir_;
-};
 
 // Runs program with args; fails the test when it cannot start or ends with an error (djpeg ends
 // with 2 after warnings about the data, accepted when warningsExpected).

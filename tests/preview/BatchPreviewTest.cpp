@@ -65,7 +65,7 @@ protected:
         host.texts[JobBox::SizeY] = "3";
         host.picture = &picture;
         host.canvas = bitmap.get();
-        EXPECT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+        EXPECT_EQ(host.Run(*s).result, MakeNcResult::Finished);
         return MillcutBmpBytes(*bitmap);
     }
 

@@ -8,15 +8,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempFolder.h"
 #include <unistd.h>
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Hex(const std::string &bytes)
 {
@@ -31,19 +27,9 @@ std::string Hex(const std::string &bytes)
     return out;
 }
 
-// A folder of its own for each test, removed afterwards.
-class MillcutFile : public ::testing::Test {
+class MillcutFile : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("carvemark-millcut-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    const std::filesystem::path &folder_ = dir;
 };
 
 const char *const kHeader = "42 4D BE A9 03 00 00 00 00 00 3E 00 00 00 " // file header
@@ -85,7 +71,7 @@ TEST_F(MillcutFile, SavesWhateverTheExtensionAndReplacesAnOlderFile)
         SCOPED_TRACE(name);
         const std::filesystem::path path = folder_ / name;
         std::ofstream(path) << "an older file";
-        EXPECT_EQ(SaveMillcutPicture(bitmap, path.string()), "");
+        EXPECT_TRUE(SaveMillcutPicture(bitmap, path.string()).Ok());
         EXPECT_EQ(ReadFile(path) == expected, true);
     }
     // Nothing is left beside the files.
@@ -98,11 +84,11 @@ TEST_F(MillcutFile, FailureIsReportedAndLeavesNoFile)
 {
     MillcutBitmap bitmap;
     const std::filesystem::path missing = folder_ / "no such folder" / "cut.bmp";
-    const std::string error = SaveMillcutPicture(bitmap, missing.string());
+    const std::string error = SaveMillcutPicture(bitmap, missing.string()).error;
     EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    const std::string folderError = SaveMillcutPicture(bitmap, folder_.string());
+    const std::string folderError = SaveMillcutPicture(bitmap, folder_.string()).error;
     EXPECT_NE(folderError, "");
     EXPECT_TRUE(std::filesystem::is_directory(folder_));
 }

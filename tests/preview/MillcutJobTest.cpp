@@ -20,7 +20,7 @@ void RunJob(MillcutBitmap &bitmap, float tilt)
     ScriptedHost host;
     host.picture = &picture;
     host.canvas = &bitmap;
-    ASSERT_EQ(MakeNc(*s, host).result, MakeNcResult::Finished);
+    ASSERT_EQ(host.Run(*s).result, MakeNcResult::Finished);
 }
 
 } // namespace

@@ -12,41 +12,30 @@
 
 class ScriptedHost : public JobHost {
 public:
-    ScriptedHost()
-        : texts{{JobBox::SizeX, "4"},     {JobBox::SizeY, "2.5"}, {JobBox::CutDepth, "0.2"},
-                {JobBox::CutterDiameter, "0.125"}, {JobBox::Feed, "15"}, {JobBox::Speed, "1800"}}
+    TurnAnswer Turn(const JobTurn &turn) override
     {
+        ++turns;
+        return onTurn ? onTurn(turn) : TurnAnswer::Continue;
     }
-
-    std::string BoxText(JobBox box) override { return texts[box]; }
     bool SweepWanted(Sweep sweep) override
     {
         return sweep == Sweep::Horizontal ? horizontal : vertical;
     }
     const PictureRaster &Picture() override { return picture ? *picture : empty; }
     MillCanvas &Canvas() override { return canvas ? *canvas : null; }
-    bool ProcessMessages(const JobTurn &turn) override
-    {
-        ++turns;
-        return onTurn ? onTurn(turn) : true;
-    }
-    void Beep() override { ++beeps; }
-    void ShowLineCount(int count) override { shownCounts.push_back(count); }
-    void RefreshListing() override { ++refreshes; }
-    void ShowListingScrollBar(bool visible) override { scrollBarVisible = visible; }
 
-    std::map<JobBox, std::string> texts;
+    // Runs a job on s with texts.
+    MakeNcOutcome Run(EngineState &s) { return MakeNc(s, MakeNcInputs{texts}, *this); }
+
+    // The texts of the boxes, as the window starts.
+    std::map<JobBox, std::string> texts = MakeNcInputs().texts;
     bool horizontal = true;
     bool vertical = true;
     const PictureRaster *picture = nullptr;
     MillCanvas *canvas = nullptr;
-    std::function<bool(const JobTurn &)> onTurn;
+    std::function<TurnAnswer(const JobTurn &)> onTurn;
 
     int turns = 0;
-    int beeps = 0;
-    int refreshes = 0;
-    std::vector<int> shownCounts;
-    bool scrollBarVisible = true;
 
 private:
     EmptyPicture empty;

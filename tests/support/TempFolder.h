@@ -33,33 +33,51 @@ inline void WithFileSizeLimit(rlim_t limit, const std::function<void()> &body)
     std::signal(SIGXFSZ, previous);
 }
 
-// Each test gets the empty folder dir, named after the test; it is removed afterwards, also
-// when a test took away the write permission of folders in it.
-class TempFolderTest : public testing::Test {
-protected:
-    void SetUp() override
+// An empty folder of its own under the system's temporary folder, removed with everything in it
+// when the object goes, also when a test took away the write permission of folders in it.
+class TempFolder {
+public:
+    TempFolder()
     {
+        static int made = 0;
         const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("carvemark-" + std::to_string(getpid()) + "-" + test->test_suite_name() + "-" +
-               test->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        const std::string name = test ? std::string(test->test_suite_name()) + "-" + test->name()
+                                      : std::string("outside-a-test");
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("carvemark-" + std::to_string(getpid()) + "-" + std::to_string(++made) + "-" + name);
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
     }
-    void TearDown() override
+    ~TempFolder()
     {
         std::error_code ignored;
-        for (const auto &entry : std::filesystem::recursive_directory_iterator(dir, ignored)) {
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
             if (!entry.is_symlink() && entry.is_directory()) {
                 std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                              ignored);
             }
         }
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(dir, ignored);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path_, ignored);
     }
-    // The path of name in the test's folder.
-    std::string Path(const std::string &name) const { return (dir / name).string(); }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
 
-    std::filesystem::path dir;
+    const std::filesystem::path &path() const { return path_; }
+    // The path of name in the folder.
+    std::string Path(const std::string &name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Each test gets the empty folder dir, removed afterwards.
+class TempFolderTest : public testing::Test {
+protected:
+    // The path of name in the test's folder.
+    std::string Path(const std::string &name) const { return folder_.Path(name); }
+
+    TempFolder folder_;
+    const std::filesystem::path dir = folder_.path();
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <QLineEdit>
 
 #include "engine/EngineState.h"
-#include "tests/support/BadFiles.h"
+#include "tests/support/BadInputCases.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/WindowFixture.h"
 
@@ -38,11 +39,6 @@ protected:
         dialogs.messages.clear();
     }
 
-    std::string Write(const std::string &name, const std::string &bytes)
-    {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        return (folder / name).string();
-    }
     std::string P(const std::string &name) const { return (folder / name).string(); }
 
     // The one message shown since the last call, as "caption|text".
@@ -65,55 +61,11 @@ protected:
 
 TEST_F(BadInputWindowTest, PicturesThatCannotBeLoaded)
 {
-    const std::string bmp = ImageBytes(SmallImage(), "BMP");
-    const std::string jpeg = ImageBytes(SmallImage(), "JPG");
-    const std::string open = "Cannot open the picture ";
-    const std::string asBmp = "Cannot load the BMP picture ";
-    const std::string asJpeg = "Cannot load the JPEG picture ";
-    const std::string tooLarge = " pixels, larger than the 100 megapixels Carvemark can hold.";
-    const struct {
-        const char *kind;
-        std::function<std::string()> make; // makes the file, returns its path
-        std::string failed;                // the message up to the quoted path
-        std::string reason;                // the message after it and ": "
-    } cases[] = {
-        {"empty BMP", [&] { return Write("empty.bmp", ""); }, asBmp, "it is not a BMP file."},
-        {"truncated JPEG", [&] { return Write("cut.jpg", jpeg.substr(0, jpeg.size() / 2)); },
-         asJpeg, "Premature end of JPEG file."},
-        {"PNG named .bmp", [&] { return Write("png.bmp", ImageBytes(SmallImage(), "PNG")); }, asBmp,
-         "it is not a BMP file."},
-        {"BMP claiming 10 gigapixels",
-         [&] { return Write("huge.bmp", BmpHeaderClaiming(100000, 100000)); }, asBmp,
-         "it is 100000 x 100000" + tooLarge},
-        {"JPEG claiming 4 gigapixels",
-         [&] { return Write("huge.jpg", JpegClaiming(65500, 65500)); }, asJpeg,
-         "it is 65500 x 65500" + tooLarge},
-        {"folder",
-         [&] {
-             fs::create_directory(folder / "folder.bmp");
-             return P("folder.bmp");
-         },
-         open, "file to open is a directory."},
-        {"pipe",
-         [&] {
-             mkfifo(P("pipe.jpg").c_str(), 0600);
-             return P("pipe.jpg");
-         },
-         open, "it is not a file but a pipe or a device."},
-        {"unreadable file",
-         [&] {
-             const std::string path = Write("locked.bmp", bmp);
-             fs::permissions(path, fs::perms::none);
-             return path;
-         },
-         open, "Permission denied."},
-    };
-    for (const auto &c : cases) {
+    for (const BadPictureCase &c : BadPictureCases()) {
         SCOPED_TRACE(c.kind);
-        if (geteuid() == 0 && std::string(c.kind) == "unreadable file") {
-            continue; // root reads whatever the permission bits say
-        }
-        const std::string path = c.make();
+        if (c.onlyForUsers && geteuid() == 0)
+            continue;
+        const std::string path = c.make(folder);
         LoadThroughMenu(QString::fromStdString(path));
         EXPECT_EQ(OneMessage(MessageIcon::Error),
                   "gravix6|" + c.failed + "\"" + path + "\": " + c.reason);
@@ -121,7 +73,8 @@ TEST_F(BadInputWindowTest, PicturesThatCannotBeLoaded)
         EXPECT_EQ(form->Edit1->text(), "20");
         EXPECT_EQ(form->Edit2->text(), "12");
         EXPECT_EQ(form->SourcePicture().Width(), 20);
-        EXPECT_EQ(form->Edit8->text().toStdString(), path.substr(path.size() - 3));
+        const std::string shown = path.size() < 3 ? path : path.substr(path.size() - 3);
+        EXPECT_EQ(form->Edit8->text().toStdString(), shown);
         EXPECT_FALSE(form->Busy());
     }
     EXPECT_EQ(ProgramLines(*engine), program);
@@ -129,69 +82,38 @@ TEST_F(BadInputWindowTest, PicturesThatCannotBeLoaded)
 
 TEST_F(BadInputWindowTest, SavesThatCannotBeWritten)
 {
-    fs::create_directory(folder / "folder.out");
-    const fs::path readOnly = ReadOnlyFolder(folder / "locked");
-    const struct {
-        const char *kind;
-        fs::path target;
-        std::string reason;
-    } targets[] = {
-        {"missing folder", folder / "no such folder" / "out.x", "No such file or directory."},
-        {"a folder", folder / "folder.out", ""},
-        {"read-only folder", readOnly.empty() ? fs::path() : readOnly / "out.x",
-         "Permission denied."},
-    };
-    const auto atomic = [](const std::string &path, const std::string &reason) {
-        return reason.empty() ? "Cannot write " + path + ": it is a folder."
-                              : "Cannot create " + path + ": " + reason;
-    };
+    const std::vector<UnwritableTarget> targets = UnwritableTargets(folder);
     const struct {
         const char *command;
         QAction *action;
-        std::function<std::string(const std::string &, const std::string &)> message;
     } commands[] = {
-        {"Save CNC", form->SaveCNC1, atomic},
-        {"Save Millcut Picture", form->SaveMillcutPicture1, atomic},
-        {"Save Picture", form->SavePicture1,
-         [](const std::string &path, const std::string &reason) {
-             return "Cannot save the picture \"" + path + "\": " +
-                    (reason.empty() ? std::string("Filename refers to a directory.") : reason);
-         }},
+        {"Save CNC", form->SaveCNC1},
+        {"Save Millcut Picture", form->SaveMillcutPicture1},
+        {"Save Picture", form->SavePicture1},
     };
     for (const auto &command : commands) {
         for (const auto &t : targets) {
             SCOPED_TRACE(std::string(command.command) + ", " + t.kind);
             if (t.target.empty())
-                continue; // no folder on this machine refuses root
+                continue;
             const auto before = Contents(folder);
             dialogs.fileAnswers.push_back(QString::fromStdString(t.target.string()));
             command.action->trigger();
             EXPECT_EQ(OneMessage(MessageIcon::Error),
-                      "gravix6|" + command.message(t.target.string(), t.reason));
+                      "gravix6|" + SaveFailure(t.target.string(), t.reason));
             EXPECT_EQ(Contents(folder), before);
         }
     }
 
-    // A full disk: the older file stays whole and no temporary file is left.
-    const struct {
-        const char *command;
-        QAction *action;
-        std::string message;
-    } full[] = {
-        {"Save CNC", form->SaveCNC1, "Cannot write " + P("old.nc") + ": File too large."},
-        {"Save Millcut Picture", form->SaveMillcutPicture1,
-         "Cannot write " + P("old.nc") + ": File too large."},
-        {"Save Picture", form->SavePicture1,
-         "Cannot save the picture \"" + P("old.nc") + "\": File too large."},
-    };
-    for (const auto &c : full) {
-        SCOPED_TRACE(std::string(c.command) + ", full disk");
+    // A full disk: the older file stays whole and no temporary file is left. The program, the
+    // millcut picture and the 20 x 12 picture are all larger than 512 bytes.
+    for (const auto &command : commands) {
+        SCOPED_TRACE(std::string(command.command) + ", full disk");
         const auto before = Contents(folder);
         dialogs.fileAnswers.push_back(QString::fromStdString(P("old.nc")));
         dialogs.answers.push_back(Answer::Yes); // replace it
-        // The program, the millcut picture and the 20 x 12 picture are larger than 512 bytes.
-        WithFileSizeLimit(512, [&] { c.action->trigger(); });
-        EXPECT_EQ(OneMessage(MessageIcon::Error), "gravix6|" + c.message);
+        WithFileSizeLimit(512, [&] { command.action->trigger(); });
+        EXPECT_EQ(OneMessage(MessageIcon::Error), "gravix6|" + FullDiskFailure(P("old.nc")));
         EXPECT_EQ(Contents(folder), before);
     }
     EXPECT_EQ(ProgramLines(*engine), program);
@@ -201,53 +123,17 @@ TEST_F(BadInputWindowTest, SavesThatCannotBeWritten)
 // a message and keeps the last program, or makes a program from them.
 TEST_F(BadInputWindowTest, TextsTheBoxesAcceptButAJobCannotUse)
 {
-    const std::string thinX = "Size X must be at least 0.001 while Size Y is larger than 0.001: "
-                              "the horizontal passes would never end.";
-    const std::string thinY = "Size Y must be at least 0.001 while Size X is larger than 0.001: "
-                              "the vertical passes would never end.";
-    const std::string fine = "Cutter Diameter is too small for an area this size: the "
-                             "horizontal steps are below the precision of the coordinates.";
-    const std::string noCutter = "Cutter Diameter must be greater than 0.";
-    QLineEdit *const x = form->Edit5;
-    QLineEdit *const y = form->Edit6;
-    QLineEdit *const depth = form->Edit3;
-    QLineEdit *const cutter = form->Edit4;
-    const struct {
-        QLineEdit *box;
-        const char *text;
-        std::string message; // empty: a program is made
-    } cases[] = {
-        {x, "0", thinX},
-        {x, "-1", thinX},
-        {x, "1e30", fine},
-        {x, "1e-30", thinX},
-        {x, ".", thinX},
-        {x, "1e", ""},
-        {y, "0", thinY},
-        {y, "-1", thinY},
-        {y, "1e30", fine},
-        {y, "1e-30", thinY},
-        {y, ".", thinY},
-        {y, "1e", ""},
-        {depth, "0", ""},
-        {depth, "-1", ""},
-        {depth, "1e30", "Depth must lie between -1000 and 1000 inches."},
-        {depth, "1e-30", ""},
-        {depth, ".", ""},
-        {depth, "1e", ""},
-        {cutter, "0", noCutter},
-        {cutter, "-1", noCutter},
-        {cutter, "1e30", "Cutter Diameter must be at most 1000 inches."},
-        {cutter, "1e-30", fine},
-        {cutter, ".", noCutter},
-        {cutter, "1e", ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.box->objectName().toStdString() + " " + c.text);
-        const QString kept = c.box->text();
+    const std::map<JobBox, QLineEdit *> boxes = {{JobBox::SizeX, form->Edit5},
+                                                 {JobBox::SizeY, form->Edit6},
+                                                 {JobBox::CutDepth, form->Edit3},
+                                                 {JobBox::CutterDiameter, form->Edit4}};
+    for (const JobTextCase &c : JobTextCases()) {
+        QLineEdit *const box = boxes.at(c.box);
+        SCOPED_TRACE(box->objectName().toStdString() + " " + c.text);
+        const QString kept = box->text();
         // Pasted whole: typed, "-1" would pass through a lone "-", which the guard replaces.
-        c.box->setText(QString::fromLatin1(c.text));
-        ASSERT_EQ(c.box->text(), QString::fromLatin1(c.text)); // the guard keeps it
+        box->setText(QString::fromLatin1(c.text));
+        ASSERT_EQ(box->text(), QString::fromLatin1(c.text)); // the guard keeps it
         form->MakeNC1->trigger();
         if (c.message.empty()) {
             EXPECT_TRUE(dialogs.messages.empty());
@@ -260,7 +146,7 @@ TEST_F(BadInputWindowTest, TextsTheBoxesAcceptButAJobCannotUse)
             EXPECT_EQ(ProgramLines(*engine), program);
         }
         EXPECT_TRUE(form->MakeNC1->isEnabled());
-        c.box->setText(kept);
+        box->setText(kept);
         form->MakeNC1->trigger();
         ASSERT_EQ(ProgramLines(*engine), program);
     }

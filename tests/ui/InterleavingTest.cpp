@@ -175,7 +175,7 @@ protected:
              {&EngineState::AlongDivisor, &EngineState::AcrossDivisor, &EngineState::OffsetMode,
               &EngineState::UseNCodes, &EngineState::RepeatG01})
             (*headless).*setting = (*engine).*setting;
-        ASSERT_EQ(MakeNc(*headless, host).result, MakeNcResult::Finished);
+        ASSERT_EQ(host.Run(*headless).result, MakeNcResult::Finished);
         const std::vector<std::string> expected = ProgramLines(*headless);
         EXPECT_EQ(ProgramLines(*engine), expected);
         EXPECT_EQ(f.Edit7->text().toStdString(), std::to_string(expected.size()));

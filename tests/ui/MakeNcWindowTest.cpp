@@ -96,7 +96,7 @@ TEST_F(MakeNcWindowTest, GivesTheSameProgramAndPreviewAsAHeadlessJob)
     headless.engine->OffsetMode = 2;
     headless.engine->AlongDivisor = 4;
     headless.engine->AcrossDivisor = 2;
-    ASSERT_EQ(MakeNc(*headless.engine, headless.host).result, MakeNcResult::Finished);
+    ASSERT_EQ(headless.host.Run(*headless.engine).result, MakeNcResult::Finished);
 
     const std::vector<std::string> expected = ProgramLines(*headless.engine);
     ASSERT_GT(expected.size(), 8u);
@@ -252,7 +252,7 @@ TEST_F(MakeNcWindowTest, ASecondMakeNcDuringAJobIsRefused)
 
     HeadlessJob headless(picturePath);
     SetHeadlessTexts(headless.host);
-    MakeNc(*headless.engine, headless.host);
+    headless.host.Run(*headless.engine);
     EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
 }
 
@@ -270,13 +270,13 @@ TEST_F(MakeNcWindowTest, APictureLoadedDuringAJobIsReadByTheNextPass)
     LoadPictureFile(blackPicture, headless.jpegBitmap, blackPath.toStdString(), {});
     headless.host.onTurn = [&](const JobTurn &) {
         headless.host.picture = &blackPicture;
-        return true;
+        return TurnAnswer::Continue;
     };
-    MakeNc(*headless.engine, headless.host);
+    headless.host.Run(*headless.engine);
 
     HeadlessJob unchanged(picturePath);
     SetHeadlessTexts(unchanged.host);
-    MakeNc(*unchanged.engine, unchanged.host);
+    unchanged.host.Run(*unchanged.engine);
 
     EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
     EXPECT_NE(ProgramLines(*engine), ProgramLines(*unchanged.engine));

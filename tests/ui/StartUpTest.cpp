@@ -49,8 +49,9 @@ TEST_F(WindowTest, ControlsStandAtTheirPlaces)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->parentWidget(), form->centralWidget());
         EXPECT_EQ(w->pos(), QPoint(c.left, c.top));
-        if (c.width >= 0)
+        if (c.width >= 0) {
             EXPECT_EQ(w->size(), QSize(c.width, c.height));
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/AtomicFile.h"
+#include "fileio/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -32,8 +32,8 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
     const size_t slash = path_.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + name +
-                          ".XXXXXX";
+    std::string pattern =
+        (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
     fd_ = mkstemp(pattern.data());
     if (fd_ < 0) {
         Fail("Cannot create " + path_, errno);
@@ -96,8 +96,12 @@ void AtomicFile::Write(std::string_view bytes)
     buffer_.append(bytes);
 }
 
-std::string AtomicFile::Commit()
+SaveResult AtomicFile::Finish()
 {
+    if (finished_) {
+        return {error_};
+    }
+    finished_ = true;
     if (error_.empty()) {
         Flush();
     }
@@ -108,11 +112,26 @@ std::string AtomicFile::Commit()
         Fail("Cannot write " + path_, errno);
     }
     fd_ = -1;
-    if (error_.empty() && rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    return {error_};
+}
+
+SaveResult AtomicFile::Commit()
+{
+    if (!Finish().Ok()) {
+        return {error_};
+    }
+    if (rename(tempPath_.c_str(), path_.c_str()) != 0) {
         Fail("Cannot replace " + path_, errno);
     }
     if (error_.empty()) {
         tempPath_.clear();
     }
-    return error_;
+    return {error_};
+}
+
+SaveResult SaveFileBytes(const std::string &path, std::string_view bytes)
+{
+    AtomicFile file(path);
+    file.Write(bytes);
+    return file.Commit();
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "fileio/SaveResult.h"
+
 // Bytes go, through a buffer, to a temporary file beside path; Commit renames it into place.
 // A file that is not committed is removed.
 class AtomicFile {
@@ -16,11 +18,15 @@ public:
     // Empty while all is well, otherwise what went wrong (the first failure is kept).
     const std::string &Error() const { return error_; }
     void Write(std::string_view bytes);
-    // Flushes, closes and renames into place. Returns Error() (empty on success).
-    std::string Commit();
+    // Flushes, syncs and closes the temporary file; nothing is in place yet. Returns the
+    // outcome so far.
+    SaveResult Finish();
+    // Finishes and renames into place.
+    SaveResult Commit();
 
 private:
     void Flush();
+    bool finished_ = false;
     void Fail(const std::string &what, int err);
 
     std::string path_;
@@ -29,3 +35,6 @@ private:
     std::string buffer_;
     int fd_ = -1;
 };
+
+// Writes bytes to path through an AtomicFile.
+SaveResult SaveFileBytes(const std::string &path, std::string_view bytes);

@@ -1,0 +1,249 @@
+#include "app/BatchOptions.h"
+
+#include <sstream>
+#include <utility>
+
+#include "engine/NumberText.h"
+
+namespace {
+
+const char kUsage[] = R"(Usage: carvemark-batch PICTURE -o OUT.nc [options]
+       carvemark-batch PICTURE --edit EDIT --save-picture OUT.bmp [options]
+       carvemark-batch --no-picture -o OUT.nc [options]
+
+Turns a BMP or JPEG picture into the CNC program that Make NC makes in the window, and writes
+it exactly as Save CNC does. Darker pixels are cut deeper.
+
+)";
+
+const char kClosing[] = R"(
+Texts T are read as the window's boxes read them: full stop as decimal separator, an optional
+exponent. Exit status: 0 done; 1 error (no output file is written or changed); 3 the program
+reached 1,000,000 lines and was cut short (the files are written, the program ending with the
+retract and stop lines). Interrupted (Ctrl-C, SIGTERM), the job stops at its next turn, no file
+is written or changed, and the tool ends by that signal.
+)";
+
+// The column where the help texts start, and the width they are wrapped to.
+constexpr size_t kHelpColumn = 22;
+constexpr size_t kHelpWidth = 96;
+
+// A job text (a box of the window): refused when it does not convert, where the window's box
+// would put its fallback back.
+template <JobBox box> void JobText(BatchOptions &o, const std::string &text)
+{
+    if (!StrToFloat(text)) {
+        throw UsageError(": \"" + text + "\" is not a number.");
+    }
+    o.inputs.texts[box] = text;
+}
+
+// A file name that must not be empty.
+std::string FileName(const std::string &text)
+{
+    if (text.empty()) {
+        throw UsageError("needs a file name.");
+    }
+    return text;
+}
+
+// One of the named values, listed in the error in the order given.
+template <typename T>
+T Choice(const std::string &text, const std::vector<std::pair<std::string, T>> &choices)
+{
+    std::string names;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (choices[i].first == text) {
+            return choices[i].second;
+        }
+        names += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i].first;
+    }
+    throw UsageError("takes " + names + ", not \"" + text + "\".");
+}
+
+const std::vector<BatchOption> kOptions = {
+    {"--output", "-o", "FILE", "the CNC program file to write", "",
+     [](BatchOptions &o, const std::string &v) { o.output = FileName(v); }},
+    {"--no-picture", "", "", "run without a picture (every point reads white)", "",
+     [](BatchOptions &o, const std::string &) { o.noPicture = true; }},
+    {"--size-x", "", "T", "width of the machined area, inches", "4", JobText<JobBox::SizeX>},
+    {"--size-y", "", "T", "height of the machined area, inches", "2.5", JobText<JobBox::SizeY>},
+    {"--depth", "", "T", "full cut depth, inches", "0.2", JobText<JobBox::CutDepth>},
+    {"--cutter", "", "T", "cutter diameter, inches", "0.125", JobText<JobBox::CutterDiameter>},
+    {"--feed", "", "T", "feed, inches per minute, written as typed", "15", JobText<JobBox::Feed>},
+    {"--speed", "", "T", "spindle speed, RPM, written as typed", "1800", JobText<JobBox::Speed>},
+    {"--along", "", "N", "steps per cutter diameter along a pass, 3 to 12", "3",
+     [](BatchOptions &o, const std::string &v) {
+         o.along = WholeNumberOption("--along", v, 3, 12);
+     }},
+    {"--across", "", "N", "passes per cutter diameter, 2 to 12", "3",
+     [](BatchOptions &o, const std::string &v) {
+         o.across = WholeNumberOption("--across", v, 2, 12);
+     }},
+    {"--offset", "", "MODE", "none, end (end mill offset) or ball (ball mill offset)", "none",
+     [](BatchOptions &o, const std::string &v) {
+         o.offsetMode = Choice<int>(v, {{"none", 0}, {"end", 1}, {"ball", 2}});
+     }},
+    {"--n-codes", "", "", "number the lines with N-words", "",
+     [](BatchOptions &o, const std::string &) { o.nCodes = true; }},
+    {"--g01-repeat", "", "", "write G01 on every feed line", "",
+     [](BatchOptions &o, const std::string &) { o.repeatG01 = true; }},
+    {"--no-horizontal", "", "", "leave out the passes along X", "",
+     [](BatchOptions &o, const std::string &) { o.horizontal = false; }},
+    {"--no-vertical", "", "", "leave out the passes along Y", "",
+     [](BatchOptions &o, const std::string &) { o.vertical = false; }},
+    {"--preview", "", "FILE",
+     "also draw the millcut picture and write it to FILE as Save Millcut Picture does (a 1600 x "
+     "1200 black-and-white BMP, whatever the extension)",
+     "", [](BatchOptions &o, const std::string &v) { o.preview = FileName(v); }},
+    {"--tilt", "", "N", "tilt of the millcut picture, whole degrees from 0 to 90", "30",
+     [](BatchOptions &o, const std::string &v) { o.tilt = WholeNumberOption("--tilt", v, 0, 90); }},
+    {"--edit", "", "EDIT",
+     "change the picture before Make NC as the Image Edit menu does: gray, invert, "
+     "threshold-bw, threshold-up or threshold-down; give it again for more edits, applied in "
+     "the order given",
+     "",
+     [](BatchOptions &o, const std::string &v) {
+         o.edits.push_back(
+             Choice<PictureEdit>(v, {{"gray", PictureEdit::Gray},
+                                     {"invert", PictureEdit::Invert},
+                                     {"threshold-bw", PictureEdit::ThresholdBW},
+                                     {"threshold-up", PictureEdit::ThresholdUp},
+                                     {"threshold-down", PictureEdit::ThresholdDown}}));
+     }},
+    {"--threshold", "", "N", "threshold level of the threshold edits, 0 to 255", "150",
+     [](BatchOptions &o, const std::string &v) {
+         o.threshold = WholeNumberOption("--threshold", v, 0, 255);
+     }},
+    {"--save-picture", "", "FILE",
+     "write the picture after the edits as Save Picture does (a BMP in the picture's own "
+     "layout, whatever the extension); without -o no program is made",
+     "", [](BatchOptions &o, const std::string &v) { o.savePicture = FileName(v); }},
+    {"--version", "", "", "show the version and end", "",
+     [](BatchOptions &o, const std::string &) { o.version = true; }},
+    {"--help", "-h", "", "show this text", "",
+     [](BatchOptions &o, const std::string &) { o.help = true; }},
+};
+
+const BatchOption *FindOption(const std::string &word)
+{
+    for (const BatchOption &option : kOptions) {
+        if (word == option.name || word == option.alias) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// text broken into lines of at most width characters at blanks, each but the first indented.
+std::string Wrapped(const std::string &text, size_t column, size_t width)
+{
+    std::istringstream words(text);
+    std::string out;
+    std::string word;
+    size_t length = column;
+    while (words >> word) {
+        if (length > column && length + 1 + word.size() > width) {
+            out += "\n" + std::string(column, ' ');
+            length = column;
+        } else if (length > column) {
+            out += ' ';
+            ++length;
+        }
+        out += word;
+        length += word.size();
+    }
+    return out;
+}
+
+} // namespace
+
+int WholeNumberOption(const std::string &option, const std::string &text, int low, int high)
+{
+    int value = 0;
+    bool ok = !text.empty() && text.size() <= 3;
+    for (char c : text) {
+        ok = ok && c >= '0' && c <= '9';
+        value = value * 10 + (c - '0');
+    }
+    if (!ok || value < low || value > high) {
+        throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + text + "\".");
+    }
+    return value;
+}
+
+const std::vector<BatchOption> &BatchOptionTable()
+{
+    return kOptions;
+}
+
+std::string BatchHelpText()
+{
+    std::string text = kUsage;
+    for (const BatchOption &option : kOptions) {
+        std::string names = "  ";
+        if (*option.alias) {
+            names += std::string(option.alias) + ", ";
+        }
+        names += option.name;
+        if (*option.argument) {
+            names += std::string(" ") + option.argument;
+        }
+        std::string help = option.help;
+        if (*option.byDefault) {
+            help += std::string(" (default ") + option.byDefault + ")";
+        }
+        names += names.size() + 1 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ')
+                                                : std::string(kHelpColumn - names.size(), ' ');
+        text += names + Wrapped(help, kHelpColumn, kHelpWidth) + "\n";
+    }
+    return text + kClosing;
+}
+
+BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
+{
+    BatchOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (const BatchOption *option = FindOption(arg)) {
+            std::string value;
+            if (*option->argument) {
+                if (i + 1 >= args.size()) {
+                    throw UsageError(arg + " needs a value.");
+                }
+                value = args[++i];
+            }
+            try {
+                option->apply(o, value);
+            } catch (const UsageError &e) {
+                // The appliers say what is wrong; the option is named here.
+                const std::string why = e.what();
+                throw UsageError(why.rfind(arg, 0) == 0 ? why
+                                                        : arg + (why[0] == ':' ? "" : " ") + why);
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("Unknown option " + arg + " (see --help).");
+        } else if (o.picture.empty()) {
+            o.picture = arg;
+        } else {
+            throw UsageError("Only one picture can be given; \"" + arg + "\" is one too many.");
+        }
+    }
+    if (o.help || o.version) {
+        return o;
+    }
+    if (o.picture.empty() && !o.noPicture) {
+        throw UsageError("No picture given (name one, or use --no-picture; see --help).");
+    }
+    if (!o.picture.empty() && o.noPicture) {
+        throw UsageError("Give either a picture or --no-picture, not both.");
+    }
+    if (o.noPicture && !o.savePicture.empty()) {
+        throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
+    }
+    if (o.output.empty() && o.savePicture.empty()) {
+        throw UsageError("No output file given (-o OUT.nc).");
+    }
+    return o;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The batch tool's options: one table from which both the parsing and --help come.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/MakeNc.h"
+#include "picture/PictureEdit.h"
+
+// Everything the command line asked for.
+struct BatchOptions {
+    std::string picture;
+    bool noPicture = false;
+    std::string output;
+    MakeNcInputs inputs;
+    int along = 3;
+    int across = 3;
+    int offsetMode = 0;
+    bool nCodes = false;
+    bool repeatG01 = false;
+    bool horizontal = true;
+    bool vertical = true;
+    std::string preview;
+    int tilt = 30;
+    std::vector<PictureEdit> edits;
+    int threshold = 150;
+    std::string savePicture;
+    bool help = false;
+    bool version = false;
+};
+
+// A command line the tool cannot use; the text says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One option: its names, the word that stands for its value in the help (empty for a switch),
+// what it does, the default shown in the help (empty for none), and how it is stored.
+struct BatchOption {
+    const char *name;     // "--size-x"
+    const char *alias;    // "-o", or empty
+    const char *argument; // "T", "FILE", or empty for a switch
+    const char *help;
+    const char *byDefault;
+    // Stores the option in o; value is empty for a switch. Throws UsageError for a bad value.
+    void (*apply)(BatchOptions &o, const std::string &value);
+};
+
+// Every option, in the order --help lists them.
+const std::vector<BatchOption> &BatchOptionTable();
+
+// The options in args, checked against each other. Throws UsageError.
+BatchOptions ParseBatchOptions(const std::vector<std::string> &args);
+
+// The --help text.
+std::string BatchHelpText();
+
+// A whole number from low to high, as the sliders allow; option names it in the error.
+int WholeNumberOption(const std::string &option, const std::string &text, int low, int high);
