@@ -114,7 +114,7 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
     const std::string end = "\r\nG00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n";
     ASSERT_GT(program.size(), end.size());
     EXPECT_EQ(program.substr(program.size() - end.size()), end);
-    EXPECT_EQ(ReadFile(dir / "err.txt").rfind("carvemark-batch: The program reached 1000000 "
+    EXPECT_EQ(ReadFile(dir / "err.txt").rfind("carvemark-batch: The program reached 1,000,000 "
                                               "lines and was cut short",
                                               0),
               0u);
