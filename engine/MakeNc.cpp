@@ -83,7 +83,8 @@ std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize
     if (along * across > kMaxSweepPositions) {
         return std::string("The area is too large for this Cutter Diameter: the ") + sweepName +
                " sweep would visit about " + Count(along * across) +
-               " tool positions, more than " + Count(kMaxSweepPositions) + ". Use a larger cutter, smaller divisors or "
+               " tool positions, more than " + Count(kMaxSweepPositions) +
+               ". Use a larger cutter, smaller divisors or "
                "a smaller area.";
     }
     return std::string();
