@@ -3,6 +3,7 @@
 // the program (the no-offset job); and the peak memory of the whole process.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -51,6 +52,48 @@ int main(int argc, char **argv)
     const double r = s.CutterDiameter * 0.5;
     const int n = DefaultCellsPerInch(picture.Width(), sizeX, sizeY, r);
     const ReliefGrid grid = MakeReliefGrid(sizeX, sizeY, r, n);
+
+    // "--check": the fast simulation against the plain one, cell by cell, on the programs of the
+    // three offset modes and of a coarser job simulated with a cutter four times as large on a
+    // coarser grid, both cutters each.
+    if (argc >= 2 && std::string(argv[1]) == "--check") {
+        double worstAll = 0;
+        for (int job = 0; job < 4; ++job) {
+            SetUpBenchJob(s, job % 3);
+            if (job == 3) {
+                s.AlongDivisor = 4;
+                s.AcrossDivisor = 2;
+            }
+            MakeNc(s, BenchInputs(), host);
+            std::string program;
+            for (int i = 0; i < s.NcLineCount; ++i) {
+                program.append(s.NcProgram.Line(i)).append("\n");
+            }
+            const ProgramReadResult read = ReadProgram(program);
+            const double radius = job == 3 ? 0.125 : r;
+            const ReliefGrid g = MakeReliefGrid(sizeX, sizeY, radius, job == 3 ? 97 : n);
+            for (SimCutter cutter : {SimCutter::Flat, SimCutter::Ball}) {
+                SimulationSettings settings;
+                settings.cutter = cutter;
+                settings.cutterRadius = radius;
+                HeightField fast;
+                SimulateRelief(read.program, g, settings, fast);
+                const HeightField plain = SimulateReliefReference(read.program, g, cutter, radius);
+                double worst = 0;
+                for (size_t k = 0; k < fast.z.size(); ++k) {
+                    worst = std::max(worst, double(std::fabs(fast.z[k] - plain.z[k])));
+                }
+                worstAll = std::max(worstAll, worst);
+                std::printf("job %d (%d lines), %s cutter, %d x %d cells: largest difference "
+                            "%.3g in\n",
+                            job, s.NcLineCount, cutter == SimCutter::Ball ? "ball" : "flat",
+                            g.columns, g.rows, worst);
+            }
+        }
+        std::printf("fast against plain: largest difference %.3g in (target <= 0.0002, %s)\n",
+                    worstAll, Verdict(worstAll <= 0.0002));
+        return 0;
+    }
 
     // "--profile flat|ball [RUNS]": only read and simulate, for a profiler.
     if (argc >= 3 && std::string(argv[1]) == "--profile") {

@@ -100,7 +100,7 @@ void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaste
 
     // 7. Writing: a run of unwritten points first gets its last point written.
     if (written) {
-        s.PrevZText = "*";
+        s.PrevZText.assign(1, '*');
         const std::string_view g = s.RepeatG01 == 1 ? "G01 " : "";
         if (s.PrevZRepeated == 1) {
             canvas.LineTo(CanvasPos(s.PrevScreenX), CanvasPos(s.PrevScreenY));

@@ -101,6 +101,29 @@ CellBox ReachOf(const ReliefGrid &g, const TipSegment &s, double r)
     return box;
 }
 
+// The columns of row j that the cutter can reach while it sweeps s: those within r of the part
+// of the move that passes within r of the row, so that a long diagonal move costs its own
+// footprint and not its bounding box.
+void ColumnsInRow(const ReliefGrid &g, const TipSegment &s, double r, int j, int &i0, int &i1)
+{
+    const double reach = r + kEdge;
+    const double y = g.CellY(j);
+    double xLo = std::min(s.x0, s.x1);
+    double xHi = std::max(s.x0, s.x1);
+    const double dy = s.y1 - s.y0;
+    if (dy != 0) {
+        const double ta = std::clamp((y - reach - s.y0) / dy, 0.0, 1.0);
+        const double tb = std::clamp((y + reach - s.y0) / dy, 0.0, 1.0);
+        const double xa = s.x0 + (s.x1 - s.x0) * ta;
+        const double xb = s.x0 + (s.x1 - s.x0) * tb;
+        xLo = std::max(xLo, std::min(xa, xb));
+        xHi = std::min(xHi, std::max(xa, xb));
+    }
+    const double n = g.cellsPerInch;
+    i0 = std::max(i0, FirstCell((xLo - reach - g.originX) * n, g.columns));
+    i1 = std::min(i1, LastCell((xHi + reach - g.originX) * n, g.columns));
+}
+
 // Lowers the cells the move reaches to its cutter surface; returns the most it lowered a cell
 // by (0 when it removed nothing).
 double StampMove(const ReliefGrid &g, std::vector<float> &z, SimCutter cutter, double r,
@@ -111,7 +134,10 @@ double StampMove(const ReliefGrid &g, std::vector<float> &z, SimCutter cutter, d
     for (int j = box.j0; j <= box.j1; ++j) {
         const double y = g.CellY(j);
         float *row = z.data() + size_t(j) * size_t(g.columns);
-        for (int i = box.i0; i <= box.i1; ++i) {
+        int i0 = box.i0;
+        int i1 = box.i1;
+        ColumnsInRow(g, s, r, j, i0, i1);
+        for (int i = i0; i <= i1; ++i) {
             const double h = CutterHeight(cutter, s, g.CellX(i), y, r);
             if (h < row[i]) {
                 removed = std::max(removed, row[i] - h);
@@ -505,7 +531,10 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
             for (int j = box.j0; j <= box.j1; ++j) {
                 const double y = g.CellY(j);
                 float *row = z.data() + size_t(j) * size_t(g.columns);
-                for (int i = box.i0; i <= box.i1; ++i) {
+                int i0 = box.i0;
+                int i1 = box.i1;
+                ColumnsInRow(g, t, r, j, i0, i1);
+                for (int i = i0; i <= i1; ++i) {
                     const double h = CutterHeight(settings.cutter, t, g.CellX(i), y, r);
                     if (h < row[i]) {
                         row[i] = static_cast<float>(h);

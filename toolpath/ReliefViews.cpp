@@ -204,7 +204,11 @@ std::vector<uint16_t> HeightmapLevels(const HeightField &field, double depth)
 std::string ExactNumberText(double value)
 {
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value);
+    // The sizes of a job are singles: a value that is one is written as the single it is
+    // (0.2, not 0.20000000298023224).
+    const float single = static_cast<float>(value);
+    const auto end = double(single) == value ? std::to_chars(text, text + sizeof text, single)
+                                             : std::to_chars(text, text + sizeof text, value);
     return std::string(text, end.ptr);
 }
 

@@ -69,5 +69,6 @@ std::vector<uint16_t> HeightmapLevels(const HeightField &field, double depth);
 std::vector<std::pair<std::string, std::string>> HeightmapTexts(const ReliefGrid &grid,
                                                                 double depth);
 
-// A number as the shortest text that reads back to the same double, always with a full stop.
+// A number as the shortest text that reads back to the same double (to the same single when it
+// is one), always with a full stop.
 std::string ExactNumberText(double value);

@@ -121,6 +121,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildMenu();
     BuildControls();
     ConnectHandlers();
+    BuildSimulate();
     BuildHabits();
     FormCreate();
 }

@@ -9,11 +9,13 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "engine/MakeNc.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
 #include "ui/Dialogs.h"
+#include "ui/SimulateLink.h"
 
 class QAction;
 class QCheckBox;
@@ -29,6 +31,7 @@ class QScrollBar;
 class QPrinter;
 
 class ImageBox;
+class SimulateWindow;
 class JpegBitmap;
 class MillcutBitmap;
 struct EngineState;
@@ -96,6 +99,10 @@ public:
     void SaveCNC1Click();
     void SaveMillcutPicture1Click();
     void PrintMillcutPicture1Click();
+
+    // Simulate: the carved surface of the program in a window of its own; the one opened last.
+    void Simulate1Click();
+    SimulateWindow *OpenSimulateWindow() const;
 
     // Habits of a desktop program: loading a named or dropped picture, undoing the last edit,
     // the area's proportions, stopping a job.
@@ -166,6 +173,7 @@ public:
     QAction *ThresholdDown1 = nullptr;
     QAction *MakeNC1 = nullptr;
     QAction *ClearNC1 = nullptr;
+    QAction *Simulate1 = nullptr;
     QAction *About1 = nullptr;
     QAction *Undo1 = nullptr;
     QAction *SizeYFromPicture1 = nullptr;
@@ -206,6 +214,7 @@ private:
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
+    void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
     void Guarded(const std::function<void()> &body);
@@ -249,6 +258,8 @@ private:
     bool jobRunning_ = false;
     bool closeRequested_ = false;
     bool activeOnce_ = false;
+    LastJobValues lastJob_;
+    QPointer<SimulateWindow> simulateWindow_;
 
     // Habits (Unit1Habits.cpp).
     void BuildHabits();

@@ -371,3 +371,36 @@ TEST(HeightField, StopsWhenAsked)
     SimulationSettings s;
     EXPECT_FALSE(SimulateRelief(p, MakeReliefGrid(1.5, 1.5, 0.06, 100), s, f, &control));
 }
+
+// The plain version against the swept-volume formulas at every cell for every move, with no
+// box around the moves: long moves in every direction, both cutters.
+TEST(HeightField, ReferenceReachesEveryCellTheCutterReaches)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(-0.3, 2.3);
+    std::uniform_real_distribution<double> depth(-0.3, 0.05);
+    std::vector<Point> points;
+    for (int k = 0; k < 40; ++k) {
+        points.push_back({at(random), at(random), depth(random), k % 7 == 0});
+    }
+    const ProgramMoves p = Program(points);
+    const ReliefGrid g = TestGrid(25);
+    for (SimCutter cutter : {SimCutter::Flat, SimCutter::Ball}) {
+        const double r = 0.1;
+        const HeightField f = SimulateReliefReference(p, g, cutter, r);
+        for (int j = 0; j < g.rows; ++j) {
+            for (int i = 0; i < g.columns; ++i) {
+                double lowest = 0;
+                TipSegment s{0, 0, 0, 0, 0, 0};
+                for (const Move &m : p.moves) {
+                    s = {s.x1, s.y1, s.z1, m.x, m.y, m.z};
+                    lowest = std::min(lowest, cutter == SimCutter::Ball
+                                                  ? BallSweepHeight(s, g.CellX(i), g.CellY(j), r)
+                                                  : FlatSweepHeight(s, g.CellX(i), g.CellY(j), r));
+                }
+                ASSERT_EQ(f.At(i, j), static_cast<float>(lowest)) << i << " " << j;
+            }
+        }
+        EXPECT_EQ(Fast(p, g, cutter, r).z, f.z);
+    }
+}

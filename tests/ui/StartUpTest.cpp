@@ -185,8 +185,8 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
     for (QAction *a : form->MainMenu1->actions())
         bar << a->text();
     // An ampersand marks the letter that opens the item with Alt; it is not shown.
-    EXPECT_EQ(bar, QStringList({"&File    ", "&Image Edit      ", "&Make NC      ", "S&top",
-                                "&Clear NC", "  &About"}));
+    EXPECT_EQ(bar, QStringList({"&File    ", "&Image Edit      ", "&Make NC      ", "&Simulate",
+                                "S&top", "&Clear NC", "  &About"}));
     // The last three are commands on the bar itself.
     for (QAction *a : {form->MakeNC1, form->ClearNC1, form->About1}) {
         EXPECT_EQ(a->menu(), nullptr);

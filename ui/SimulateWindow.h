@@ -1,0 +1,96 @@
+#pragma once
+// The Simulate window: the carved surface of the program, shaded or against the picture, with
+// its figures and its files. It computes on worker threads while the main window stays usable.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+#include <QWidget>
+
+#include "toolpath/HeightField.h"
+#include "toolpath/Moves.h"
+#include "toolpath/ReliefViews.h"
+#include "ui/Dialogs.h"
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+
+// Everything one simulation needs, as values: nothing in it refers to the main window.
+struct SimulateInputs {
+    ProgramMoves program;
+    float sizeX = 0;
+    float sizeY = 0;
+    float cutDepth = 0;
+    double cutterRadius = 0;
+    // Ball for a job with Ball Mill Offset, flat for End Mill Offset; for No Offset the user
+    // may choose (flat first).
+    SimCutter cutter = SimCutter::Flat;
+    bool cutterChoice = false;
+    int cellsPerInch = 200;
+    // The picture as it is now (shared, never written here).
+    QImage picture;
+    bool pictureChanged = false;
+};
+
+class SimulateWindow : public QWidget {
+    Q_OBJECT
+public:
+    SimulateWindow(QWidget *parent, WindowDialogs &dialogs, SimulateInputs inputs);
+    ~SimulateWindow() override;
+
+    // True once the simulation has finished and its results are shown.
+    bool Finished() const { return shown_; }
+    const HeightField &Field() const { return results_->field; }
+    const ReliefFigures &Figures() const { return results_->figures; }
+
+    QComboBox *Cutter = nullptr;
+    QComboBox *ViewChoice = nullptr;
+    QSpinBox *Exaggeration = nullptr;
+    QProgressBar *Progress = nullptr;
+    QLabel *FiguresText = nullptr;
+    QScrollArea *ViewArea = nullptr;
+    QLabel *View = nullptr;
+    QPushButton *SaveRelief = nullptr;
+    QPushButton *SaveDifference = nullptr;
+    QPushButton *SaveHeightmap = nullptr;
+
+signals:
+    void SimulationFinished();
+
+private:
+    struct Results {
+        HeightField field;
+        std::vector<float> wanted;
+        ReliefFigures figures;
+        RgbImage shaded;
+        RgbImage difference;
+        bool complete = false;
+    };
+
+    void Start();
+    void StopWorker();
+    void Poll();
+    void ShowResults();
+    void ShowView();
+    void Reshade();
+    void Save(int which);
+
+    WindowDialogs &dialogs_;
+    SimulateInputs inputs_;
+    FileDialogState saveDialog_;
+    std::unique_ptr<Results> results_;
+    std::unique_ptr<SimulationControl> control_;
+    std::atomic<bool> workerDone_{false};
+    std::thread worker_;
+    QTimer *poll_ = nullptr;
+    bool shown_ = false;
+};
