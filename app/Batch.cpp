@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/BatchOptions.h"
+#include "app/BatchToolpath.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
@@ -16,6 +17,7 @@
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
 #include "preview/MillcutBitmap.h"
+#include "toolpath/GrblForm.h"
 
 namespace {
 
@@ -178,7 +180,7 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
 }
 
 // Writes every file asked for; false when interrupted before they were put in place.
-bool WriteOutputs(Run &run, const BatchInterrupt *interrupt)
+bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 {
     const BatchOptions &o = run.options;
     OutputFiles files;
@@ -194,13 +196,31 @@ bool WriteOutputs(Run &run, const BatchInterrupt *interrupt)
         }
         files.Add(o.savePicture, [&](AtomicFile &file) { file.Write(bytes); });
     }
+    if (o.relief.Wanted()) {
+        // The simulation reads the program as the machine will.
+        const EngineState &s = *run.state;
+        const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
+        const BatchReliefOutput relief =
+            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
+        err << relief.figures;
+        for (const auto &[path, bytes] : relief.files) {
+            files.Add(path, [&](AtomicFile &file) { file.Write(bytes); });
+        }
+    }
     if (run.preview) {
         files.Add(o.preview, [&](AtomicFile &file) { file.Write(MillcutBmpBytes(*run.preview)); });
     }
-    if (!o.output.empty()) {
+    if (!o.output.empty() && !o.toolpath.estimateOnly) {
         const EngineState &s = *run.state;
-        files.Add(o.output,
-                  [&](AtomicFile &file) { WriteCncLines(file, s.NcProgram, s.NcLineCount); });
+        files.Add(o.output, [&](AtomicFile &file) {
+            if (o.toolpath.grblDialect) {
+                WriteGrblForm(
+                    s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+                    [&](std::string_view bytes) { file.Write(bytes); });
+            } else {
+                WriteCncLines(file, s.NcProgram, s.NcLineCount);
+            }
+        });
     }
     return files.Commit(interrupt);
 }
@@ -211,6 +231,8 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
              bool progress, const BatchInterrupt *interrupt)
 {
     Run run;
+    MachineSettings machine;
+    bool jobRan = false;
     try {
         run.options = ParseBatchOptions(args);
         if (run.options.help) {
@@ -221,12 +243,30 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             out << "carvemark-batch " << CARVEMARK_VERSION << "\n";
             return kBatchOk;
         }
+        if (const std::string failure = LoadBatchMachine(run.options.toolpath, machine);
+            !failure.empty()) {
+            throw BatchFailure(failure);
+        }
+        const BatchOptions &o = run.options;
+        if (!o.toolpath.programFile.empty()) {
+            if (o.relief.Wanted()) {
+                const std::string failure = RunReliefOfProgramFile(
+                    o.relief, o.toolpath.programFile, o.inputs.texts.at(JobBox::SizeX),
+                    o.inputs.texts.at(JobBox::SizeY), o.inputs.texts.at(JobBox::CutDepth),
+                    o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode, err);
+                if (!failure.empty()) {
+                    throw BatchFailure(failure);
+                }
+            }
+            return RunProgramFile(o.toolpath, machine, o.output, err);
+        }
         LoadAndEdit(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
-        if (!run.options.output.empty() && !MakeProgram(run, err, progress, interrupt)) {
+        jobRan = !o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted();
+        if (jobRan && !MakeProgram(run, err, progress, interrupt)) {
             return kBatchInterrupted;
         }
-        if (!WriteOutputs(run, interrupt)) {
+        if (!WriteOutputs(run, err, interrupt)) {
             return kBatchInterrupted;
         }
     } catch (const std::exception &e) {
@@ -235,6 +275,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     }
     if (!run.outcome.message.empty()) {
         err << "carvemark-batch: " << run.outcome.message << "\n";
+    }
+    if (jobRan) {
+        PrintStoreEstimate(*run.state, machine, err);
     }
     return run.outcome.result == MakeNcResult::CutShort ? kBatchCutShort : kBatchOk;
 }

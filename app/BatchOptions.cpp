@@ -1,6 +1,7 @@
 #include "app/BatchOptions.h"
 
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/NumberText.h"
@@ -10,6 +11,7 @@ namespace {
 const char kUsage[] = R"(Usage: carvemark-batch PICTURE -o OUT.nc [options]
        carvemark-batch PICTURE --edit EDIT --save-picture OUT.bmp [options]
        carvemark-batch --no-picture -o OUT.nc [options]
+       carvemark-batch --program FILE.nc [-o OUT.nc] [options]
 
 Turns a BMP or JPEG picture into the CNC program that Make NC makes in the window, and writes
 it exactly as Save CNC does. Darker pixels are cut deeper.
@@ -45,6 +47,16 @@ std::string FileName(const std::string &text)
         throw UsageError("needs a file name.");
     }
     return text;
+}
+
+// The value parse gives for text; its refusal becomes a usage error.
+int Checked(int (*parse)(const std::string &), const std::string &text)
+{
+    try {
+        return parse(text);
+    } catch (const std::invalid_argument &e) {
+        throw UsageError(e.what());
+    }
 }
 
 // One of the named values, listed in the error in the order given.
@@ -119,6 +131,42 @@ const std::vector<BatchOption> kOptions = {
      "write the picture after the edits as Save Picture does (a BMP in the picture's own "
      "layout, whatever the extension); without -o no program is made",
      "", [](BatchOptions &o, const std::string &v) { o.savePicture = FileName(v); }},
+    {"--machine", "", "FILE",
+     "the machine's GRBL settings for the machining time, as \"$$\" prints them",
+     "GRBL's Shapeoko 3 profile",
+     [](BatchOptions &o, const std::string &v) { o.toolpath.machineFile = FileName(v); }},
+    {"--program", "", "FILE.nc",
+     "read this program in place of a picture: its machining time, and with -o the program "
+     "written again",
+     "", [](BatchOptions &o, const std::string &v) { o.toolpath.programFile = FileName(v); }},
+    {"--dialect", "", "grbl",
+     "write the program in the form GRBL 1.1 takes: the first line without G80, no \" %\" line", "",
+     [](BatchOptions &o, const std::string &v) {
+         o.toolpath.grblDialect = Choice<bool>(v, {{"grbl", true}});
+     }},
+    {"--estimate-only", "", "", "print the machining time without writing a program file", "",
+     [](BatchOptions &o, const std::string &) { o.toolpath.estimateOnly = true; }},
+    {"--relief", "", "FILE.png",
+     "simulate the program and write the carved surface, shaded (light from the upper left); "
+     "the figures go to stderr as \"key: value\" lines",
+     "", [](BatchOptions &o, const std::string &v) { o.relief.relief = FileName(v); }},
+    {"--heightmap", "", "FILE.png",
+     "write the simulated surface as a 16-bit grayscale PNG (white the top of the block, black "
+     "the full depth)",
+     "", [](BatchOptions &o, const std::string &v) { o.relief.heightmap = FileName(v); }},
+    {"--difference", "", "FILE.png",
+     "write where the simulated surface lies deeper (red) or higher (blue) than the picture "
+     "asks by more than 0.001 in",
+     "", [](BatchOptions &o, const std::string &v) { o.relief.difference = FileName(v); }},
+    {"--relief-cells-per-inch", "", "N", "cells per inch of the simulation, 1 to 100000",
+     "the picture's, within 4,000,000 cells; 200 without a picture",
+     [](BatchOptions &o, const std::string &v) {
+         o.relief.cellsPerInch = Checked(ParseReliefCellsPerInch, v);
+     }},
+    {"--sim-cutter", "", "SHAPE", "flat or ball", "ball with --offset ball, otherwise flat",
+     [](BatchOptions &o, const std::string &v) { o.relief.cutter = Checked(ParseSimCutter, v); }},
+    {"--compare", "", "PICTURE", "with --program: the picture the simulated surface is held to", "",
+     [](BatchOptions &o, const std::string &v) { o.relief.compare = FileName(v); }},
     {"--version", "", "", "show the version and end", "",
      [](BatchOptions &o, const std::string &) { o.version = true; }},
     {"--help", "-h", "", "show this text", "",
@@ -233,6 +281,14 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     if (o.help || o.version) {
         return o;
     }
+    if (!o.toolpath.programFile.empty()) {
+        if (!o.picture.empty() || o.noPicture || !o.edits.empty() || !o.savePicture.empty() ||
+            !o.preview.empty()) {
+            throw UsageError("--program reads a program in place of a picture; it cannot go "
+                             "with a picture, --no-picture, --edit, --save-picture or --preview.");
+        }
+        return o;
+    }
     if (o.picture.empty() && !o.noPicture) {
         throw UsageError("No picture given (name one, or use --no-picture; see --help).");
     }
@@ -242,7 +298,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     if (o.noPicture && !o.savePicture.empty()) {
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
     }
-    if (o.output.empty() && o.savePicture.empty()) {
+    if (o.output.empty() && o.savePicture.empty() && !o.toolpath.estimateOnly &&
+        !o.relief.Wanted()) {
         throw UsageError("No output file given (-o OUT.nc).");
     }
     return o;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchRelief.h"
+#include "app/BatchToolpath.h"
 #include "engine/MakeNc.h"
 #include "picture/PictureEdit.h"
 
@@ -26,6 +28,8 @@ struct BatchOptions {
     std::vector<PictureEdit> edits;
     int threshold = 150;
     std::string savePicture;
+    ToolpathOptions toolpath;
+    BatchReliefOptions relief;
     bool help = false;
     bool version = false;
 };

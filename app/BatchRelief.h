@@ -1,6 +1,9 @@
 #pragma once
 // carvemark-batch's simulated relief: the options, and the run after the job.
 
+#include <functional>
+#include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,3 +61,10 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
                                  int lineCount, const BatchReliefJob &job,
                                  const PictureRaster *picture);
+
+// With --program: reads the program file and does the same; the area, depth and cutter are the
+// job's box texts (sizeX, sizeY, depth, cutter), the comparison needs --compare.
+std::string RunReliefOfProgramFile(const BatchReliefOptions &options,
+                                   const std::string &programFile, const std::string &sizeX,
+                                   const std::string &sizeY, const std::string &depth,
+                                   const std::string &cutter, int offsetMode, std::ostream &err);

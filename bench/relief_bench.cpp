@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -118,15 +119,22 @@ int main(int argc, char **argv)
     double job = 1e30;
     double read = 1e30;
     double simulate[2] = {1e30, 1e30};
+    // Processor time of the whole process (all threads), which other work on the machine
+    // disturbs less than the clock on the wall.
+    double jobCpu = 1e30;
+    double simulateCpu[2] = {1e30, 1e30};
     size_t moves = 0;
     for (int round = 0; round < 5; ++round) {
+        const std::clock_t jobStart = std::clock();
         job = std::min(job, BestSeconds(1, [&] { MakeNc(s, BenchInputs(), host); }));
+        jobCpu = std::min(jobCpu, double(std::clock() - jobStart) / CLOCKS_PER_SEC);
         for (int c = 0; c < 2; ++c) {
             SimulationSettings settings;
             settings.cutter = c == 0 ? SimCutter::Flat : SimCutter::Ball;
             settings.cutterRadius = r;
             HeightField field;
             double readOnly = 0;
+            const std::clock_t start = std::clock();
             const double both = BestSeconds(1, [&] {
                 const auto start = std::chrono::steady_clock::now();
                 const ProgramReadResult result = ReadProgram(text);
@@ -136,6 +144,8 @@ int main(int argc, char **argv)
                 SimulateRelief(result.program, grid, settings, field);
             });
             simulate[c] = std::min(simulate[c], both);
+            simulateCpu[c] =
+                std::min(simulateCpu[c], double(std::clock() - start) / CLOCKS_PER_SEC);
             read = std::min(read, readOnly);
         }
     }
@@ -147,6 +157,8 @@ int main(int argc, char **argv)
         std::printf("read and simulate, %s cutter: %.3f s, ratio to the job %.2f (target <= 3, "
                     "%s)\n",
                     names[c], simulate[c], ratio, Verdict(ratio <= 3));
+        std::printf("  processor time, all threads: %.3f s against the job's %.3f s (%.2f)\n",
+                    simulateCpu[c], jobCpu, simulateCpu[c] / jobCpu);
     }
     const double peak = PeakMegabytes();
     std::printf("peak memory of the process: %.1f MB (target < 300, %s)\n", peak,

@@ -84,6 +84,18 @@ int main()
                         "%.1f x), %lld moves planned in %.3f s\n",
                         e.seconds, e.feedOnlySeconds, e.seconds / e.feedOnlySeconds,
                         static_cast<long long>(e.blocks), planner);
+            // As the window and the batch tool do it: read and planned a move at a time.
+            const double streamed = BestSeconds(5, [&] {
+                GrblPlanner p{MachineSettings()};
+                ProgramReader reader([&](const Move &move) { p.Add(move); });
+                for (int i = 0; i < s.NcLineCount; ++i) {
+                    reader.ReadLine(s.NcProgram.Line(i));
+                }
+                e = p.Finish();
+            });
+            std::printf("  read and planned a move at a time, nothing kept: %.3f s (%.2f x the "
+                        "job)\n",
+                        streamed, streamed / job);
         }
     }
 

@@ -8,8 +8,6 @@ namespace {
 constexpr size_t kBlockSize = size_t(1) << 20;
 }
 
-NcProgramStore::NcProgramStore() : slots_(kNcCapacity) {}
-
 char *NcProgramStore::Reserve(size_t size)
 {
     while (block_ < blocks_.size() && used_ + size > blockSizes_[block_]) {
@@ -19,7 +17,8 @@ char *NcProgramStore::Reserve(size_t size)
     if (block_ == blocks_.size()) {
         // A line longer than a block (a very long feed text) gets a block of its own.
         const size_t blockSize = std::max(kBlockSize, size);
-        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        // Left unfilled: its pages are touched only as lines are copied into them.
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
         blockSizes_.push_back(blockSize);
         used_ = 0;
     }
@@ -35,16 +34,21 @@ void NcProgramStore::Store(int index, std::string_view prefix, std::string_view 
         block_ = 0;
         used_ = 0;
     }
+    auto &chunk = chunks_[size_t(index) / kChunkSlots];
+    if (!chunk) {
+        chunk = std::make_unique<std::string_view[]>(kChunkSlots);
+    }
+    std::string_view &slot = chunk[size_t(index) % kChunkSlots];
     const size_t size = prefix.size() + word.size() + text.size();
     if (size == 0) {
-        slots_[index] = std::string_view();
+        slot = std::string_view();
         return;
     }
     char *at = Reserve(size);
     char *end = std::copy(prefix.begin(), prefix.end(), at);
     end = std::copy(word.begin(), word.end(), end);
     std::copy(text.begin(), text.end(), end);
-    slots_[index] = std::string_view(at, size);
+    slot = std::string_view(at, size);
 }
 
 // Whether one more line fits; notes in ProgramFull when it does not.

@@ -1,6 +1,7 @@
 #pragma once
 // The one record of every NC-engine variable, with the program store and its append operations.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,10 +11,12 @@ constexpr int kNcCapacity = 1000000;
 
 // Up to kNcCapacity program lines. The line texts live in large blocks that are allocated once
 // and reused by later programs, so appending costs a copy of the text and no allocation per
-// line, and never moves a line already stored.
+// line, and never moves a line already stored. The slots come in chunks allocated as lines
+// reach them, so a short program costs memory and time for its own lines only, not for the
+// whole capacity.
 class NcProgramStore {
 public:
-    NcProgramStore();
+    NcProgramStore() = default;
     NcProgramStore(const NcProgramStore &) = delete;
     NcProgramStore &operator=(const NcProgramStore &) = delete;
 
@@ -21,12 +24,19 @@ public:
     // starts a new program: the text blocks are reused from their start.
     void Store(int index, std::string_view prefix, std::string_view word, std::string_view text);
     // The text of slot index; empty for a slot never stored.
-    std::string_view Line(int index) const { return slots_[index]; }
+    std::string_view Line(int index) const
+    {
+        const auto &chunk = chunks_[size_t(index) / kChunkSlots];
+        return chunk ? chunk[size_t(index) % kChunkSlots] : std::string_view();
+    }
 
 private:
+    static constexpr size_t kChunkSlots = size_t(1) << 14;
+    static constexpr size_t kChunks = (kNcCapacity + kChunkSlots - 1) / kChunkSlots;
+
     char *Reserve(size_t size);
 
-    std::vector<std::string_view> slots_;
+    std::array<std::unique_ptr<std::string_view[]>, kChunks> chunks_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<size_t> blockSizes_;
     size_t block_ = 0;

@@ -147,7 +147,7 @@ private:
     jpeg_decompress_struct *cinfo_;
 };
 
-std::string Quoted(const std::string &path)
+std::string QuotedPath(const std::string &path)
 {
     return "\"" + path + "\"";
 }
@@ -159,16 +159,27 @@ void JpegBitmap::Decode(const std::string &path)
     RefuseSpecialFile(path);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw PictureError("Cannot open the picture " + Quoted(path) + ": " +
+        throw PictureError("Cannot open the picture " + QuotedPath(path) + ": " +
                            file.errorString().toStdString() + ".");
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw PictureError("Cannot read the picture " + Quoted(path) + ": " +
-                           file.errorString().toStdString() + ".");
+    // A regular file is mapped rather than copied: its pages come from the page cache as the
+    // decoder reaches them, with no second copy of the file to touch.
+    QByteArray data;
+    const unsigned char *bytes = nullptr;
+    qint64 size = file.size();
+    if (size > 0) {
+        bytes = file.map(0, size);
     }
-    file.close();
-    const std::string failed = "Cannot load the JPEG picture " + Quoted(path) + ": ";
+    if (bytes == nullptr) {
+        data = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            throw PictureError("Cannot read the picture " + QuotedPath(path) + ": " +
+                               file.errorString().toStdString() + ".");
+        }
+        bytes = reinterpret_cast<const unsigned char *>(data.constData());
+        size = data.size();
+    }
+    const std::string failed = "Cannot load the JPEG picture " + QuotedPath(path) + ": ";
 
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -181,9 +192,7 @@ void JpegBitmap::Decode(const std::string &path)
     DecompressGuard guard(&cinfo);
 
     Frame frame;
-    const Outcome started =
-        Start(&cinfo, &err, reinterpret_cast<const unsigned char *>(data.constData()),
-              static_cast<unsigned long>(data.size()), &frame);
+    const Outcome started = Start(&cinfo, &err, bytes, static_cast<unsigned long>(size), &frame);
     if (started == Outcome::Failed) {
         throw PictureError(failed + err.message + ".");
     }

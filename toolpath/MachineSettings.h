@@ -23,6 +23,10 @@ const double *SettingByNumber(const MachineSettings &settings, int number);
 // The ten numbers in the order a controller prints them: 100 101 102 110 111 112 120 121 122 11.
 constexpr int kMachineSettingNumbers[10] = {100, 101, 102, 110, 111, 112, 120, 121, 122, 11};
 
+// A setting's value as text, the shortest that reads back the same, with a full stop whatever
+// the locale ("87.489", "5000", "0.02").
+std::string SettingText(double value);
+
 // Whether a value can stand for that setting: positive and finite (all ten must be).
 bool SettingValueUsable(double value);
 

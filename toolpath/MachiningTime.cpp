@@ -353,6 +353,24 @@ private:
 
 } // namespace
 
+struct GrblPlanner::Impl : Planner {
+    using Planner::Planner;
+};
+
+GrblPlanner::GrblPlanner(const MachineSettings &machine) : impl_(std::make_unique<Impl>(machine)) {}
+
+GrblPlanner::~GrblPlanner() = default;
+
+void GrblPlanner::Add(const Move &move)
+{
+    impl_->Add(move);
+}
+
+MachiningEstimate GrblPlanner::Finish()
+{
+    return impl_->Finish();
+}
+
 MachiningEstimate EstimateMachiningTime(const ProgramMoves &program, const MachineSettings &machine)
 {
     Planner planner(machine);

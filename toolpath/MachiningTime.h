@@ -2,6 +2,7 @@
 // How long a controller takes for a program: GRBL 1.1's motion planner, computed move by move.
 
 #include <cstdint>
+#include <memory>
 
 #include "toolpath/MachineSettings.h"
 #include "toolpath/Moves.h"
@@ -28,3 +29,22 @@ constexpr double kIdleLockSeconds = 0.025;
 // Feed moves need a feed above zero (the reader sees to that).
 MachiningEstimate EstimateMachiningTime(const ProgramMoves &program,
                                         const MachineSettings &machine);
+
+// The same, a move at a time, so that a program read line by line is planned without keeping
+// its moves.
+class GrblPlanner {
+public:
+    explicit GrblPlanner(const MachineSettings &machine);
+    ~GrblPlanner();
+    GrblPlanner(const GrblPlanner &) = delete;
+    GrblPlanner &operator=(const GrblPlanner &) = delete;
+
+    // The next move of the program.
+    void Add(const Move &move);
+    // The estimate of the moves added, the machine brought to rest after the last.
+    MachiningEstimate Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -135,6 +135,10 @@ struct ProgramReader::Words {
 
 ProgramReader::ProgramReader() = default;
 
+ProgramReader::ProgramReader(std::function<void(const Move &)> onMove) : onMove_(std::move(onMove))
+{
+}
+
 ProgramReader::ProgramReader(ProgramMoves &&reuse)
 {
     result_.program.moves = std::move(reuse.moves);
@@ -465,7 +469,11 @@ void ProgramReader::AddMove(double x, double y, double z, bool rapid)
     m.rapid = rapid;
     m.stopBefore = stopPending_;
     stopPending_ = false;
-    result_.program.moves.push_back(m);
+    if (onMove_) {
+        onMove_(m);
+    } else {
+        result_.program.moves.push_back(m);
+    }
     result_.program.endsWithStop = false;
     x_ = x;
     y_ = y;

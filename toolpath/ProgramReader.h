@@ -2,6 +2,7 @@
 // Program text read back into moves: the G-code words Carvemark writes and their common family.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     // Reads into the room of an earlier result's moves (their values are dropped), so that
     // reading a program again allocates nothing.
     explicit ProgramReader(ProgramMoves &&reuse);
+    // Hands every move to onMove as it is read instead of keeping it: the result's moves stay
+    // empty (the work zero and the end are kept).
+    explicit ProgramReader(std::function<void(const Move &)> onMove);
 
     // Makes room for this many moves at once (a program of n lines has at most n moves).
     void ReserveMoves(size_t moves);
@@ -59,6 +63,7 @@ private:
     void AddMove(double x, double y, double z, bool rapid);
 
     ProgramReadResult result_;
+    std::function<void(const Move &)> onMove_;
     int lineNumber_ = 0;
     bool failed_ = false;
     uint32_t warned_ = 0;

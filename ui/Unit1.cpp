@@ -30,6 +30,7 @@
 
 #include "engine/EngineState.h"
 #include "preview/MillcutImage.h"
+#include "ui/AppIcon.h"
 #include "ui/ExceptionBox.h"
 #include "ui/ImageBox.h"
 
@@ -60,27 +61,6 @@ public:
         return true;
     }
 };
-
-QIcon CarvemarkIcon()
-{
-    // A cutter over a carved groove, drawn at the two icon sizes.
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        const double u = size / 16.0;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(128, 128, 128));
-        p.drawRect(QRectF(6 * u, 1 * u, 4 * u, 9 * u));
-        p.setBrush(QColor(0, 0, 128));
-        p.drawEllipse(QRectF(6 * u, 8 * u, 4 * u, 4 * u));
-        p.setBrush(QColor(128, 64, 0));
-        p.drawRect(QRectF(0, 12 * u, 16 * u, 4 * u));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 // The picture with every pixel opaque and its colour bytes kept, as the engine reads it.
 QImage OpaquePicture(const QImage &image)
@@ -123,6 +103,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     ConnectHandlers();
     BuildSimulate();
     BuildHabits();
+    BuildMachineParts();
     FormCreate();
 }
 

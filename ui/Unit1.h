@@ -14,6 +14,7 @@
 #include "engine/MakeNc.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
+#include "toolpath/MachineSettings.h"
 #include "ui/Dialogs.h"
 #include "ui/SimulateLink.h"
 
@@ -33,6 +34,7 @@ class QPrinter;
 class ImageBox;
 class SimulateWindow;
 class JpegBitmap;
+class MachineDialog;
 class MillcutBitmap;
 struct EngineState;
 
@@ -107,6 +109,9 @@ public:
     // Habits of a desktop program: loading a named or dropped picture, undoing the last edit,
     // the area's proportions, stopping a job.
     void LoadPictureFrom(const QString &fileName);
+    // A picture named outside the dialog (dropped, or on the command line) loaded as Load
+    // Picture loads a chosen one; a picture that cannot be loaded shows in the exception box.
+    void OpenNamedPicture(const QString &path);
     void Undo1Click();
     void SizeYFromPicture1Click();
     void Stop1Click();
@@ -183,6 +188,21 @@ public:
     QLabel *StatusText = nullptr;
     QLabel *ProportionsNote = nullptr;
 
+    // The machine and the machining time (Unit1Machine.cpp).
+    void Machine1Click();
+    void SaveCNCforGRBL1Click();
+    // Reads the program in the store and shows its machining time on the machine in Edit11.
+    void UpdateMachiningTime();
+    const MachineSettings &Machine() const { return machine_; }
+    QAction *SaveCNCforGRBL1 = nullptr;
+    QAction *Machine1 = nullptr;
+    QLabel *Label15 = nullptr;
+    QLineEdit *Edit11 = nullptr;
+    // Shows the Machine dialog; true when the user accepted it. Tests answer it in its place.
+    std::function<bool(MachineDialog &)> RunMachineDialog;
+    FileDialogState MachineSettingsDialog1;
+    FileDialogState SaveGrblDialog1;
+
     // The file dialogs keep their name, filter and default extension between uses; each save
     // command has its own, so none proposes another's name.
     FileDialogState OpenPictureDialog1;
@@ -213,6 +233,7 @@ private:
 
     void BuildControls();
     void BuildMenu();
+    void BuildMachineParts();
     void ConnectHandlers();
     void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
@@ -258,6 +279,7 @@ private:
     bool jobRunning_ = false;
     bool closeRequested_ = false;
     bool activeOnce_ = false;
+    MachineSettings machine_;
     LastJobValues lastJob_;
     QPointer<SimulateWindow> simulateWindow_;
 

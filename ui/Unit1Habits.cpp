@@ -146,6 +146,11 @@ void TForm1::dropEvent(QDropEvent *event)
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
+    OpenNamedPicture(path);
+}
+
+void TForm1::OpenNamedPicture(const QString &path)
+{
     // As Load Picture: the next Load Picture proposes it, and its folder is remembered.
     Guarded([&] {
         OpenPictureDialog1.fileName = QFileInfo(path).absoluteFilePath();

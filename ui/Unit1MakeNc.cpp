@@ -48,6 +48,8 @@ void TForm1::MakeNC1Click()
         if (outcome.result != MakeNcResult::Refused)
             programUnsaved_ = outcome.result != MakeNcResult::Abandoned &&
                               outcome.result != MakeNcResult::BadText;
+        if (outcome.result != MakeNcResult::Abandoned)
+            UpdateMachiningTime();
         if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty())
             ShowMessage(QString::fromStdString(outcome.message));
     });

@@ -140,7 +140,7 @@ TEST_F(BadInputTest, TextsTheBoxesAcceptButAJobCannotUse)
             continue;
         }
         EXPECT_EQ(status, kBatchOk) << err.str();
-        EXPECT_EQ(err.str(), "");
+        EXPECT_TRUE(OnlyEstimateLine(err.str())) << err.str();
         const std::string program = ReadFile(dir / "old.nc");
         const std::string head = "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
                                  "G00 Z 0.2\r\nG00 X0.001 Y0.001\r\n";

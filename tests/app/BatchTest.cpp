@@ -30,7 +30,7 @@ TEST_F(BatchTest, WritesTheEightLineProgramsByteForByte)
     EXPECT_EQ(ReadFile(dir / "b.nc"),
               "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1.8e3\r\nN40 M03 F15.0\r\n"
               "N50 G00 Z.99\r\nN60 G00 X0 Y0\r\nN70 M30\r\n %\r\n");
-    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(OnlyEstimateLine(err.str())) << err.str();
 }
 
 // A BMP picture black from column 100 to 249 of 300, over an area 0.3 inch wide.
@@ -104,9 +104,9 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
         image.setPixel(x, 0, x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     }
     ASSERT_TRUE(image.save(QString::fromStdString(Path("comb.bmp")), "BMP"));
-    const std::string command = std::string(CARVEMARK_BATCH_EXE) + " " + Path("comb.bmp") +
-                                " -o " + Path("long.nc") +
-                                " --size-x 0.02 --size-y 20 --cutter 0.0005 2>" + Path("err.txt");
+    const std::string command = std::string(CARVEMARK_BATCH_EXE) + " " + Path("comb.bmp") + " -o " +
+                                Path("long.nc") + " --size-x 0.02 --size-y 20 --cutter 0.0005 2>" +
+                                Path("err.txt");
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -114,9 +114,10 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
     const std::string end = "\r\nG00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n";
     ASSERT_GT(program.size(), end.size());
     EXPECT_EQ(program.substr(program.size() - end.size()), end);
-    EXPECT_EQ(ReadFile(dir / "err.txt").rfind("carvemark-batch: The program reached 1,000,000 "
-                                              "lines and was cut short",
-                                              0),
+    EXPECT_EQ(ReadFile(dir / "err.txt")
+                  .rfind("carvemark-batch: The program reached 1,000,000 "
+                         "lines and was cut short",
+                         0),
               0u);
 
     const std::string help = std::string(CARVEMARK_BATCH_EXE) + " --help >" + Path("help.txt");
@@ -131,11 +132,10 @@ TEST_F(BatchTest, AnInterruptedRunWritesNothing)
     std::ofstream(dir / "old.nc") << "older program";
     const BatchInterrupt interrupt = SIGINT;
     std::ostringstream out, err;
-    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--preview", Path("p.bmp")}, out,
-                       err, false, &interrupt),
+    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--preview", Path("p.bmp")}, out, err,
+                       false, &interrupt),
               kBatchInterrupted);
-    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--no-horizontal",
-                        "--no-vertical"},
+    EXPECT_EQ(RunBatch({"--no-picture", "-o", Path("old.nc"), "--no-horizontal", "--no-vertical"},
                        out, err, false, &interrupt),
               kBatchInterrupted);
     EXPECT_EQ(err.str(), "");
@@ -154,8 +154,8 @@ TEST_F(BatchTest, ExecutableEndsByTheSignalThatInterruptsIt)
         ASSERT_GE(child, 0);
         if (child == 0) {
             execl(CARVEMARK_BATCH_EXE, CARVEMARK_BATCH_EXE, "--no-picture", "-o",
-                  Path("out.nc").c_str(), "--size-x", "100", "--size-y", "100", "--cutter",
-                  "0.015", static_cast<char *>(nullptr));
+                  Path("out.nc").c_str(), "--size-x", "100", "--size-y", "100", "--cutter", "0.015",
+                  static_cast<char *>(nullptr));
             _exit(127);
         }
         usleep(300000);
@@ -172,6 +172,18 @@ TEST_F(BatchTest, HelpListsEveryOptionOfTheTable)
 {
     EXPECT_EQ(Run({"--help"}), kBatchOk);
     const std::string help = out.str();
+    // The help texts with their line breaks taken out.
+    std::string unwrapped;
+    for (size_t i = 0; i < help.size(); ++i) {
+        if (help[i] == '\n') {
+            while (i + 1 < help.size() && help[i + 1] == ' ') {
+                ++i;
+            }
+            unwrapped += ' ';
+        } else {
+            unwrapped += help[i];
+        }
+    }
     for (const BatchOption &option : BatchOptionTable()) {
         SCOPED_TRACE(option.name);
         std::string names = *option.alias ? std::string(option.alias) + ", " : std::string();
@@ -179,9 +191,13 @@ TEST_F(BatchTest, HelpListsEveryOptionOfTheTable)
         if (*option.argument) {
             names += std::string(" ") + option.argument;
         }
-        EXPECT_NE(help.find("\n  " + names + " "), std::string::npos);
+        // The text follows on the same line, or on the next one after a long name.
+        const size_t at = help.find("\n  " + names);
+        ASSERT_NE(at, std::string::npos);
+        const char after = help[at + 3 + names.size()];
+        EXPECT_TRUE(after == ' ' || after == '\n');
         if (*option.byDefault) {
-            EXPECT_NE(help.find(std::string("(default ") + option.byDefault + ")"),
+            EXPECT_NE(unwrapped.find(std::string("(default ") + option.byDefault + ")"),
                       std::string::npos);
         }
     }

@@ -97,7 +97,7 @@ TEST_F(BatchPreview, WritesTheJobsMillcutPictureAtTheChosenTilt)
             }
         }
         ASSERT_EQ(RunJob(options), kBatchOk) << err.str();
-        EXPECT_EQ(err.str(), "");
+        EXPECT_TRUE(OnlyEstimateLine(err.str())) << err.str();
         const std::string bytes = ReadFile(path);
         ASSERT_EQ(bytes.size(), 240062u);
         EXPECT_EQ(bytes == WindowPreview(c.tilt), true);

@@ -18,6 +18,13 @@ protected:
         return RunBatch(args, out, err, false);
     }
 
+    // Whether text is the one line every job ends with on stderr, its machining time, and
+    // nothing else.
+    static bool OnlyEstimateLine(const std::string &text)
+    {
+        return text.rfind("machining time ", 0) == 0 && text.find('\n') == text.size() - 1;
+    }
+
     std::ostringstream out;
     std::ostringstream err;
 };

@@ -141,3 +141,29 @@ TEST(MachiningTime, RoundsTargetsToWholeSteps)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MachiningTime, PlansMovesAsTheyAreRead)
+{
+    // Read and planned a move at a time, nothing kept: the same figures.
+    const std::string program = ReferenceFile("z-steps-inch.nc");
+    GrblPlanner planner(MachineSettings{});
+    ProgramReader reader([&](const Move &move) { planner.Add(move); });
+    size_t start = 0;
+    while (start < program.size()) {
+        const size_t end = std::min(program.find('\n', start), program.size());
+        reader.ReadLine(std::string_view(program).substr(start, end - start));
+        start = end + 1;
+    }
+    const ProgramReadResult read = reader.Finish();
+    EXPECT_EQ(read.error, "");
+    EXPECT_TRUE(read.program.moves.empty());
+    const MachiningEstimate streamed = planner.Finish();
+    const MachiningEstimate whole = Estimate(program);
+    EXPECT_EQ(streamed.seconds, whole.seconds);
+    EXPECT_EQ(streamed.feedOnlySeconds, whole.feedOnlySeconds);
+    EXPECT_EQ(streamed.blocks, 400);
+}
+
+} // namespace

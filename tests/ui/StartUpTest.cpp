@@ -201,7 +201,8 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
     };
     EXPECT_EQ(texts(form->File1),
               QStringList({"LoadPicture1=&Load Picture", "SavePicture1=Save &Picture",
-                           "SaveCNC1=&Save CNC", "SaveMillcutPicture1=Save &Millcut Picture",
+                           "SaveCNC1=&Save CNC", "SaveCNCforGRBL1=Save CNC for &GRBL...",
+                           "Machine1=Mac&hine...", "SaveMillcutPicture1=Save &Millcut Picture",
                            "PrintMillcutPicture1=P&rint Millcut Picture", "=", "Quit1=&Quit"}));
     EXPECT_EQ(texts(form->ImageEdit1),
               QStringList({"ConverttoGrayscale1=Convert to &Grayscale", "Invert1=&Invert",

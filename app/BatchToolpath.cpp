@@ -1,0 +1,154 @@
+#include "app/BatchToolpath.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <sys/stat.h>
+
+#include "engine/EngineState.h"
+#include "fileio/AtomicFile.h"
+#include "toolpath/EstimateText.h"
+#include "toolpath/GrblForm.h"
+#include "toolpath/MachiningTime.h"
+#include "toolpath/ProgramReader.h"
+
+namespace {
+
+// A program of a million lines is about 40 MB; anything far larger is not one of ours.
+constexpr long long kLargestProgramFile = 512LL << 20;
+constexpr long long kLargestSettingsFile = 1 << 20;
+
+// Reads a whole regular file (pipes and devices are refused: their reading may never end).
+// Returns empty, or what went wrong.
+std::string ReadWholeFile(const std::string &path, long long largest, std::string &text)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return path + ": " + std::strerror(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return path + ": not a regular file";
+    }
+    if (info.st_size > largest) {
+        return path + ": too large";
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return path + ": " + std::strerror(errno);
+    }
+    text.resize(size_t(info.st_size));
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (in.bad()) {
+        return path + ": cannot be read";
+    }
+    return {};
+}
+
+void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine, std::ostream &err)
+{
+    if (!read.error.empty()) {
+        err << NoEstimateLine(read.error) << "\n";
+        return;
+    }
+    err << EstimateLine(EstimateMachiningTime(read.program, machine)) << "\n";
+}
+
+} // namespace
+
+std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine)
+{
+    machine = MachineSettings();
+    if (options.machineFile.empty()) {
+        return {};
+    }
+    std::string text;
+    std::string error = ReadWholeFile(options.machineFile, kLargestSettingsFile, text);
+    if (!error.empty()) {
+        return error;
+    }
+    const MachineSettingsReadResult read = ReadMachineSettings(text);
+    if (!read.error.empty()) {
+        return options.machineFile + ": " + read.error;
+    }
+    machine = read.settings;
+    return {};
+}
+
+void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, std::ostream &err)
+{
+    // The moves go straight to the planner: nothing of the size of the program is kept.
+    GrblPlanner planner(machine);
+    ProgramReader reader([&](const Move &move) { planner.Add(move); });
+    for (int i = 0; i < s.NcLineCount; ++i) {
+        if (!reader.ReadLine(s.NcProgram.Line(i))) {
+            break;
+        }
+    }
+    const ProgramReadResult read = reader.Finish();
+    if (!read.error.empty()) {
+        err << NoEstimateLine(read.error) << "\n";
+        return;
+    }
+    err << EstimateLine(planner.Finish()) << "\n";
+}
+
+std::string SaveGrblCncFile(const EngineState &s, const std::string &path)
+{
+    AtomicFile file(path);
+    WriteGrblForm(
+        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+        [&](std::string_view bytes) { file.Write(bytes); });
+    return file.Commit().error;
+}
+
+int RunProgramFile(const ToolpathOptions &options, const MachineSettings &machine,
+                   const std::string &output, std::ostream &err)
+{
+    std::string text;
+    const std::string error = ReadWholeFile(options.programFile, kLargestProgramFile, text);
+    if (!error.empty()) {
+        err << "carvemark-batch: " << error << "\n";
+        return 1;
+    }
+    const ProgramReadResult read = ReadProgram(text);
+    for (const ControllerWarning &warning : read.warnings) {
+        err << "carvemark-batch: warning: " << warning.text << "\n";
+    }
+    const bool writes = !output.empty() && !options.estimateOnly;
+    if (writes) {
+        // The lines as read, each ended by CR LF; in GRBL form without G80 and "%".
+        std::vector<std::string_view> lines;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            std::string_view line(text.data() + start, end - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            lines.push_back(line);
+            start = end + 1;
+        }
+        AtomicFile file(output);
+        if (options.grblDialect) {
+            WriteGrblForm(
+                int(lines.size()), [&](int i) { return lines[size_t(i)]; },
+                [&](std::string_view bytes) { file.Write(bytes); });
+        } else {
+            for (std::string_view line : lines) {
+                file.Write(line);
+                file.Write("\r\n");
+            }
+        }
+        const std::string failure = file.Commit().error;
+        if (!failure.empty()) {
+            err << "carvemark-batch: " << failure << "\n";
+            return 1;
+        }
+    }
+    PrintEstimate(read, machine, err);
+    return read.error.empty() || writes ? 0 : 1;
+}

@@ -1,0 +1,225 @@
+// Times carvemark-batch as whole processes, start-up included: a job on a 20 x 20 picture against
+// `carvemark-batch --help`, and a ball-mill job on a 3000 x 2250 grayscale photograph against
+// djpeg decoding the same file the way Carvemark must (236 grays, as a BMP).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kRounds = 15;
+constexpr double kSmallTarget = 1.5;
+constexpr double kPhotoTarget = 1.3;
+constexpr int kPhotoWidth = 3000;
+constexpr int kPhotoHeight = 2250;
+
+const char *Verdict(bool ok)
+{
+    return ok ? "met" : "NOT MET";
+}
+
+double Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Times {
+    double wall = 1e30; // fastest run, seconds
+    double cpu = 1e30;  // fewest user + system seconds of a run
+};
+
+// Runs the command once with its output thrown away; exits the benchmark if it fails.
+void RunOnce(const std::vector<std::string> &command, Times &times)
+{
+    std::vector<char *> argv;
+    for (const std::string &word : command) {
+        argv.push_back(const_cast<char *>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const double start = Now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double wall = Now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+        std::exit(1);
+    }
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    times.wall = std::min(times.wall, wall);
+    times.cpu = std::min(times.cpu, cpu);
+}
+
+void WriteFile(const std::string &path, const unsigned char *data, size_t size)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+void PutLe(std::vector<unsigned char> &bytes, size_t at, uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        bytes[at + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+// A 20 x 20 24-bit BMP with a diagonal gradient.
+void WriteSmallBmp(const std::string &path)
+{
+    constexpr int kSide = 20;
+    constexpr int kRowBytes = (kSide * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> bytes(54 + size_t(kRowBytes) * kSide);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    PutLe(bytes, 2, uint32_t(bytes.size()), 4);
+    PutLe(bytes, 10, 54, 4);
+    PutLe(bytes, 14, 40, 4);
+    PutLe(bytes, 18, kSide, 4);
+    PutLe(bytes, 22, kSide, 4);
+    PutLe(bytes, 26, 1, 2);
+    PutLe(bytes, 28, 24, 2);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const auto level = static_cast<unsigned char>((x + y) * 255 / (2 * kSide - 2));
+            for (int c = 0; c < 3; ++c) {
+                bytes[54 + size_t(y) * kRowBytes + size_t(x) * 3 + size_t(c)] = level;
+            }
+        }
+    }
+    WriteFile(path, bytes.data(), bytes.size());
+}
+
+// A grayscale photograph as a camera would save it (quality 90): soft shading, a dark face-like
+// disc, blocks of light, fine grain, so the file has the detail of a real photograph.
+void WritePhotoJpeg(const std::string &path)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = kPhotoWidth;
+    cinfo.image_height = kPhotoHeight;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(kPhotoWidth);
+    uint32_t seed = 7;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        const double v = double(y) / kPhotoHeight;
+        for (int x = 0; x < kPhotoWidth; ++x) {
+            const double u = double(x) / kPhotoWidth;
+            double level = 128 + 70 * std::sin(7.0 * u + 3.0 * v) * std::cos(5.0 * v - 2.0 * u);
+            if ((u - 0.4) * (u - 0.4) + (v - 0.5) * (v - 0.5) < 0.04) {
+                level -= 60;
+            }
+            if ((x / 400 + y / 300) % 3 == 0) {
+                level += 30;
+            }
+            seed = seed * 1664525u + 1013904223u;
+            level += double(seed >> 24) / 255.0 * 24 - 12;
+            row[size_t(x)] = static_cast<unsigned char>(std::clamp(int(level), 0, 255));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    WriteFile(path, buffer, size);
+    std::free(buffer);
+    jpeg_destroy_compress(&cinfo);
+}
+
+void Report(const char *what, const Times &job, const Times &reference, double target)
+{
+    const double ratio = job.wall / reference.wall;
+    std::printf("%s: %.1f ms against %.1f ms (CPU %.1f ms against %.1f ms)\n", what, job.wall * 1e3,
+                reference.wall * 1e3, job.cpu * 1e3, reference.cpu * 1e3);
+    std::printf("ratio: %.2f (target <= %.1f, %s); by CPU time %.2f\n", ratio, target,
+                Verdict(ratio <= target), job.cpu / reference.cpu);
+}
+
+} // namespace
+
+// "process_bench FOLDER" leaves the pictures in FOLDER, for a profiler.
+int main(int argc, char **argv)
+{
+    char folderName[] = "/tmp/carvemark-process-bench-XXXXXX";
+    const bool keep = argc >= 2;
+    if (!keep && mkdtemp(folderName) == nullptr) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::string folder = keep ? argv[1] : folderName;
+    const std::string small = folder + "/small.bmp";
+    const std::string photo = folder + "/photo.jpg";
+    const std::string program = folder + "/out.nc";
+    WriteSmallBmp(small);
+    WritePhotoJpeg(photo);
+
+    const std::string batch = CARVEMARK_BATCH;
+    const std::vector<std::string> help = {batch, "--help"};
+    const std::vector<std::string> smallJob = {batch, small, "-o", program};
+    const std::vector<std::string> djpeg = {CARVEMARK_DJPEG, "-colors",   "236", "-bmp",
+                                            "-outfile",      "/dev/null", photo};
+    const std::vector<std::string> photoJob = {batch, photo,      "-o", program,    "--size-x",
+                                               "4",   "--size-y", "3",  "--offset", "ball"};
+
+    // The commands take turns, round after round, so that whatever else the machine is doing
+    // weighs on all of them alike; the fastest run of each counts.
+    Times helpTimes, smallTimes, djpegTimes, photoTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        RunOnce(help, helpTimes);
+        RunOnce(smallJob, smallTimes);
+        RunOnce(djpeg, djpegTimes);
+        RunOnce(photoJob, photoTimes);
+    }
+    Report("20 x 20 picture, defaults, against --help", smallTimes, helpTimes, kSmallTarget);
+    Report("3000 x 2250 grayscale JPEG, 4 x 3 in, ball mill, against djpeg", photoTimes, djpegTimes,
+           kPhotoTarget);
+
+    if (keep) {
+        return 0;
+    }
+    unlink(small.c_str());
+    unlink(photo.c_str());
+    unlink(program.c_str());
+    rmdir(folder.c_str());
+    return 0;
+}

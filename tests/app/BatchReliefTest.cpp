@@ -1,0 +1,101 @@
+// carvemark-batch's simulated relief: the figures on stderr, the three files, the same surface
+// from a saved program with --program, and the options' errors.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "tests/support/BatchRun.h"
+
+namespace {
+
+class BatchReliefTest : public BatchTestBase {
+protected:
+    // A 40 x 25 picture: white on the left half, black on the right.
+    std::string HalfBlack()
+    {
+        QImage image(40, 25, QImage::Format_RGB32);
+        for (int y = 0; y < 25; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                image.setPixel(x, y, x < 20 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+            }
+        }
+        EXPECT_TRUE(image.save(QString::fromStdString(Path("half.bmp")), "BMP"));
+        return Path("half.bmp");
+    }
+
+    static std::string Bytes(const std::string &path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+};
+
+} // namespace
+
+TEST_F(BatchReliefTest, PrintsTheFiguresAndWritesTheFiles)
+{
+    const std::string picture = HalfBlack();
+    ASSERT_EQ(Run({picture, "-o", Path("half.nc"), "--relief", Path("relief.png"), "--heightmap",
+                   Path("height.png"), "--difference", Path("difference.png")}),
+              0)
+        << err.str();
+    const std::string e = err.str();
+    // 40 pixels on 4 inches: 10 cells per inch; the area grown by the radius 0.0625.
+    EXPECT_EQ(e.rfind("relief cutter: flat, radius 0.0625 in\n"
+                      "relief cells: 41 x 26 at 10 per inch\n"
+                      "deepest cut: -0.2000 in\n",
+                      0),
+              0u)
+        << e;
+    EXPECT_NE(e.find("\ngouge largest: 0.2000 in\n"), std::string::npos) << e;
+    EXPECT_NE(e.find("\nrapid cuts: 0\n"), std::string::npos) << e;
+    EXPECT_EQ(QImage(QString::fromStdString(Path("relief.png"))).size(), QSize(41, 26));
+    EXPECT_EQ(QImage(QString::fromStdString(Path("difference.png"))).size(), QSize(41, 26));
+    const QImage height(QString::fromStdString(Path("height.png")));
+    EXPECT_EQ(height.format(), QImage::Format_Grayscale16);
+    EXPECT_EQ(height.text("CellsPerInch"), "10");
+    EXPECT_EQ(height.text("OriginX"), "-0.0625");
+    EXPECT_EQ(height.text("OriginY"), "2.5625");
+
+    // The saved program, read back with --program and held to the same picture: the same
+    // surface and figures.
+    const std::string relief = Bytes(Path("relief.png"));
+    ASSERT_EQ(Run({"--program", Path("half.nc"), "--compare", picture, "--relief",
+                   Path("again.png"), "--relief-cells-per-inch", "10"}),
+              0)
+        << err.str();
+    EXPECT_EQ(Bytes(Path("again.png")), relief);
+    EXPECT_EQ(err.str().rfind(e.substr(0, e.find("rapid cuts")), 0), 0u) << err.str();
+}
+
+TEST_F(BatchReliefTest, RefusesBadValues)
+{
+    const std::string picture = HalfBlack();
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--relief-cells-per-inch", "0"},
+         "carvemark-batch: --relief-cells-per-inch takes a whole number from 1 to 100000, not "
+         "\"0\".\n"},
+        {{"--sim-cutter", "round"},
+         "carvemark-batch: --sim-cutter takes flat or ball, not \"round\".\n"},
+        {{"--relief", ""}, "carvemark-batch: --relief needs a file name.\n"},
+        {{"--relief-cells-per-inch", "5000", "--relief", Path("big.png")},
+         "carvemark-batch: The relief grid of 20625 x 13125 cells is larger than 16000000 "
+         "cells; choose fewer cells per inch.\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {picture};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(Run(args), 1);
+        EXPECT_EQ(err.str(), c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("big.png")));
+}

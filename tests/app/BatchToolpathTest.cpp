@@ -1,0 +1,162 @@
+// carvemark-batch and the machining time: the estimate after every job, --machine, --program,
+// --estimate-only and --dialect grbl.
+
+#include "app/Batch.h"
+#include "tests/support/BatchRun.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "toolpath/EstimateText.h"
+#include "toolpath/MachiningTime.h"
+#include "toolpath/ProgramReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEightLines = "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
+                                "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n";
+const std::string kEightLinesGrbl = "G20 G40 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
+                                    "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n";
+
+void WriteFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The estimate line of a program text on a machine, computed without the batch tool.
+std::string EstimateOf(const std::string &program, const MachineSettings &machine = {})
+{
+    const ProgramReadResult read = ReadProgram(program);
+    EXPECT_EQ(read.error, "");
+    return EstimateLine(EstimateMachiningTime(read.program, machine)) + "\n";
+}
+
+} // namespace
+
+using BatchToolpathTest = BatchTestBase;
+
+TEST_F(BatchToolpathTest, PrintsTheEstimateAfterEveryJob)
+{
+    const std::vector<std::string> job = {"--no-picture", "--size-x", "1",  "--size-y",  "0.5",
+                                          "--feed",       "60",       "-o", Path("a.nc")};
+    ASSERT_EQ(Run(job), kBatchOk) << err.str();
+    const std::string program = ReadFile(dir / "a.nc");
+    EXPECT_EQ(err.str(), EstimateOf(program));
+    EXPECT_EQ(err.str().rfind("machining time ", 0), 0u);
+    EXPECT_NE(err.str().find(" s, GRBL planner); length/feed alone "), std::string::npos);
+
+    // On another machine: its own figures.
+    WriteFile(dir / "machine.txt", "Grbl 1.1h ['$' for help]\r\n$120=50.000\r\n$121=50.000\r\n"
+                                   "$122=20.000 (z accel)\r\nok\r\n");
+    std::vector<std::string> slow = job;
+    slow.insert(slow.end(), {"--machine", Path("machine.txt")});
+    ASSERT_EQ(Run(slow), kBatchOk) << err.str();
+    MachineSettings machine;
+    machine.accelMmPerS2[0] = machine.accelMmPerS2[1] = 50;
+    machine.accelMmPerS2[2] = 20;
+    EXPECT_EQ(err.str(), EstimateOf(program, machine));
+    EXPECT_NE(err.str(), EstimateOf(program));
+
+    // --estimate-only: the same line, no program file.
+    ASSERT_EQ(Run({"--no-picture", "--size-x", "1", "--size-y", "0.5", "--feed", "60",
+                   "--estimate-only"}),
+              kBatchOk);
+    EXPECT_EQ(err.str(), EstimateOf(program));
+    ASSERT_EQ(Run({"--no-picture", "--estimate-only", "-o", Path("b.nc")}), kBatchOk);
+    EXPECT_FALSE(fs::exists(dir / "b.nc"));
+}
+
+TEST_F(BatchToolpathTest, WritesTheGrblFormOnlyWhenAsked)
+{
+    ASSERT_EQ(Run({"--no-picture", "--no-horizontal", "--no-vertical", "-o", Path("a.nc")}), 0);
+    EXPECT_EQ(ReadFile(dir / "a.nc"), kEightLines);
+    ASSERT_EQ(Run({"--no-picture", "--no-horizontal", "--no-vertical", "-o", Path("g.nc"),
+                   "--dialect", "grbl"}),
+              0);
+    EXPECT_EQ(ReadFile(dir / "g.nc"), kEightLinesGrbl);
+    EXPECT_EQ(err.str(), EstimateOf(kEightLines));
+}
+
+TEST_F(BatchToolpathTest, ReadsAProgramInPlaceOfAPicture)
+{
+    // A saved program with LF line ends: estimated, listed with what GRBL refuses, and written
+    // again with CR LF, or in GRBL form.
+    const std::string saved = "N10 G20 G40 G80 G90\nN20 G92 X0 Y0 Z0\nN30 S1800\nN40 M03 F15\n"
+                              "N50 G00 Z 0.2\nN60 G00 X0.001 Y0.001\nN70 G01 X0.001 Y0.001 Z0.0\n"
+                              "N80 X1.5 Y0.001 Z-0.1\nN90 G00 Z.99\nN100 G00 X0 Y0\nN110 M30\n %\n";
+    WriteFile(dir / "old.nc", saved);
+    const std::string warnings =
+        "carvemark-batch: warning: line 2: GRBL 1.1 rejects axis words while G80 is in force "
+        "(error 31), so this G92 is not carried out and the work zero is not set\n"
+        "carvemark-batch: warning: line 12: GRBL 1.1 rejects the \"%\" line (error 1); some "
+        "senders drop it, others stop there\n";
+    ASSERT_EQ(Run({"--program", Path("old.nc")}), kBatchOk) << err.str();
+    EXPECT_EQ(err.str(), warnings + EstimateOf(saved));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(Run({"--program", Path("old.nc"), "-o", Path("again.nc")}), kBatchOk);
+    std::string crlf;
+    for (char c : saved) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(ReadFile(dir / "again.nc"), crlf);
+    ASSERT_EQ(Run({"--program", Path("old.nc"), "-o", Path("grbl.nc"), "--dialect", "grbl"}),
+              kBatchOk);
+    EXPECT_EQ(ReadFile(dir / "grbl.nc"),
+              "N10 G20 G40 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1800\r\nN40 M03 F15\r\n"
+              "N50 G00 Z 0.2\r\nN60 G00 X0.001 Y0.001\r\nN70 G01 X0.001 Y0.001 Z0.0\r\n"
+              "N80 X1.5 Y0.001 Z-0.1\r\nN90 G00 Z.99\r\nN100 G00 X0 Y0\r\nN110 M30\r\n");
+    // The GRBL form read back: nothing left that GRBL refuses, the same time.
+    ASSERT_EQ(Run({"--program", Path("grbl.nc")}), kBatchOk);
+    EXPECT_EQ(err.str(), EstimateOf(saved));
+}
+
+TEST_F(BatchToolpathTest, SaysWhyThereIsNoEstimate)
+{
+    WriteFile(dir / "feed.nc", "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F1e2\r\n");
+    EXPECT_EQ(Run({"--program", Path("feed.nc")}), kBatchFailed);
+    EXPECT_EQ(
+        err.str(),
+        "carvemark-batch: warning: line 2: GRBL 1.1 rejects axis words while G80 is in force "
+        "(error 31), so this G92 is not carried out and the work zero is not set\n"
+        "carvemark-batch: warning: line 4: the feed \"1e2\" is not a number GRBL reads\n"
+        "machining time unknown: line 4: the feed \"1e2\" is not a G-code number: M03 F1e2\n");
+    // A job with that feed writes its program, then says the same.
+    ASSERT_EQ(Run({"--no-picture", "--no-horizontal", "--no-vertical", "--feed", "1e2", "-o",
+                   Path("a.nc")}),
+              kBatchOk);
+    EXPECT_EQ(
+        err.str(),
+        "machining time unknown: line 4: the feed \"1e2\" is not a G-code number: M03 F1e2\n");
+}
+
+TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
+{
+    WriteFile(dir / "old.nc", "G20 G0 X1\n");
+    WriteFile(dir / "bad.txt", "$100=40\n$110=0\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--no-picture", "-o", Path("a.nc"), "--dialect", "linuxcnc"},
+         "--dialect takes grbl, not \"linuxcnc\"."},
+        {{"--no-picture", "--program", Path("old.nc")},
+         "--program reads a program in place of a picture; it cannot go with a picture, "
+         "--no-picture, --edit, --save-picture or --preview."},
+        {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("bad.txt")},
+         Path("bad.txt") + ": line 2: must be above zero: $110=0"},
+        {{"--program", Path("missing.nc")}, Path("missing.nc") + ": No such file or directory"},
+        {{"--program", dir.string()}, dir.string() + ": not a regular file"},
+        {{"--program", ""}, "--program needs a file name."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(Run(c.args), kBatchFailed);
+        EXPECT_EQ(err.str(), "carvemark-batch: " + c.message + "\n");
+        EXPECT_FALSE(fs::exists(dir / "a.nc"));
+    }
+}

@@ -1,0 +1,227 @@
+// The machine and the machining time in the window: the Time box after Make NC and after a
+// change of the machine, the Machine dialog and its file, Save CNC for GRBL.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "engine/EngineState.h"
+#include "tests/ui/WindowFixture.h"
+#include "toolpath/EstimateText.h"
+#include "toolpath/MachiningTime.h"
+#include "toolpath/ProgramReader.h"
+#include "ui/MachineDialog.h"
+
+namespace {
+
+// Settings of the window tests stay apart from the user's own, for every test of the run.
+const bool kTestSettings = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(missing)";
+    return file.readAll();
+}
+
+} // namespace
+
+class MachineWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kTestSettings);
+        ClearStoredMachine();
+        WindowTest::SetUp();
+    }
+    void TearDown() override { ClearStoredMachine(); }
+
+    static void ClearStoredMachine()
+    {
+        QSettings(QStringLiteral("Carvemark"), QStringLiteral("carvemark")).remove("Machine");
+    }
+
+    // The estimate of the program in the store, as the window should show it.
+    std::string ExpectedTime(const MachineSettings &machine)
+    {
+        ProgramReader reader;
+        for (int i = 0; i < engine->NcLineCount; ++i)
+            reader.ReadLine(engine->NcProgram.Line(i));
+        const ProgramReadResult read = reader.Finish();
+        EXPECT_EQ(read.error, "");
+        return FormatDuration(EstimateMachiningTime(read.program, machine).seconds);
+    }
+
+    // Answers the next Machine dialog with answer, which gets the shown dialog.
+    void AnswerMachineDialog(std::function<void(MachineDialog &)> answer)
+    {
+        form->RunMachineDialog = [this, answer](MachineDialog &dialog) {
+            answer(dialog);
+            accepted = dialog.result() == QDialog::Accepted;
+            return accepted;
+        };
+    }
+
+    bool accepted = false;
+};
+
+TEST_F(MachineWindowTest, TheTimeBoxShowsTheEstimateAfterEveryMakeNc)
+{
+    EXPECT_EQ(form->Label15->text(), "Time");
+    EXPECT_EQ(form->Label15->pos(), QPoint(360, 512));
+    EXPECT_EQ(form->Edit11->geometry(), QRect(424, 512, 65, 21));
+    EXPECT_TRUE(form->Edit11->isReadOnly());
+    EXPECT_EQ(form->Edit11->text(), "0:00:00");
+
+    form->Edit5->setText("1");
+    form->Edit6->setText("0.5");
+    form->Edit9->setText("60");
+    form->MakeNC1->trigger();
+    ASSERT_GT(engine->NcLineCount, 8);
+    const std::string expected = ExpectedTime(MachineSettings());
+    EXPECT_EQ(form->Edit11->text().toStdString(), expected);
+    EXPECT_NE(expected, "0:00:00");
+    EXPECT_TRUE(form->Edit11->toolTip().contains("length/feed alone: "));
+    EXPECT_TRUE(form->Edit11->toolTip().contains("rapid moves at top speed: "));
+
+    // A feed GRBL cannot read gives no estimate, and says why.
+    TypeInto(form->Edit9, "1e2");
+    form->MakeNC1->trigger();
+    EXPECT_EQ(form->Edit11->text(), "?");
+    EXPECT_EQ(form->Edit11->toolTip(), "machining time unknown: line 4: the feed \"1e2\" is not "
+                                       "a G-code number: M03 F1e2");
+}
+
+TEST_F(MachineWindowTest, AChangeOfTheMachineIsShownAndKept)
+{
+    form->Edit5->setText("1");
+    form->Edit6->setText("0.5");
+    form->Edit9->setText("60");
+    form->MakeNC1->trigger();
+    const QString before = form->Edit11->text();
+
+    AnswerMachineDialog([](MachineDialog &dialog) {
+        EXPECT_EQ(dialog.Box(110)->text(), "5000");
+        EXPECT_EQ(dialog.Box(11)->text(), "0.02");
+        dialog.Box(120)->setText("20");
+        dialog.Box(121)->setText("20");
+        dialog.Box(122)->setText("10.5");
+        dialog.accept();
+    });
+    form->Machine1->trigger();
+    ASSERT_TRUE(accepted);
+    MachineSettings slow;
+    slow.accelMmPerS2[0] = slow.accelMmPerS2[1] = 20;
+    slow.accelMmPerS2[2] = 10.5;
+    EXPECT_EQ(form->Machine(), slow);
+    EXPECT_EQ(form->Edit11->text().toStdString(), ExpectedTime(slow));
+    EXPECT_NE(form->Edit11->text(), before);
+
+    // The next run starts with it.
+    TForm1 next(*engine, millcut, jpegBitmap, dialogs);
+    EXPECT_EQ(next.Machine(), slow);
+
+    // Cancelled: nothing changes.
+    AnswerMachineDialog([](MachineDialog &dialog) {
+        dialog.Box(120)->setText("1");
+        dialog.reject();
+    });
+    form->Machine1->trigger();
+    EXPECT_EQ(form->Machine(), slow);
+}
+
+TEST_F(MachineWindowTest, TheDialogRefusesNumbersThatCannotStand)
+{
+    for (const char *text : {"abc", "0", "-5", "", "1,5"}) {
+        SCOPED_TRACE(text);
+        dialogs.messages.clear();
+        AnswerMachineDialog([&](MachineDialog &dialog) {
+            dialog.Box(112)->setText(QString::fromLatin1(text));
+            dialog.accept();
+        });
+        form->Machine1->trigger();
+        EXPECT_FALSE(accepted);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, "$112 needs a number above zero.");
+        EXPECT_EQ(form->Machine(), MachineSettings());
+    }
+}
+
+TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
+{
+    const QString good = dir.filePath("machine.txt");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Grbl 1.1h ['$' for help]\r\n$100=80.000\r\n$110=2000.000 (x max rate)\r\n"
+                "$11=0.010\r\nok\r\n");
+    }
+    const QString bad = dir.filePath("bad.txt");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("$100=80\n$101=fast\n");
+    }
+    dialogs.fileAnswers = {good, bad, dir.filePath("missing.txt")};
+    AnswerMachineDialog([&](MachineDialog &dialog) {
+        dialog.LoadButton()->click();
+        EXPECT_EQ(dialog.Box(100)->text(), "80");
+        EXPECT_EQ(dialog.Box(101)->text(), "40");
+        EXPECT_EQ(dialog.Box(110)->text(), "2000");
+        EXPECT_EQ(dialog.Box(11)->text(), "0.01");
+        // A file that cannot be read leaves the boxes as they are, and says why.
+        dialog.LoadButton()->click();
+        dialog.LoadButton()->click();
+        EXPECT_EQ(dialog.Box(101)->text(), "40");
+        EXPECT_EQ(dialog.Box(100)->text(), "80");
+        dialog.accept();
+    });
+    form->Machine1->trigger();
+    ASSERT_TRUE(accepted);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, "line 2: not a number: $101=fast");
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith("Cannot read "));
+    EXPECT_EQ(form->Machine().stepsPerMm[0], 80);
+    EXPECT_EQ(form->Machine().junctionDeviationMm, 0.01);
+
+    AnswerMachineDialog([](MachineDialog &dialog) {
+        dialog.RestoreDefaultsButton()->click();
+        EXPECT_EQ(dialog.Box(100)->text(), "40");
+        dialog.accept();
+    });
+    form->Machine1->trigger();
+    EXPECT_EQ(form->Machine(), MachineSettings());
+}
+
+TEST_F(MachineWindowTest, SaveCncForGrblWritesTheGrblForm)
+{
+    form->CheckBox1->setChecked(false);
+    form->CheckBox2->setChecked(false);
+    form->MakeNC1->trigger();
+    ASSERT_EQ(engine->NcLineCount, 8);
+    const QString grbl = dir.filePath("grbl.nc");
+    const QString plain = dir.filePath("plain.nc");
+    dialogs.fileAnswers = {grbl, plain};
+    form->SaveCNCforGRBL1->trigger();
+    form->SaveCNC1->trigger();
+    EXPECT_EQ(FileBytes(grbl), "G20 G40 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\nG00 Z.99\r\n"
+                               "G00 X0 Y0\r\nM30\r\n");
+    // The program as specified keeps its bytes.
+    EXPECT_EQ(FileBytes(plain), "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
+                                "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n");
+    // Both commands are in the File menu.
+    const QList<QAction *> items = form->File1->actions();
+    EXPECT_TRUE(items.contains(form->SaveCNCforGRBL1));
+    EXPECT_TRUE(items.contains(form->Machine1));
+    EXPECT_EQ(form->SaveCNCforGRBL1->text(), "Save CNC for &GRBL...");
+    EXPECT_EQ(form->Machine1->text(), "Mac&hine...");
+}

@@ -1,0 +1,162 @@
+#include "ui/MachineDialog.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/NumberText.h"
+
+namespace {
+
+const char *const kSettingNames[10] = {"$100  X steps/mm",
+                                       "$101  Y steps/mm",
+                                       "$102  Z steps/mm",
+                                       "$110  X max rate, mm/min",
+                                       "$111  Y max rate, mm/min",
+                                       "$112  Z max rate, mm/min",
+                                       "$120  X acceleration, mm/s²",
+                                       "$121  Y acceleration, mm/s²",
+                                       "$122  Z acceleration, mm/s²",
+                                       "$11  junction deviation, mm"};
+
+// A settings file is a page of text; anything much larger is not one.
+constexpr std::streamsize kLargestSettingsFile = 1 << 20;
+
+} // namespace
+
+MachineDialog::MachineDialog(QWidget *parent, const MachineSettings &settings,
+                             WindowDialogs &dialogs, FileDialogState &settingsFileDialog)
+    : QDialog(parent), dialogs_(dialogs), settingsFileDialog_(settingsFileDialog),
+      settings_(settings)
+{
+    setObjectName("MachineDialog");
+    setWindowTitle("Machine");
+    auto *layout = new QVBoxLayout(this);
+    auto *note = new QLabel("The machine's GRBL settings, as \"$$\" prints them. The machining "
+                            "time is computed for them.",
+                            this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto *form = new QFormLayout;
+    for (int i = 0; i < 10; ++i) {
+        boxes_[i] = new QLineEdit(this);
+        boxes_[i]->setObjectName(QString("Setting%1").arg(kMachineSettingNumbers[i]));
+        form->addRow(QString::fromUtf8(kSettingNames[i]), boxes_[i]);
+    }
+    layout->addLayout(form);
+    loadButton_ = new QPushButton("Load $$ file...", this);
+    loadButton_->setObjectName("LoadSettingsFile");
+    layout->addWidget(loadButton_);
+    buttons_ = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
+    layout->addWidget(buttons_);
+    connect(loadButton_, &QPushButton::clicked, this, &MachineDialog::LoadSettingsFile);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &MachineDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &MachineDialog::reject);
+    connect(RestoreDefaultsButton(), &QPushButton::clicked, this, &MachineDialog::RestoreDefaults);
+    Show(settings);
+}
+
+QLineEdit *MachineDialog::Box(int number) const
+{
+    for (int i = 0; i < 10; ++i) {
+        if (kMachineSettingNumbers[i] == number) {
+            return boxes_[i];
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *MachineDialog::RestoreDefaultsButton() const
+{
+    return buttons_->button(QDialogButtonBox::RestoreDefaults);
+}
+
+void MachineDialog::Show(const MachineSettings &settings)
+{
+    for (int i = 0; i < 10; ++i) {
+        boxes_[i]->setText(QString::fromStdString(
+            SettingText(*SettingByNumber(settings, kMachineSettingNumbers[i]))));
+    }
+}
+
+MachineSettings MachineDialog::FromBoxes(int &bad) const
+{
+    MachineSettings settings = settings_;
+    bad = 0;
+    for (int i = 0; i < 10; ++i) {
+        const std::optional<long double> value = StrToFloat(boxes_[i]->text().toStdString());
+        if (!value || !SettingValueUsable(double(*value))) {
+            if (bad == 0) {
+                bad = kMachineSettingNumbers[i];
+            }
+            continue;
+        }
+        *SettingByNumber(settings, kMachineSettingNumbers[i]) = double(*value);
+    }
+    return settings;
+}
+
+void MachineDialog::LoadSettingsFile()
+{
+    if (settingsFileDialog_.filter.isEmpty()) {
+        settingsFileDialog_.filter = "GRBL settings (*.txt);;All files (*)";
+    }
+    if (!dialogs_.ExecuteOpen(this, settingsFileDialog_)) {
+        return;
+    }
+    const std::string path = settingsFileDialog_.fileName.toStdString();
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) {
+        text.resize(size_t(kLargestSettingsFile) + 1);
+        in.read(text.data(), kLargestSettingsFile + 1);
+        text.resize(size_t(in.gcount()));
+    }
+    if (!in && !in.eof()) {
+        dialogs_.MessageBox(this, QString("Cannot read %1.").arg(settingsFileDialog_.fileName),
+                            "Machine", MessageIcon::Error);
+        return;
+    }
+    if (std::streamsize(text.size()) > kLargestSettingsFile) {
+        dialogs_.MessageBox(
+            this, QString("%1 is too large for a settings file.").arg(settingsFileDialog_.fileName),
+            "Machine", MessageIcon::Error);
+        return;
+    }
+    // Settings the file does not give keep what the boxes show.
+    int bad = 0;
+    const MachineSettings shown = FromBoxes(bad);
+    const MachineSettingsReadResult read = ReadMachineSettings(text, shown);
+    if (!read.error.empty()) {
+        dialogs_.MessageBox(this, QString::fromStdString(read.error), "Machine",
+                            MessageIcon::Error);
+        return;
+    }
+    Show(read.settings);
+}
+
+void MachineDialog::RestoreDefaults()
+{
+    Show(MachineSettings());
+}
+
+void MachineDialog::accept()
+{
+    int bad = 0;
+    const MachineSettings settings = FromBoxes(bad);
+    if (bad != 0) {
+        dialogs_.MessageBox(this, QString("$%1 needs a number above zero.").arg(bad), "Machine",
+                            MessageIcon::Warning);
+        Box(bad)->setFocus();
+        return;
+    }
+    settings_ = settings;
+    QDialog::accept();
+}

@@ -1,0 +1,133 @@
+// The machine and the machining time: the Machine dialog, the Time box, Save CNC for GRBL.
+
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+
+#include "fileio/AtomicFile.h"
+#include "engine/EngineState.h"
+#include "engine/NumberText.h"
+#include "toolpath/EstimateText.h"
+#include "toolpath/GrblForm.h"
+#include "toolpath/MachiningTime.h"
+#include "toolpath/ProgramReader.h"
+#include "ui/MachineDialog.h"
+#include "ui/SaveNames.h"
+
+namespace {
+
+QString SettingKey(int number)
+{
+    return QStringLiteral("Machine/Setting%1").arg(number);
+}
+
+// The settings kept from the last run; any that is missing or unusable is the default.
+MachineSettings LoadMachineSettings()
+{
+    MachineSettings settings;
+    const QSettings store(QStringLiteral("Carvemark"), QStringLiteral("carvemark"));
+    for (int number : kMachineSettingNumbers) {
+        const QString text = store.value(SettingKey(number)).toString();
+        const std::optional<long double> value = StrToFloat(text.toStdString());
+        if (!text.isEmpty() && value && SettingValueUsable(double(*value)))
+            *SettingByNumber(settings, number) = double(*value);
+    }
+    return settings;
+}
+
+void StoreMachineSettings(const MachineSettings &settings)
+{
+    QSettings store(QStringLiteral("Carvemark"), QStringLiteral("carvemark"));
+    for (int number : kMachineSettingNumbers)
+        store.setValue(SettingKey(number),
+                       QString::fromStdString(SettingText(*SettingByNumber(settings, number))));
+}
+
+} // namespace
+
+void TForm1::BuildMachineParts()
+{
+    // The Time box sits in the band below the controls, under "# of Lines".
+    QWidget *client = centralWidget();
+    Label15 = new QLabel(QStringLiteral("Time"), client);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    Label15->adjustSize();
+    Label15->move(360, 512);
+    Edit11 = new QLineEdit(client);
+    Edit11->setObjectName(QStringLiteral("Edit11"));
+    Edit11->setReadOnly(true);
+    Edit11->setGeometry(424, 512, 65, 21);
+    Edit11->setFocusPolicy(Qt::ClickFocus);
+
+    // File menu: after Save CNC.
+    SaveCNCforGRBL1 = new QAction(QStringLiteral("Save CNC for &GRBL..."), File1);
+    SaveCNCforGRBL1->setObjectName(QStringLiteral("SaveCNCforGRBL1"));
+    Machine1 = new QAction(QStringLiteral("Mac&hine..."), File1);
+    Machine1->setObjectName(QStringLiteral("Machine1"));
+    File1->insertAction(SaveMillcutPicture1, SaveCNCforGRBL1);
+    File1->insertAction(SaveMillcutPicture1, Machine1);
+    connect(SaveCNCforGRBL1, &QAction::triggered, this, &TForm1::SaveCNCforGRBL1Click);
+    connect(Machine1, &QAction::triggered, this, &TForm1::Machine1Click);
+
+    RunMachineDialog = [](MachineDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
+    machine_ = LoadMachineSettings();
+    UpdateMachiningTime();
+}
+
+void TForm1::Machine1Click()
+{
+    Guarded([&] {
+        MachineDialog dialog(this, machine_, dialogs_, MachineSettingsDialog1);
+        if (!RunMachineDialog(dialog))
+            return;
+        machine_ = dialog.Settings();
+        StoreMachineSettings(machine_);
+        UpdateMachiningTime();
+    });
+}
+
+void TForm1::UpdateMachiningTime()
+{
+    // The moves go straight to the planner: nothing of the size of the program is kept.
+    GrblPlanner planner(machine_);
+    ProgramReader reader([&](const Move &move) { planner.Add(move); });
+    for (int i = 0; i < engine_.NcLineCount; ++i) {
+        if (!reader.ReadLine(engine_.NcProgram.Line(i)))
+            break;
+    }
+    const ProgramReadResult read = reader.Finish();
+    if (!read.error.empty()) {
+        Edit11->setText(QStringLiteral("?"));
+        Edit11->setToolTip(QString::fromStdString(NoEstimateLine(read.error)));
+        return;
+    }
+    const MachiningEstimate e = planner.Finish();
+    Edit11->setText(QString::fromStdString(FormatDuration(e.seconds)));
+    Edit11->setToolTip(QString::fromStdString(
+        "GRBL planner: " + FormatDuration(e.seconds) + " (" + FormatTenths(e.seconds) +
+        " s)\nlength/feed alone: " + FormatDuration(e.feedOnlySeconds) + " (" +
+        FormatTenths(e.feedOnlySeconds) + " s)\nrapid moves at top speed: " +
+        FormatDuration(e.rapidSeconds) + " (" + FormatTenths(e.rapidSeconds) + " s)"));
+}
+
+void TForm1::SaveCNCforGRBL1Click()
+{
+    Guarded([&] {
+        SaveGrblDialog1.defaultExt = QStringLiteral(".nc");
+        SaveGrblDialog1.filter =
+            QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;G-code files (*.gcode);;"
+                           "All files (*)");
+        const auto path = ChooseSaveName(dialogs_, this, SaveGrblDialog1, FileKind::Programs);
+        if (!path)
+            return;
+        AtomicFile file(path->toStdString());
+        WriteGrblForm(
+            engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); },
+            [&](std::string_view bytes) { file.Write(bytes); });
+        ReportFailure(file.Commit().error);
+    });
+}
