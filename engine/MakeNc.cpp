@@ -35,9 +35,25 @@ const char *BoxName(JobBox box)
     return "";
 }
 
+// A count for the messages, its digits grouped by threes: "2,231,840,480".
 std::string Count(double v)
 {
-    return std::to_string(static_cast<long long>(std::min(v, 9e18)));
+    const std::string digits = std::to_string(static_cast<long long>(std::min(v, 9e18)));
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// The limit of kLargestJobValue, as the messages name it.
+const char *LimitText(JobBox box)
+{
+    return box == JobBox::CutterDiameter ? " must be at most 1000 inches."
+                                         : " must lie between -1000 and 1000 inches.";
 }
 
 // Whether adding step to a coordinate that grows to size (and a step beyond) still changes it.
@@ -67,7 +83,8 @@ std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize
     if (along * across > kMaxSweepPositions) {
         return std::string("The area is too large for this Cutter Diameter: the ") + sweepName +
                " sweep would visit about " + Count(along * across) +
-               " tool positions, more than 1000000000. Use a larger cutter, smaller divisors or "
+               " tool positions, more than " + Count(kMaxSweepPositions) +
+               ". Use a larger cutter, smaller divisors or "
                "a smaller area.";
     }
     return std::string();
@@ -251,7 +268,8 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
                   {JobBox::CutterDiameter, v.cutterDiameter}};
     for (const auto &value : values) {
         if (!std::isfinite(value.value)) {
-            return std::string(BoxName(value.box)) + " is too large to use.";
+            return std::string(BoxName(value.box)) + " is too large to use: it" +
+                   LimitText(value.box);
         }
     }
     if (!horizontal && !vertical) {
@@ -281,10 +299,7 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
     for (const auto &value : values) {
         if (std::fabs(value.value) > kLargestJobValue) {
             // The cutter is already known to be positive here.
-            return std::string(BoxName(value.box)) +
-                   (value.box == JobBox::CutterDiameter
-                        ? " must be at most 1000 inches."
-                        : " must lie between -1000 and 1000 inches.");
+            return std::string(BoxName(value.box)) + LimitText(value.box);
         }
     }
     return std::string();
@@ -374,7 +389,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
                                   "and stop lines.";
             } else {
                 outcome.result = MakeNcResult::CutShort;
-                outcome.message = "The program reached " + std::to_string(kNcCapacity) +
+                outcome.message = "The program reached " + Count(kNcCapacity) +
                                   " lines and was cut short in the " + WhereText(s, horizontal) +
                                   " after " + PercentText(outcome.progress) +
                                   " of the passes; it ends there with the retract and stop "

@@ -2,6 +2,7 @@
 // The main window: every control and menu command, and the handlers that carry them to the
 // engine, the picture and the preview.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -291,4 +292,7 @@ private:
     QImage undoPicture_;
     int editsRunning_ = 0;
     bool programUnsaved_ = false;
+    // Make NC: Stop asked for; when the window last showed the job's progress.
+    bool stopRequested_ = false;
+    std::chrono::steady_clock::time_point jobShown_{};
 };

@@ -208,5 +208,3 @@ void TForm1::SizeYFromPicture1Click()
         Edit6->setText(Number(double(*sizeX) * picture_.Height() / picture_.Width()));
     });
 }
-
-void TForm1::Stop1Click() {}

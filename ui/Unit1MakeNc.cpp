@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include "engine/Listing.h"
 #include "preview/MillcutBitmap.h"
 #include "ui/ImageBox.h"
+#include "ui/JobStatus.h"
 
 void TForm1::MakeNC1Click()
 {
@@ -23,19 +25,26 @@ void TForm1::MakeNC1Click()
             return;
         BusyScope busy(*this);
         jobRunning_ = true;
+        stopRequested_ = false;
+        jobShown_ = {};
         MakeNC1->setEnabled(false);
+        Stop1->setEnabled(true);
+        StatusText->setText(QStringLiteral("Make NC: starting (Escape stops it)"));
         struct JobEnd {
             TForm1 &form;
             ~JobEnd()
             {
                 form.jobRunning_ = false;
+                form.stopRequested_ = false;
                 form.MakeNC1->setEnabled(true);
+                form.Stop1->setEnabled(false);
                 form.Image2->update();
             }
         } jobEnd{*this};
 
         const MakeNcOutcome outcome = MakeNc(engine_, JobInputs(), *this);
         ShowJobOutcome(outcome);
+        StatusText->setText(JobEndText(outcome));
         if (outcome.result != MakeNcResult::Refused)
             programUnsaved_ = outcome.result != MakeNcResult::Abandoned &&
                               outcome.result != MakeNcResult::BadText;
@@ -118,9 +127,26 @@ MillCanvas &TForm1::Canvas()
     return millcut_;
 }
 
-TurnAnswer TForm1::Turn(const JobTurn &)
+TurnAnswer TForm1::Turn(const JobTurn &turn)
 {
-    // The preview grows pass by pass.
-    Image2->update();
-    return KeepWindowAlive() ? TurnAnswer::Continue : TurnAnswer::Abandon;
+    // The count goes up at every turn; the progress text and the preview grown so far are shown
+    // at most about 30 times a second. Repainting the preview at every turn made a long job take
+    // three times as long in the window as without it.
+    Edit7->setText(QString::number(turn.lineCount));
+    const auto now = std::chrono::steady_clock::now();
+    if (now - jobShown_ >= std::chrono::milliseconds(33)) {
+        jobShown_ = now;
+        StatusText->setText(JobProgressText(turn));
+        Image2->update();
+    }
+    if (!KeepWindowAlive())
+        return TurnAnswer::Abandon;
+    return stopRequested_ ? TurnAnswer::Stop : TurnAnswer::Continue;
+}
+
+void TForm1::Stop1Click()
+{
+    // The job ends at its next turn, with the retract and stop lines.
+    if (jobRunning_)
+        stopRequested_ = true;
 }

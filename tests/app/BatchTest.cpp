@@ -115,7 +115,7 @@ TEST_F(BatchTest, ExecutableReportsCutShortWithExitThree)
     ASSERT_GT(program.size(), end.size());
     EXPECT_EQ(program.substr(program.size() - end.size()), end);
     EXPECT_EQ(ReadFile(dir / "err.txt")
-                  .rfind("carvemark-batch: The program reached 1000000 "
+                  .rfind("carvemark-batch: The program reached 1,000,000 "
                          "lines and was cut short",
                          0),
               0u);

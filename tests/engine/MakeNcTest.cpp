@@ -158,8 +158,12 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
         {JobBox::SizeX, "1e30",
          "Cutter Diameter is too small for an area this size: the horizontal steps are below "
          "the precision of the coordinates."},
-        {JobBox::SizeX, "1e39", "Size X is too large to use."},
-        {JobBox::CutDepth, "1e400", "Depth is too large to use."},
+        {JobBox::SizeX, "1e39",
+         "Size X is too large to use: it must lie between -1000 and 1000 inches."},
+        {JobBox::CutDepth, "1e400",
+         "Depth is too large to use: it must lie between -1000 and 1000 inches."},
+        {JobBox::CutterDiameter, "1e39",
+         "Cutter Diameter is too large to use: it must be at most 1000 inches."},
         {JobBox::CutDepth, "1e30", "Depth must lie between -1000 and 1000 inches."},
         {JobBox::CutDepth, "-1000.01", "Depth must lie between -1000 and 1000 inches."},
         {JobBox::CutterDiameter, "1e30", "Cutter Diameter must be at most 1000 inches."},
@@ -175,7 +179,7 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
          "would never end."},
         {JobBox::CutterDiameter, "0.0001",
          "The area is too large for this Cutter Diameter: the horizontal sweep would visit about "
-         "9000389803 tool positions, more than 1000000000. Use a larger cutter, smaller "
+         "9,000,389,803 tool positions, more than 1,000,000,000. Use a larger cutter, smaller "
          "divisors or a smaller area."},
     };
     for (const auto &c : cases) {
@@ -209,7 +213,7 @@ TEST_F(MakeNcTest, ProgramCutShortAtTheCapacityEndsWithTheTrailer)
     s->UseNCodes = 1;
     const MakeNcOutcome outcome = host.Run(*s);
     EXPECT_EQ(outcome.result, MakeNcResult::CutShort);
-    EXPECT_EQ(outcome.message.rfind("The program reached 1000000 lines and was cut short in the "
+    EXPECT_EQ(outcome.message.rfind("The program reached 1,000,000 lines and was cut short in the "
                                     "horizontal sweep at X",
                                     0),
               0u)

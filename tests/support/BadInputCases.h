@@ -200,7 +200,8 @@ inline std::vector<JobTextCase> JobTextCases()
         {cutter, ".", noCutter, ""},
         {cutter, "1e", "", "G01 X0.001 Y0.001 Z-0.2"},
         // Too large for a 32-bit number at all.
-        {x, "1e39", "Size X is too large to use.", ""},
-        {depth, "-1e39", "Depth is too large to use.", ""},
+        {x, "1e39", "Size X is too large to use: it must lie between -1000 and 1000 inches.", ""},
+        {depth, "-1e39", "Depth is too large to use: it must lie between -1000 and 1000 inches.",
+         ""},
     };
 }

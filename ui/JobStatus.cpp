@@ -1,0 +1,64 @@
+#include "ui/JobStatus.h"
+
+#include <algorithm>
+
+QString GroupedCount(long long n)
+{
+    const bool negative = n < 0;
+    const QString digits = QString::number(negative ? -n : n);
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += u',';
+        grouped += digits[i];
+    }
+    return negative ? u'-' + grouped : grouped;
+}
+
+int PercentDone(double progress)
+{
+    return static_cast<int>(std::clamp(progress, 0.0, 1.0) * 100);
+}
+
+namespace {
+
+QString Percent(double progress)
+{
+    return QString::number(PercentDone(progress)) + QStringLiteral(" % of the passes");
+}
+
+QString Lines(int count)
+{
+    return GroupedCount(count) + (count == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
+}
+
+} // namespace
+
+QString JobProgressText(const JobTurn &turn)
+{
+    return QStringLiteral("Make NC: ") +
+           (turn.sweep == Sweep::Horizontal ? QStringLiteral("horizontal")
+                                            : QStringLiteral("vertical")) +
+           QStringLiteral(" sweep, ") + Percent(turn.progress) + QStringLiteral(", ") +
+           Lines(turn.lineCount) + QStringLiteral(" (Escape stops it)");
+}
+
+QString JobEndText(const MakeNcOutcome &outcome)
+{
+    switch (outcome.result) {
+    case MakeNcResult::Finished:
+        return QStringLiteral("Make NC done: ") + Lines(outcome.lineCount) + u'.';
+    case MakeNcResult::Stopped:
+        return QStringLiteral("Make NC stopped after ") + Percent(outcome.progress) +
+               QStringLiteral(": ") + Lines(outcome.lineCount) +
+               QStringLiteral(", ending with the retract and stop lines.");
+    case MakeNcResult::CutShort:
+        return QStringLiteral("Make NC cut short at ") + Lines(outcome.lineCount) +
+               QStringLiteral(": the program covers ") + Percent(outcome.progress) + u'.';
+    case MakeNcResult::BadText:
+    case MakeNcResult::Refused:
+    case MakeNcResult::Abandoned:
+        break;
+    }
+    return {};
+}
