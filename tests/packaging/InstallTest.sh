@@ -12,26 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 
-expected="$(cat <<'LIST'
-usr/bin/carvemark
-usr/bin/carvemark-batch
-usr/share/applications/carvemark.desktop
-usr/share/doc/carvemark/README.md
-usr/share/doc/carvemark/docs/rose-difference.png
-usr/share/doc/carvemark/docs/rose-relief.png
-usr/share/doc/carvemark/docs/screenshot.png
-usr/share/icons/hicolor/128x128/apps/carvemark.png
-usr/share/icons/hicolor/16x16/apps/carvemark.png
-usr/share/icons/hicolor/22x22/apps/carvemark.png
-usr/share/icons/hicolor/24x24/apps/carvemark.png
-usr/share/icons/hicolor/256x256/apps/carvemark.png
-usr/share/icons/hicolor/32x32/apps/carvemark.png
-usr/share/icons/hicolor/48x48/apps/carvemark.png
-usr/share/icons/hicolor/64x64/apps/carvemark.png
-usr/share/icons/hicolor/scalable/apps/carvemark.svg
-usr/share/man/man1/carvemark-batch.1.gz
-LIST
-)"
+expected="$(cat "$(dirname "$0")/installed-files.txt")"
 actual="$(cd "$stage" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] ||
     fail "installed files differ:"$'\n'"$(diff <(echo "$expected" | LC_ALL=C sort) <(echo "$actual"))"
