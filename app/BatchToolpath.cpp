@@ -94,15 +94,6 @@ void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, st
     err << EstimateLine(planner.Finish()) << "\n";
 }
 
-std::string SaveGrblCncFile(const EngineState &s, const std::string &path)
-{
-    AtomicFile file(path);
-    WriteGrblForm(
-        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
-        [&](std::string_view bytes) { file.Write(bytes); });
-    return file.Commit().error;
-}
-
 int RunProgramFile(const ToolpathOptions &options, const MachineSettings &machine,
                    const std::string &output, std::ostream &err)
 {

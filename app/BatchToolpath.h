@@ -28,10 +28,6 @@ std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &ma
 // "machining time unknown: " and the line that stops the reader.
 void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, std::ostream &err);
 
-// Writes lines 0 to lineCount - 1 of the store to path in GRBL form. Returns empty or what
-// went wrong.
-std::string SaveGrblCncFile(const EngineState &s, const std::string &path);
-
 // --program: reads options.programFile, prints what GRBL would refuse in it and its estimate
 // to err, and, when output is not empty, writes it to output again (in GRBL form with
 // options.grblDialect). Returns the exit status: 0 done; 1 when the file could not be read or
