@@ -126,7 +126,7 @@ void ColumnsInRow(const ReliefGrid &g, const TipSegment &s, double r, int j, int
 
 // Lowers the cells the move reaches to its cutter surface; returns the most it lowered a cell
 // by (0 when it removed nothing).
-double StampMove(const ReliefGrid &g, std::vector<float> &z, SimCutter cutter, double r,
+double StampMove(const ReliefGrid &g, LargeVector<float> &z, SimCutter cutter, double r,
                  const TipSegment &s)
 {
     const CellBox box = ReachOf(g, s, r);
@@ -160,62 +160,66 @@ double StampMove(const ReliefGrid &g, std::vector<float> &z, SimCutter cutter, d
 // Runs along Y are done the same way, one column of cells at a time.
 // Every other move is stamped cell by cell with the exact swept-volume formulas.
 
-// A run of moves along one axis, its vertices in increasing order along the axis.
+// A run of moves along one axis: moves first..last of the program, each starting where the one
+// before ended, all in one direction (moves that repeat their start point may lie between).
 struct Run {
     double cross = 0; // Y of a run along X, X of a run along Y
-    int first = 0;    // index of the first vertex
-    int last = 0;     // index of the last vertex (last > first)
+    int first = 0;
+    int last = 0;
+    int axis = 0; // 0 along X, 1 along Y
+    bool backward = false;
 };
 
-struct Runs {
-    std::vector<Run> runs;
-    // Per vertex: position along the buffer in cells (cell i's centre at i), tip Z in inches;
-    // per vertex but the last of a run, the move to the next vertex: its unit direction in
-    // (along, Z), inches, and its slope in inches of Z per cell.
+// The vertices of one run, laid out by the thread that does it, in increasing order along the
+// axis: position along the line of cells in cells (cell i's centre at i), tip Z in inches; per
+// vertex but the last, the move to the next vertex: its unit direction in (along, Z), inches,
+// and its slope in inches of Z per cell.
+struct RunVertices {
     std::vector<double> s, z, ux, uz, slope;
+    int count = 0;
 
-    // Room for this many vertices: only the pages used are touched.
-    void Reserve(size_t vertices)
+    void Lay(const Segments &segments, const Run &run, const ReliefGrid &g)
     {
-        for (auto *v : {&s, &z, &ux, &uz, &slope}) {
-            v->reserve(vertices);
+        const double n = g.cellsPerInch;
+        auto along = [&](double x, double y) { return run.axis == 0 ? x - g.originX : g.originY - y; };
+        std::vector<double> *arrays[] = {&s, &z, &ux, &uz, &slope};
+        const size_t most = size_t(run.last - run.first) + 2;
+        for (auto *v : arrays) {
+            v->resize(most);
         }
-    }
-
-    // along: inches from the buffer's edge.
-    void Add(std::vector<double> &along, std::vector<double> &depth, double cross,
-             double cellsPerInch)
-    {
-        if (along.size() < 2) {
-            return;
-        }
-        if (along.back() < along.front()) {
-            std::reverse(along.begin(), along.end());
-            std::reverse(depth.begin(), depth.end());
-        }
-        Run run;
-        run.cross = cross;
-        run.first = int(s.size());
-        for (size_t k = 0; k < along.size(); ++k) {
-            s.push_back(along[k] * cellsPerInch - 0.5);
-            z.push_back(depth[k]);
-            if (k + 1 < along.size()) {
-                const double ds = along[k + 1] - along[k];
-                const double dz = depth[k + 1] - depth[k];
-                const double length = std::sqrt(ds * ds + dz * dz);
-                ux.push_back(ds / length);
-                uz.push_back(dz / length);
-                slope.push_back(dz / (ds * cellsPerInch));
-            } else {
-                ux.push_back(1);
-                uz.push_back(0);
-                slope.push_back(0);
+        // Inches along the axis into ux, Z into z, then turned into the fields above.
+        const TipSegment t0 = segments.Tip(size_t(run.first));
+        count = 0;
+        ux[0] = along(t0.x0, t0.y0);
+        z[0] = t0.z0;
+        count = 1;
+        for (int k = run.first; k <= run.last; ++k) {
+            const TipSegment t = segments.Tip(size_t(k));
+            if (t.x0 == t.x1 && t.y0 == t.y1 && t.z0 == t.z1) {
+                continue;
             }
+            ux[size_t(count)] = along(t.x1, t.y1);
+            z[size_t(count)] = t.z1;
+            ++count;
         }
-        run.last = int(s.size()) - 1;
-        runs.push_back(run);
-        along.clear();
-        depth.clear();
+        if (run.backward) {
+            std::reverse(ux.begin(), ux.begin() + count);
+            std::reverse(z.begin(), z.begin() + count);
+        }
+        for (int k = 0; k < count; ++k) {
+            s[size_t(k)] = ux[size_t(k)] * n - 0.5;
+        }
+        for (int k = 0; k + 1 < count; ++k) {
+            const double ds = ux[size_t(k) + 1] - ux[size_t(k)];
+            const double dz = z[size_t(k) + 1] - z[size_t(k)];
+            const double length = std::sqrt(ds * ds + dz * dz);
+            ux[size_t(k)] = ds / length;
+            uz[size_t(k)] = dz / length;
+            slope[size_t(k)] = dz / (ds * n);
+        }
+        ux[size_t(count) - 1] = 1;
+        uz[size_t(count) - 1] = 0;
+        slope[size_t(count) - 1] = 0;
     }
 };
 
@@ -257,13 +261,14 @@ inline void LowerToLine(const Line &row, CellRange c, double a, double b, double
 // the window that is a low point of the run, or at an end of the window where the run falls
 // toward the window's inside (a rising move shifted right by rho, a falling one shifted left).
 template <typename Line>
-void FlatRunRow(const Runs &rs, const Run &run, double rho, const Line &row, int n)
+void FlatRunRow(const RunVertices &rs, double rho, const Line &row, int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
-    for (int k = run.first; k <= run.last; ++k) {
-        const bool lowBefore = k == run.first || z[k] <= z[k - 1];
-        const bool lowAfter = k == run.last || z[k] <= z[k + 1];
+    const int last = rs.count - 1;
+    for (int k = 0; k <= last; ++k) {
+        const bool lowBefore = k == 0 || z[k] <= z[k - 1];
+        const bool lowAfter = k == last || z[k] <= z[k + 1];
         if (lowBefore && lowAfter) {
             const CellRange c = CellsIn(s[k] - rho, s[k] + rho, n);
             const float zk = static_cast<float>(z[k]);
@@ -271,7 +276,7 @@ void FlatRunRow(const Runs &rs, const Run &run, double rho, const Line &row, int
                 row[i] = std::min(row[i], zk);
             }
         }
-        if (k == run.last) {
+        if (k == last) {
             break;
         }
         const double slope = rs.slope[size_t(k)];
@@ -291,19 +296,20 @@ void FlatRunRow(const Runs &rs, const Run &run, double rho, const Line &row, int
 // Lowers row to the lower envelope of the run swept by a ball whose cross-section here is a
 // circle of radius rho inches (rhoCells in cells), centred r above the tip.
 template <typename Line>
-void BallRunRow(const Runs &rs, const Run &run, double r, double rho, double cellsPerInch,
-                const Line &row, int n)
+void BallRunRow(const RunVertices &rs, double r, double rho, double cellsPerInch, const Line &row,
+                int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
     const double rhoCells = rho * cellsPerInch;
     const double rho2 = rho * rho;
     const double h2 = 1.0 / (cellsPerInch * cellsPerInch);
-    for (int k = run.first; k <= run.last; ++k) {
+    const int last = rs.count - 1;
+    for (int k = 0; k <= last; ++k) {
         const double centre = z[k] + r;
         // The arc between the downward normals of the moves before and after the vertex.
-        const double uzBefore = k == run.first ? -1.0 : rs.uz[size_t(k - 1)];
-        const double uzAfter = k == run.last ? 1.0 : rs.uz[size_t(k)];
+        const double uzBefore = k == 0 ? -1.0 : rs.uz[size_t(k - 1)];
+        const double uzAfter = k == last ? 1.0 : rs.uz[size_t(k)];
         if (uzAfter > uzBefore) {
             const CellRange c = CellsIn(s[k] + rhoCells * uzBefore, s[k] + rhoCells * uzAfter, n);
             for (int i = c.i0; i <= c.i1; ++i) {
@@ -312,7 +318,7 @@ void BallRunRow(const Runs &rs, const Run &run, double r, double rho, double cel
                 row[i] = std::min(row[i], static_cast<float>(zc));
             }
         }
-        if (k == run.last) {
+        if (k == last) {
             break;
         }
         // The move's line shifted by rho along its downward normal (uz, -ux).
@@ -407,7 +413,7 @@ int ThreadCount(const SimulationSettings &settings)
 
 // Applies the moves of segments[from, to) to z, the fast way.
 bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGrid &g,
-               const SimulationSettings &settings, std::vector<float> &z,
+               const SimulationSettings &settings, LargeVector<float> &z,
                SimulationControl *control, int64_t weight)
 {
     const double r = settings.cutterRadius;
@@ -417,33 +423,26 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
     const double reach = ball ? r : r + kEdge;
     const double n = g.cellsPerInch;
 
-    Runs alongX;
-    Runs alongY;
-    alongX.Reserve(2 * (to - from));
-    alongY.Reserve(2 * (to - from));
+    // The runs, and the moves that are not part of one.
+    std::vector<Run> alongX;
+    std::vector<Run> alongY;
     std::vector<int> others;
     {
-        std::vector<double> along;
-        std::vector<double> depth;
-        int axis = -1; // of the run being built: 0 along X, 1 along Y
-        double cross = 0;
-        int direction = 0;
+        Run run;
+        bool open = false;
         double endS = 0;
         double endZ = 0;
         auto close = [&] {
-            if (axis == 0) {
-                alongX.Add(along, depth, cross, n);
-            } else if (axis == 1) {
-                alongY.Add(along, depth, cross, n);
+            if (open) {
+                (run.axis == 0 ? alongX : alongY).push_back(run);
             }
-            along.clear();
-            depth.clear();
-            axis = -1;
+            open = false;
         };
         for (size_t k = from; k < to; ++k) {
             const TipSegment t = segments.Tip(k);
             if (std::min(t.z0, t.z1) >= 0) {
-                continue; // above the block
+                close(); // above the block
+                continue;
             }
             if (t.x0 == t.x1 && t.y0 == t.y1 && t.z0 == t.z1 && k > 0) {
                 continue; // a repeated point: the move before ended there
@@ -468,17 +467,17 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
                 others.push_back(int(k));
                 continue;
             }
-            const int dir = s1 > s0 ? 1 : -1;
-            if (axis != a || cross != c || direction != dir || endS != s0 || endZ != t.z0) {
+            const bool backward = s1 < s0;
+            if (!open || run.axis != a || run.cross != c || run.backward != backward ||
+                endS != s0 || endZ != t.z0) {
                 close();
-                axis = a;
-                cross = c;
-                direction = dir;
-                along.push_back(s0);
-                depth.push_back(t.z0);
+                run.axis = a;
+                run.cross = c;
+                run.backward = backward;
+                run.first = int(k);
+                open = true;
             }
-            along.push_back(s1);
-            depth.push_back(t.z1);
+            run.last = int(k);
             endS = s1;
             endZ = t.z1;
         }
@@ -492,8 +491,8 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
     const int rowBand = bandLinesFor(g.rows);
     const int rowBands = (g.rows + rowBand - 1) / rowBand;
     const BandLists xLists =
-        ListByBand(int(alongX.runs.size()), rowBand, rowBands, [&](int k, int &lo, int &hi) {
-            const double y = alongX.runs[size_t(k)].cross;
+        ListByBand(int(alongX.size()), rowBand, rowBands, [&](int k, int &lo, int &hi) {
+            const double y = alongX[size_t(k)].cross;
             lo = std::max(0, FirstCell((g.originY - y - reach) * n, g.rows));
             hi = std::min(g.rows - 1, LastCell((g.originY - y + reach) * n, g.rows));
         });
@@ -507,8 +506,10 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
     bool ok = ForEachBand(rowBands, threads, control, third, [&](int b) {
         const int j0 = b * rowBand;
         const int j1 = std::min(g.rows, j0 + rowBand) - 1;
+        thread_local RunVertices vertices;
         for (int q = xLists.start[size_t(b)]; q < xLists.start[size_t(b) + 1]; ++q) {
-            const Run &run = alongX.runs[size_t(xLists.items[size_t(q)])];
+            const Run &run = alongX[size_t(xLists.items[size_t(q)])];
+            vertices.Lay(segments, run, g);
             for (int j = j0; j <= j1; ++j) {
                 const double e = g.CellY(j) - run.cross;
                 const double rho2 = reach * reach - e * e;
@@ -517,9 +518,9 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
                 }
                 const CellLine<1> row{z.data() + size_t(j) * size_t(g.columns), 1};
                 if (ball) {
-                    BallRunRow(alongX, run, r, std::sqrt(rho2), n, row, g.columns);
+                    BallRunRow(vertices, r, std::sqrt(rho2), n, row, g.columns);
                 } else {
-                    FlatRunRow(alongX, run, std::sqrt(rho2) * n, row, g.columns);
+                    FlatRunRow(vertices, std::sqrt(rho2) * n, row, g.columns);
                 }
             }
         }
@@ -546,7 +547,7 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
     if (!ok) {
         return false;
     }
-    if (alongY.runs.empty()) {
+    if (alongY.empty()) {
         if (control) {
             control->done.fetch_add(weight - third);
         }
@@ -558,28 +559,53 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
     const int colBand = 16;
     const int colBands = (g.columns + colBand - 1) / colBand;
     const BandLists yLists =
-        ListByBand(int(alongY.runs.size()), colBand, colBands, [&](int k, int &lo, int &hi) {
-            const double x = alongY.runs[size_t(k)].cross;
+        ListByBand(int(alongY.size()), colBand, colBands, [&](int k, int &lo, int &hi) {
+            const double x = alongY[size_t(k)].cross;
             lo = std::max(0, FirstCell((x - reach - g.originX) * n, g.columns));
             hi = std::min(g.columns - 1, LastCell((x + reach - g.originX) * n, g.columns));
         });
     ok = ForEachBand(colBands, threads, control, weight - third, [&](int b) {
+        const int qa = yLists.start[size_t(b)];
+        const int qb = yLists.start[size_t(b) + 1];
+        if (qa == qb) {
+            return;
+        }
         const int i0 = b * colBand;
         const int i1 = std::min(g.columns, i0 + colBand) - 1;
-        for (int q = yLists.start[size_t(b)]; q < yLists.start[size_t(b) + 1]; ++q) {
-            const Run &run = alongY.runs[size_t(yLists.items[size_t(q)])];
+        const int width = i1 - i0 + 1;
+        const size_t rows = size_t(g.rows);
+        // The band's columns, each laid out in one piece while its runs are done, and put back
+        // into the rows at the end.
+        thread_local std::vector<float> band;
+        thread_local RunVertices vertices;
+        band.resize(size_t(width) * rows);
+        for (size_t j = 0; j < rows; ++j) {
+            const float *row = z.data() + j * size_t(g.columns) + size_t(i0);
+            for (int c = 0; c < width; ++c) {
+                band[size_t(c) * rows + j] = row[c];
+            }
+        }
+        for (int q = qa; q < qb; ++q) {
+            const Run &run = alongY[size_t(yLists.items[size_t(q)])];
+            vertices.Lay(segments, run, g);
             for (int i = i0; i <= i1; ++i) {
                 const double e = g.CellX(i) - run.cross;
                 const double rho2 = reach * reach - e * e;
                 if (rho2 < 0) {
                     continue;
                 }
-                const CellLine<0> column{z.data() + size_t(i), size_t(g.columns)};
+                const CellLine<1> column{band.data() + size_t(i - i0) * rows, 1};
                 if (ball) {
-                    BallRunRow(alongY, run, r, std::sqrt(rho2), n, column, g.rows);
+                    BallRunRow(vertices, r, std::sqrt(rho2), n, column, g.rows);
                 } else {
-                    FlatRunRow(alongY, run, std::sqrt(rho2) * n, column, g.rows);
+                    FlatRunRow(vertices, std::sqrt(rho2) * n, column, g.rows);
                 }
+            }
+        }
+        for (size_t j = 0; j < rows; ++j) {
+            float *row = z.data() + j * size_t(g.columns) + size_t(i0);
+            for (int c = 0; c < width; ++c) {
+                row[c] = band[size_t(c) * rows + j];
             }
         }
     });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "toolpath/LargeBuffer.h"
 #include "toolpath/Moves.h"
 
 enum class SimCutter { Flat, Ball };
@@ -53,7 +54,7 @@ struct HeightField {
     ReliefGrid grid;
     // Z of the surface at each cell, row by row from row 0, inches (0 = top of the block, which
     // is where the program's work zero puts Z = 0).
-    std::vector<float> z;
+    LargeVector<float> z;
     // The rapids that cut, in program order.
     std::vector<RapidCut> rapidCuts;
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "toolpath/LargeBuffer.h"
+
 // One straight move from the end of the previous move (or the start point) to (x, y, z).
 struct Move {
     // Machine coordinates, inches: the machine starts at (0, 0, 0) and G92 never moves it.
@@ -22,7 +24,7 @@ struct Move {
 
 // The moves of a whole program.
 struct ProgramMoves {
-    std::vector<Move> moves;
+    LargeVector<Move> moves;
     // The machine position where the program's work zero lies (what the first G92 made
     // X0 Y0 Z0; the start point when there is none). The block's top is at Z = workZero.z.
     double workZeroX = 0;
