@@ -157,8 +157,8 @@ double StampMove(const ReliefGrid &g, LargeVector<float> &z, SimCutter cutter, d
 //   the two ends of the window or a vertex inside it (a sliding-window minimum);
 // - the circle: each move's line shifted by rho along its downward normal, and at each vertex
 //   the arc between the normals of the moves on either side (empty where the path bends down).
-// Runs along Y are done the same way, one column of cells at a time.
-// Every other move is stamped cell by cell with the exact swept-volume formulas.
+// Runs along Y are done the same way, one column of cells at a time, on a copy of a band of
+// columns laid out column by column. Every other move is stamped cell by cell with the exact swept-volume formulas.
 
 // A run of moves along one axis: moves first..last of the program, each starting where the one
 // before ended, all in one direction (moves that repeat their start point may lie between).
@@ -238,17 +238,9 @@ inline CellRange CellsIn(double a, double b, int n)
     return {std::max(0, int(lo + 4.0) - 3), std::min(n - 1, int(hi + 4.0) - 4)};
 }
 
-// A line of cells in the height field: a row (step 1) or a column (step = the row length).
-template <int kUnitStep> struct CellLine {
-    float *first;
-    size_t step;
-    float &operator[](int i) const { return first[kUnitStep ? size_t(i) : size_t(i) * step]; }
-};
-
 // Lowers cells i0..i1 of row to base + (x - a) * slope, x the cell's position clamped to
 // [a, b] (in cells).
-template <typename Line>
-inline void LowerToLine(const Line &row, CellRange c, double a, double b, double base, double slope)
+inline void LowerToLine(float *row, CellRange c, double a, double b, double base, double slope)
 {
     for (int i = c.i0; i <= c.i1; ++i) {
         const double x = std::min(b, std::max(a, double(i)));
@@ -260,8 +252,7 @@ inline void LowerToLine(const Line &row, CellRange c, double a, double b, double
 // half-width rho cells. That is the lowest Z of the run within rho of the cell: at a vertex in
 // the window that is a low point of the run, or at an end of the window where the run falls
 // toward the window's inside (a rising move shifted right by rho, a falling one shifted left).
-template <typename Line>
-void FlatRunRow(const RunVertices &rs, double rho, const Line &row, int n)
+void FlatRunRow(const RunVertices &rs, double rho, float *row, int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
@@ -295,9 +286,7 @@ void FlatRunRow(const RunVertices &rs, double rho, const Line &row, int n)
 
 // Lowers row to the lower envelope of the run swept by a ball whose cross-section here is a
 // circle of radius rho inches (rhoCells in cells), centred r above the tip.
-template <typename Line>
-void BallRunRow(const RunVertices &rs, double r, double rho, double cellsPerInch, const Line &row,
-                int n)
+void BallRunRow(const RunVertices &rs, double r, double rho, double cellsPerInch, float *row, int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
@@ -516,7 +505,7 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
                 if (rho2 < 0) {
                     continue;
                 }
-                const CellLine<1> row{z.data() + size_t(j) * size_t(g.columns), 1};
+                float *row = z.data() + size_t(j) * size_t(g.columns);
                 if (ball) {
                     BallRunRow(vertices, r, std::sqrt(rho2), n, row, g.columns);
                 } else {
@@ -554,9 +543,9 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
         return true;
     }
 
-    // Columns: runs along Y. A band of 16 columns spans one cache line of every row, so the
-    // band's rows stay in the cache while its runs are done one column at a time.
-    const int colBand = 16;
+    // Columns: runs along Y, done on a copy of a band of columns laid out column by column, so
+    // that a column is one piece of memory as a row is.
+    const int colBand = bandLinesFor(g.columns);
     const int colBands = (g.columns + colBand - 1) / colBand;
     const BandLists yLists =
         ListByBand(int(alongY.size()), colBand, colBands, [&](int k, int &lo, int &hi) {
@@ -594,7 +583,7 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
                 if (rho2 < 0) {
                     continue;
                 }
-                const CellLine<1> column{band.data() + size_t(i - i0) * rows, 1};
+                float *column = band.data() + size_t(i - i0) * rows;
                 if (ball) {
                     BallRunRow(vertices, r, std::sqrt(rho2), n, column, g.rows);
                 } else {

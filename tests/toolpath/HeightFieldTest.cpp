@@ -294,7 +294,8 @@ TEST(HeightField, WorkZeroMovesTheBlock)
 namespace {
 
 // A raster program like the ones Make NC writes: passes along X then along Y with depth
-// changes at random points, a few diagonal and plunging moves, rapids above and below the top.
+// changes at random points, stretches along the top, repeated points, a few diagonal and
+// plunging moves, rapids above and below the top.
 ProgramMoves RandomProgram(std::mt19937 &random, int passes, bool withRapidCuts)
 {
     std::uniform_real_distribution<double> unit(0, 1);
@@ -309,10 +310,16 @@ ProgramMoves RandomProgram(std::mt19937 &random, int passes, bool withRapidCuts)
             double z = -decimals(unit(random) * 0.2);
             for (double along = 0.001; along < size; along += 0.01 + unit(random) * 0.08) {
                 const double a = decimals(forward ? along : size - along);
-                if (unit(random) < 0.6) {
+                const double change = unit(random);
+                if (change < 0.05) {
+                    z = 0; // white: the cutter runs along the top
+                } else if (change < 0.6) {
                     z = -decimals(unit(random) * 0.2);
                 }
                 points.push_back(sweep == 0 ? Point{a, cross, z} : Point{cross, a, z});
+                if (unit(random) < 0.03) { // the same point again, as a repeated line gives
+                    points.push_back(points.back());
+                }
                 if (unit(random) < 0.02) { // a diagonal step and back
                     const Point q = points.back();
                     points.push_back({q.x + 0.03, q.y + 0.02, q.z - 0.01});
