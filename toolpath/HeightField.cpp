@@ -248,11 +248,23 @@ inline void LowerToLine(float *row, CellRange c, double a, double b, double base
     }
 }
 
-// Lowers row (n cells) to the lower envelope of the run swept by a flat cross-section of
-// half-width rho cells. That is the lowest Z of the run within rho of the cell: at a vertex in
-// the window that is a low point of the run, or at an end of the window where the run falls
-// toward the window's inside (a rising move shifted right by rho, a falling one shifted left).
-void FlatRunRow(const RunVertices &rs, double rho, float *row, int n)
+// A line of cells (a row, or a column laid out in one piece) that a run reaches, and the
+// cutter's cross-section over it: the half-width of the flat cutter's segment, or the radius of
+// the ball's circle, in inches and in cells.
+struct RunLine {
+    float *cells;
+    double rho;
+    double rhoCells;
+    double rho2; // rho * rho
+};
+
+// Lowers each line (n cells) to the lower envelope of the run swept by a flat cross-section.
+// That is the lowest Z of the run within rho of the cell: at a vertex in the window that is a
+// low point of the run, or at an end of the window where the run falls toward the window's
+// inside (a rising move shifted right by rho, a falling one shifted left). The vertices are the
+// outer loop: which pieces a vertex and its move give depends on them alone, so each choice is
+// made once for all the lines.
+void FlatRunLines(const RunVertices &rs, const RunLine *lines, int count, int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
@@ -261,10 +273,13 @@ void FlatRunRow(const RunVertices &rs, double rho, float *row, int n)
         const bool lowBefore = k == 0 || z[k] <= z[k - 1];
         const bool lowAfter = k == last || z[k] <= z[k + 1];
         if (lowBefore && lowAfter) {
-            const CellRange c = CellsIn(s[k] - rho, s[k] + rho, n);
             const float zk = static_cast<float>(z[k]);
-            for (int i = c.i0; i <= c.i1; ++i) {
-                row[i] = std::min(row[i], zk);
+            for (const RunLine *l = lines; l != lines + count; ++l) {
+                const CellRange c = CellsIn(s[k] - l->rhoCells, s[k] + l->rhoCells, n);
+                float *row = l->cells;
+                for (int i = c.i0; i <= c.i1; ++i) {
+                    row[i] = std::min(row[i], zk);
+                }
             }
         }
         if (k == last) {
@@ -272,26 +287,29 @@ void FlatRunRow(const RunVertices &rs, double rho, float *row, int n)
         }
         const double slope = rs.slope[size_t(k)];
         if (slope >= 0) {
-            const double a = s[k] + rho;
-            const double b = s[k + 1] + rho;
-            LowerToLine(row, CellsIn(a, b, n), a, b, z[k], slope);
+            for (const RunLine *l = lines; l != lines + count; ++l) {
+                const double a = s[k] + l->rhoCells;
+                const double b = s[k + 1] + l->rhoCells;
+                LowerToLine(l->cells, CellsIn(a, b, n), a, b, z[k], slope);
+            }
         }
         if (slope <= 0) {
-            const double a = s[k] - rho;
-            const double b = s[k + 1] - rho;
-            LowerToLine(row, CellsIn(a, b, n), a, b, z[k], slope);
+            for (const RunLine *l = lines; l != lines + count; ++l) {
+                const double a = s[k] - l->rhoCells;
+                const double b = s[k + 1] - l->rhoCells;
+                LowerToLine(l->cells, CellsIn(a, b, n), a, b, z[k], slope);
+            }
         }
     }
 }
 
-// Lowers row to the lower envelope of the run swept by a ball whose cross-section here is a
-// circle of radius rho inches (rhoCells in cells), centred r above the tip.
-void BallRunRow(const RunVertices &rs, double r, double rho, double cellsPerInch, float *row, int n)
+// Lowers each line to the lower envelope of the run swept by a ball whose cross-section there
+// is a circle of radius rho, centred r above the tip; vertices outer, as above.
+void BallRunLines(const RunVertices &rs, double r, double cellsPerInch, const RunLine *lines,
+                  int count, int n)
 {
     const double *s = rs.s.data();
     const double *z = rs.z.data();
-    const double rhoCells = rho * cellsPerInch;
-    const double rho2 = rho * rho;
     const double h2 = 1.0 / (cellsPerInch * cellsPerInch);
     const int last = rs.count - 1;
     for (int k = 0; k <= last; ++k) {
@@ -300,21 +318,54 @@ void BallRunRow(const RunVertices &rs, double r, double rho, double cellsPerInch
         const double uzBefore = k == 0 ? -1.0 : rs.uz[size_t(k - 1)];
         const double uzAfter = k == last ? 1.0 : rs.uz[size_t(k)];
         if (uzAfter > uzBefore) {
-            const CellRange c = CellsIn(s[k] + rhoCells * uzBefore, s[k] + rhoCells * uzAfter, n);
-            for (int i = c.i0; i <= c.i1; ++i) {
-                const double dx = i - s[k];
-                const double zc = centre - std::sqrt(std::max(0.0, rho2 - dx * dx * h2));
-                row[i] = std::min(row[i], static_cast<float>(zc));
+            for (const RunLine *l = lines; l != lines + count; ++l) {
+                const CellRange c =
+                    CellsIn(s[k] + l->rhoCells * uzBefore, s[k] + l->rhoCells * uzAfter, n);
+                float *row = l->cells;
+                for (int i = c.i0; i <= c.i1; ++i) {
+                    const double dx = i - s[k];
+                    const double zc = centre - std::sqrt(std::max(0.0, l->rho2 - dx * dx * h2));
+                    row[i] = std::min(row[i], static_cast<float>(zc));
+                }
             }
         }
         if (k == last) {
             break;
         }
         // The move's line shifted by rho along its downward normal (uz, -ux).
-        const double a = s[k] + rhoCells * rs.uz[size_t(k)];
-        const double b = s[k + 1] + rhoCells * rs.uz[size_t(k)];
-        LowerToLine(row, CellsIn(a, b, n), a, b, centre - rho * rs.ux[size_t(k)],
-                    rs.slope[size_t(k)]);
+        const double uz = rs.uz[size_t(k)];
+        const double ux = rs.ux[size_t(k)];
+        const double slope = rs.slope[size_t(k)];
+        for (const RunLine *l = lines; l != lines + count; ++l) {
+            const double a = s[k] + l->rhoCells * uz;
+            const double b = s[k + 1] + l->rhoCells * uz;
+            LowerToLine(l->cells, CellsIn(a, b, n), a, b, centre - l->rho * ux, slope);
+        }
+    }
+}
+
+// The lines first..last that the cutter reaches when the run's axis lies at cross, their cells
+// at line(index) and their positions across at position(index); and then the run's envelope
+// on them.
+template <typename LineAt, typename PositionAt>
+void DoRun(const RunVertices &vertices, double cross, int first, int last, bool ball, double r,
+           double reach, double cellsPerInch, int n, LineAt line, PositionAt position)
+{
+    thread_local std::vector<RunLine> lines;
+    lines.clear();
+    for (int j = first; j <= last; ++j) {
+        const double e = position(j) - cross;
+        const double rho2 = reach * reach - e * e;
+        if (rho2 < 0) {
+            continue;
+        }
+        const double rho = std::sqrt(rho2);
+        lines.push_back({line(j), rho, rho * cellsPerInch, rho * rho});
+    }
+    if (ball) {
+        BallRunLines(vertices, r, cellsPerInch, lines.data(), int(lines.size()), n);
+    } else {
+        FlatRunLines(vertices, lines.data(), int(lines.size()), n);
     }
 }
 
@@ -499,19 +550,10 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
         for (int q = xLists.start[size_t(b)]; q < xLists.start[size_t(b) + 1]; ++q) {
             const Run &run = alongX[size_t(xLists.items[size_t(q)])];
             vertices.Lay(segments, run, g);
-            for (int j = j0; j <= j1; ++j) {
-                const double e = g.CellY(j) - run.cross;
-                const double rho2 = reach * reach - e * e;
-                if (rho2 < 0) {
-                    continue;
-                }
-                float *row = z.data() + size_t(j) * size_t(g.columns);
-                if (ball) {
-                    BallRunRow(vertices, r, std::sqrt(rho2), n, row, g.columns);
-                } else {
-                    FlatRunRow(vertices, std::sqrt(rho2) * n, row, g.columns);
-                }
-            }
+            DoRun(
+                vertices, run.cross, j0, j1, ball, r, reach, n, g.columns,
+                [&](int j) { return z.data() + size_t(j) * size_t(g.columns); },
+                [&](int j) { return g.CellY(j); });
         }
         for (int q = otherLists.start[size_t(b)]; q < otherLists.start[size_t(b) + 1]; ++q) {
             const TipSegment t = segments.Tip(size_t(others[size_t(otherLists.items[size_t(q)])]));
@@ -577,19 +619,10 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
         for (int q = qa; q < qb; ++q) {
             const Run &run = alongY[size_t(yLists.items[size_t(q)])];
             vertices.Lay(segments, run, g);
-            for (int i = i0; i <= i1; ++i) {
-                const double e = g.CellX(i) - run.cross;
-                const double rho2 = reach * reach - e * e;
-                if (rho2 < 0) {
-                    continue;
-                }
-                float *column = band.data() + size_t(i - i0) * rows;
-                if (ball) {
-                    BallRunRow(vertices, r, std::sqrt(rho2), n, column, g.rows);
-                } else {
-                    FlatRunRow(vertices, std::sqrt(rho2) * n, column, g.rows);
-                }
-            }
+            DoRun(
+                vertices, run.cross, i0, i1, ball, r, reach, n, g.rows,
+                [&](int i) { return band.data() + size_t(i - i0) * rows; },
+                [&](int i) { return g.CellX(i); });
         }
         for (size_t j = 0; j < rows; ++j) {
             float *row = z.data() + j * size_t(g.columns) + size_t(i0);
