@@ -158,7 +158,8 @@ double StampMove(const ReliefGrid &g, LargeVector<float> &z, SimCutter cutter, d
 // - the circle: each move's line shifted by rho along its downward normal, and at each vertex
 //   the arc between the normals of the moves on either side (empty where the path bends down).
 // Runs along Y are done the same way, one column of cells at a time, on a copy of a band of
-// columns laid out column by column. Every other move is stamped cell by cell with the exact swept-volume formulas.
+// columns laid out column by column. Every other move is stamped cell by cell with the exact
+// swept-volume formulas.
 
 // A run of moves along one axis: moves first..last of the program, each starting where the one
 // before ended, all in one direction (moves that repeat their start point may lie between).
@@ -178,18 +179,20 @@ struct RunVertices {
     std::vector<double> s, z, ux, uz, slope;
     int count = 0;
 
+    // Lays out the vertices of run over the cells of g, replacing those of the run before.
     void Lay(const Segments &segments, const Run &run, const ReliefGrid &g)
     {
         const double n = g.cellsPerInch;
-        auto along = [&](double x, double y) { return run.axis == 0 ? x - g.originX : g.originY - y; };
+        auto along = [&](double x, double y) {
+            return run.axis == 0 ? x - g.originX : g.originY - y;
+        };
         std::vector<double> *arrays[] = {&s, &z, &ux, &uz, &slope};
         const size_t most = size_t(run.last - run.first) + 2;
         for (auto *v : arrays) {
             v->resize(most);
         }
-        // Inches along the axis into ux, Z into z, then turned into the fields above.
+        // First inches along the axis (kept in ux) and Z; then cells and the moves' directions.
         const TipSegment t0 = segments.Tip(size_t(run.first));
-        count = 0;
         ux[0] = along(t0.x0, t0.y0);
         z[0] = t0.z0;
         count = 1;
