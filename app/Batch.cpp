@@ -3,9 +3,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/BatchOptions.h"
+#include "app/BatchRelief.h"
 #include "app/BatchToolpath.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
@@ -18,6 +20,7 @@
 #include "picture/PictureFile.h"
 #include "preview/MillcutBitmap.h"
 #include "toolpath/GrblForm.h"
+#include "toolpath/ProgramReader.h"
 
 namespace {
 
@@ -225,6 +228,52 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     return files.Commit(interrupt);
 }
 
+// --program: the program file read once; its relief, the file written again, then its
+// estimate. Returns the exit status: 1 also when only the estimate was asked for and the
+// program could not be read.
+int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::ostream &err,
+                   const BatchInterrupt *interrupt)
+{
+    std::optional<BatchReliefJob> reliefJob;
+    if (o.relief.Wanted()) {
+        reliefJob =
+            ReliefJobOfTexts(o.inputs.texts.at(JobBox::SizeX), o.inputs.texts.at(JobBox::SizeY),
+                             o.inputs.texts.at(JobBox::CutDepth),
+                             o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode);
+    }
+    std::string text;
+    if (const std::string failure = ReadProgramFile(o.toolpath.programFile, text);
+        !failure.empty()) {
+        throw BatchFailure(failure);
+    }
+    const ProgramReadResult read = ReadProgram(text);
+    OutputFiles files;
+    if (reliefJob) {
+        if (!read.error.empty()) {
+            throw BatchFailure("The program cannot be simulated: " + read.error);
+        }
+        const BatchReliefOutput relief =
+            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
+        err << relief.figures;
+        for (const auto &[path, bytes] : relief.files) {
+            files.Add(path, [&](AtomicFile &file) { file.Write(bytes); });
+        }
+    }
+    for (const ControllerWarning &warning : read.warnings) {
+        err << "carvemark-batch: warning: " << warning.text << "\n";
+    }
+    const bool writes = !o.output.empty() && !o.toolpath.estimateOnly;
+    if (writes) {
+        files.Add(o.output,
+                  [&](AtomicFile &file) { WriteProgramText(file, text, o.toolpath.grblDialect); });
+    }
+    if (!files.Commit(interrupt)) {
+        return kBatchInterrupted;
+    }
+    PrintEstimate(read, machine, err);
+    return read.error.empty() || writes ? kBatchOk : kBatchFailed;
+}
+
 } // namespace
 
 int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
@@ -249,16 +298,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         }
         const BatchOptions &o = run.options;
         if (!o.toolpath.programFile.empty()) {
-            if (o.relief.Wanted()) {
-                const std::string failure = RunReliefOfProgramFile(
-                    o.relief, o.toolpath.programFile, o.inputs.texts.at(JobBox::SizeX),
-                    o.inputs.texts.at(JobBox::SizeY), o.inputs.texts.at(JobBox::CutDepth),
-                    o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode, err);
-                if (!failure.empty()) {
-                    throw BatchFailure(failure);
-                }
-            }
-            return RunProgramFile(o.toolpath, machine, o.output, err);
+            return RunProgramFile(o, machine, err, interrupt);
         }
         LoadAndEdit(run);
         // The job runs before anything is written, so a refused job leaves every file alone.

@@ -1,8 +1,5 @@
 #include "app/BatchRelief.h"
 
-#include <fstream>
-#include <ostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/EngineState.h"
@@ -123,57 +120,24 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProg
     return RunBatchRelief(options, read.program, job, picture);
 }
 
-namespace {
-
-// Prints the figures and writes the files; an empty text, or what went wrong.
-std::string Finish(const BatchReliefOutput &output, std::ostream &err)
+BatchReliefJob ReliefJobOfTexts(const std::string &sizeX, const std::string &sizeY,
+                                const std::string &depth, const std::string &cutter, int offsetMode)
 {
-    err << output.figures;
-    for (const auto &[path, bytes] : output.files) {
-        const std::string failure = SaveReliefFile(bytes, path).error;
-        if (!failure.empty()) {
-            return failure;
+    BatchReliefJob job;
+    job.offsetMode = offsetMode;
+    const struct {
+        const std::string &text;
+        float &value;
+    } boxes[] = {{sizeX, job.sizeX},
+                 {sizeY, job.sizeY},
+                 {depth, job.cutDepth},
+                 {cutter, job.cutterDiameter}};
+    for (const auto &box : boxes) {
+        const std::optional<long double> v = StrToFloat(box.text);
+        if (!v) {
+            throw std::runtime_error("\"" + box.text + "\" is not a number.");
         }
+        box.value = static_cast<float>(*v);
     }
-    return {};
-}
-
-} // namespace
-
-std::string RunReliefOfProgramFile(const BatchReliefOptions &options,
-                                   const std::string &programFile, const std::string &sizeX,
-                                   const std::string &sizeY, const std::string &depth,
-                                   const std::string &cutter, int offsetMode, std::ostream &err)
-{
-    try {
-        BatchReliefJob job;
-        job.offsetMode = offsetMode;
-        const struct {
-            const std::string &text;
-            float &value;
-        } boxes[] = {{sizeX, job.sizeX},
-                     {sizeY, job.sizeY},
-                     {depth, job.cutDepth},
-                     {cutter, job.cutterDiameter}};
-        for (const auto &box : boxes) {
-            const std::optional<long double> v = StrToFloat(box.text);
-            if (!v) {
-                return "\"" + box.text + "\" is not a number.";
-            }
-            box.value = static_cast<float>(*v);
-        }
-        std::ifstream file(programFile, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!file) {
-            return programFile + ": the program cannot be read.";
-        }
-        const ProgramReadResult read = ReadProgram(text.str());
-        if (!read.error.empty()) {
-            return "The program cannot be simulated: " + read.error;
-        }
-        return Finish(RunBatchRelief(options, read.program, job, nullptr), err);
-    } catch (const std::exception &e) {
-        return e.what();
-    }
+    return job;
 }

@@ -2,7 +2,6 @@
 // carvemark-batch's simulated relief: the options, and the run after the job.
 
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,9 +61,8 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProg
                                  int lineCount, const BatchReliefJob &job,
                                  const PictureRaster *picture);
 
-// With --program: reads the program file and does the same; the area, depth and cutter are the
-// job's box texts (sizeX, sizeY, depth, cutter), the comparison needs --compare.
-std::string RunReliefOfProgramFile(const BatchReliefOptions &options,
-                                   const std::string &programFile, const std::string &sizeX,
-                                   const std::string &sizeY, const std::string &depth,
-                                   const std::string &cutter, int offsetMode, std::ostream &err);
+// With --program: the job of the box texts sizeX, sizeY, depth and cutter (inches) and the
+// offset choice. Throws std::runtime_error ("\"4,5\" is not a number.").
+BatchReliefJob ReliefJobOfTexts(const std::string &sizeX, const std::string &sizeY,
+                                const std::string &depth, const std::string &cutter,
+                                int offsetMode);

@@ -46,6 +46,8 @@ std::string ReadWholeFile(const std::string &path, long long largest, std::strin
     return {};
 }
 
+} // namespace
+
 void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine, std::ostream &err)
 {
     if (!read.error.empty()) {
@@ -54,8 +56,6 @@ void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine
     }
     err << EstimateLine(EstimateMachiningTime(read.program, machine)) << "\n";
 }
-
-} // namespace
 
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine)
 {
@@ -94,52 +94,30 @@ void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, st
     err << EstimateLine(planner.Finish()) << "\n";
 }
 
-int RunProgramFile(const ToolpathOptions &options, const MachineSettings &machine,
-                   const std::string &output, std::ostream &err)
+std::string ReadProgramFile(const std::string &path, std::string &text)
 {
-    std::string text;
-    const std::string error = ReadWholeFile(options.programFile, kLargestProgramFile, text);
-    if (!error.empty()) {
-        err << "carvemark-batch: " << error << "\n";
-        return 1;
-    }
-    const ProgramReadResult read = ReadProgram(text);
-    for (const ControllerWarning &warning : read.warnings) {
-        err << "carvemark-batch: warning: " << warning.text << "\n";
-    }
-    const bool writes = !output.empty() && !options.estimateOnly;
-    if (writes) {
-        // The lines as read, each ended by CR LF; in GRBL form without G80 and "%".
-        std::vector<std::string_view> lines;
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            std::string_view line(text.data() + start, end - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            lines.push_back(line);
-            start = end + 1;
+    return ReadWholeFile(path, kLargestProgramFile, text);
+}
+
+void WriteProgramText(AtomicFile &file, std::string_view text, bool grblDialect)
+{
+    // The lines as read, each ended by CR LF; in GRBL form without G80 and "%".
+    std::vector<std::string_view> lines;
+    ForEachProgramLine(text, [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
         }
-        AtomicFile file(output);
-        if (options.grblDialect) {
-            WriteGrblForm(
-                int(lines.size()), [&](int i) { return lines[size_t(i)]; },
-                [&](std::string_view bytes) { file.Write(bytes); });
-        } else {
-            for (std::string_view line : lines) {
-                file.Write(line);
-                file.Write("\r\n");
-            }
-        }
-        const std::string failure = file.Commit().error;
-        if (!failure.empty()) {
-            err << "carvemark-batch: " << failure << "\n";
-            return 1;
-        }
+        lines.push_back(line);
+        return true;
+    });
+    if (grblDialect) {
+        WriteGrblForm(
+            int(lines.size()), [&](int i) { return lines[size_t(i)]; },
+            [&](std::string_view bytes) { file.Write(bytes); });
+        return;
     }
-    PrintEstimate(read, machine, err);
-    return read.error.empty() || writes ? 0 : 1;
+    for (std::string_view line : lines) {
+        file.Write(line);
+        file.Write("\r\n");
+    }
 }

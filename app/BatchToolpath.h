@@ -6,11 +6,14 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolpath/MachineSettings.h"
 
+class AtomicFile;
 struct EngineState;
+struct ProgramReadResult;
 
 struct ToolpathOptions {
     std::string machineFile;   // --machine: a "$$" file; empty: the Shapeoko 3 defaults
@@ -28,9 +31,14 @@ std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &ma
 // "machining time unknown: " and the line that stops the reader.
 void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, std::ostream &err);
 
-// --program: reads options.programFile, prints what GRBL would refuse in it and its estimate
-// to err, and, when output is not empty, writes it to output again (in GRBL form with
-// options.grblDialect). Returns the exit status: 0 done; 1 when the file could not be read or
-// written, or when the estimate alone was asked for and the program could not be read.
-int RunProgramFile(const ToolpathOptions &options, const MachineSettings &machine,
-                   const std::string &output, std::ostream &err);
+// Reads the program file of --program (a regular file, of at most 512 MB) into text. Returns
+// empty, or what went wrong ("old.nc: No such file or directory").
+std::string ReadProgramFile(const std::string &path, std::string &text);
+
+// Writes a program text read with --program to file again: its lines each ended by CR LF, or
+// in GRBL form with grblDialect.
+void WriteProgramText(AtomicFile &file, std::string_view text, bool grblDialect);
+
+// Writes the estimate line of a program read back to err, as PrintStoreEstimate does.
+void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine,
+                   std::ostream &err);

@@ -499,16 +499,6 @@ ProgramReadResult ReadProgram(std::string_view text)
         ++lines;
     }
     reader.ReserveMoves(lines + 1);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        if (!reader.ReadLine(text.substr(start, end - start))) {
-            break;
-        }
-        start = end + 1;
-    }
+    ForEachProgramLine(text, [&](std::string_view line) { return reader.ReadLine(line); });
     return reader.Finish();
 }

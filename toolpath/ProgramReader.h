@@ -84,6 +84,23 @@ private:
 // Reads a whole program text (lines ended by LF or CR LF).
 ProgramReadResult ReadProgram(std::string_view text);
 
+// Calls line(text) for each line of a program text, without its LF (a CR before it stays), the
+// last one too when no LF ends it; stops when line returns false.
+template <typename Line> void ForEachProgramLine(std::string_view text, Line line)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        if (!line(text.substr(start, end - start))) {
+            return;
+        }
+        start = end + 1;
+    }
+}
+
 // The G-code number grammar: an optional sign, digits with at most one full stop, at least one
 // digit; no exponent, no blanks. Returns false, leaving value, for any other text.
 bool ReadGcodeNumber(std::string_view text, double &value);

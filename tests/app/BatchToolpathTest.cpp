@@ -152,11 +152,25 @@ TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
         {{"--program", Path("missing.nc")}, Path("missing.nc") + ": No such file or directory"},
         {{"--program", dir.string()}, dir.string() + ": not a regular file"},
         {{"--program", ""}, "--program needs a file name."},
+        // The relief reads the program file as the rest does, and writes nothing when it fails.
+        {{"--program", Path("missing.nc"), "--relief", Path("r.png")},
+         Path("missing.nc") + ": No such file or directory"},
+        {{"--program", "/dev/zero", "--relief", Path("r.png")}, "/dev/zero: not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(Run(c.args), kBatchFailed);
         EXPECT_EQ(err.str(), "carvemark-batch: " + c.message + "\n");
         EXPECT_FALSE(fs::exists(dir / "a.nc"));
+        EXPECT_FALSE(fs::exists(dir / "r.png"));
     }
+
+    // A program file that cannot be written again leaves its relief unwritten too.
+    EXPECT_EQ(Run({"--program", Path("old.nc"), "--relief", Path("r.png"), "-o",
+                   Path("no-such-folder/a.nc")}),
+              kBatchFailed);
+    EXPECT_NE(err.str().find("carvemark-batch: Cannot create " + Path("no-such-folder/a.nc")),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(fs::exists(dir / "r.png"));
 }
