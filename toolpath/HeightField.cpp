@@ -1,6 +1,7 @@
 #include "toolpath/HeightField.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -124,14 +125,14 @@ void ColumnsInRow(const ReliefGrid &g, const TipSegment &s, double r, int j, int
     i1 = std::min(i1, LastCell((xHi + reach - g.originX) * n, g.columns));
 }
 
-// Lowers the cells the move reaches to its cutter surface; returns the most it lowered a cell
-// by (0 when it removed nothing).
+// Lowers the cells the move reaches, in rows firstRow..lastRow, to its cutter surface; returns
+// the most it lowered a cell by (0 when it removed nothing).
 double StampMove(const ReliefGrid &g, LargeVector<float> &z, SimCutter cutter, double r,
-                 const TipSegment &s)
+                 const TipSegment &s, int firstRow = 0, int lastRow = INT_MAX)
 {
     const CellBox box = ReachOf(g, s, r);
     double removed = 0;
-    for (int j = box.j0; j <= box.j1; ++j) {
+    for (int j = std::max(box.j0, firstRow); j <= std::min(box.j1, lastRow); ++j) {
         const double y = g.CellY(j);
         float *row = z.data() + size_t(j) * size_t(g.columns);
         int i0 = box.i0;
@@ -560,22 +561,7 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
         }
         for (int q = otherLists.start[size_t(b)]; q < otherLists.start[size_t(b) + 1]; ++q) {
             const TipSegment t = segments.Tip(size_t(others[size_t(otherLists.items[size_t(q)])]));
-            CellBox box = ReachOf(g, t, r);
-            box.j0 = std::max(box.j0, j0);
-            box.j1 = std::min(box.j1, j1);
-            for (int j = box.j0; j <= box.j1; ++j) {
-                const double y = g.CellY(j);
-                float *row = z.data() + size_t(j) * size_t(g.columns);
-                int i0 = box.i0;
-                int i1 = box.i1;
-                ColumnsInRow(g, t, r, j, i0, i1);
-                for (int i = i0; i <= i1; ++i) {
-                    const double h = CutterHeight(settings.cutter, t, g.CellX(i), y, r);
-                    if (h < row[i]) {
-                        row[i] = static_cast<float>(h);
-                    }
-                }
-            }
+            StampMove(g, z, settings.cutter, r, t, j0, j1);
         }
     });
     if (!ok) {
