@@ -16,8 +16,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <jpeglib.h>
-
+#include "bench/BenchJpeg.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
@@ -61,41 +60,20 @@ std::uint8_t Channel(int x, int y, int c, std::uint32_t &seed)
 // Writes the test photograph as a quality-90, 4:2:0 JPEG, as a camera would.
 void WritePhotoJpeg(const std::string &path)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(std::size_t(kWidth) * 3);
     std::uint32_t seed = 7;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = int(cinfo.next_scanline);
+    const std::string bytes = EncodePhotoJpeg(kWidth, kHeight, 3, [&](int y, unsigned char *row) {
         for (int x = 0; x < kWidth; ++x) {
             for (int c = 0; c < 3; ++c) {
                 row[std::size_t(x) * 3 + c] = Channel(x, y, c, seed);
             }
         }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
+    });
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(buffer), qint64(size)) != qint64(size)) {
+        file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
     }
-    std::free(buffer);
-    jpeg_destroy_compress(&cinfo);
 }
 
 class NoEvents : public EditHost {

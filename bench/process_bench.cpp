@@ -18,7 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <jpeglib.h>
+#include "bench/BenchJpeg.h"
 
 extern char **environ;
 
@@ -126,45 +126,25 @@ void WriteSmallBmp(const std::string &path)
 // disc, blocks of light, fine grain, so the file has the detail of a real photograph.
 void WritePhotoJpeg(const std::string &path)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kPhotoWidth;
-    cinfo.image_height = kPhotoHeight;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(kPhotoWidth);
     uint32_t seed = 7;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = int(cinfo.next_scanline);
-        const double v = double(y) / kPhotoHeight;
-        for (int x = 0; x < kPhotoWidth; ++x) {
-            const double u = double(x) / kPhotoWidth;
-            double level = 128 + 70 * std::sin(7.0 * u + 3.0 * v) * std::cos(5.0 * v - 2.0 * u);
-            if ((u - 0.4) * (u - 0.4) + (v - 0.5) * (v - 0.5) < 0.04) {
-                level -= 60;
+    const std::string bytes =
+        EncodePhotoJpeg(kPhotoWidth, kPhotoHeight, 1, [&](int y, unsigned char *row) {
+            const double v = double(y) / kPhotoHeight;
+            for (int x = 0; x < kPhotoWidth; ++x) {
+                const double u = double(x) / kPhotoWidth;
+                double level = 128 + 70 * std::sin(7.0 * u + 3.0 * v) * std::cos(5.0 * v - 2.0 * u);
+                if ((u - 0.4) * (u - 0.4) + (v - 0.5) * (v - 0.5) < 0.04) {
+                    level -= 60;
+                }
+                if ((x / 400 + y / 300) % 3 == 0) {
+                    level += 30;
+                }
+                seed = seed * 1664525u + 1013904223u;
+                level += double(seed >> 24) / 255.0 * 24 - 12;
+                row[x] = static_cast<unsigned char>(std::clamp(int(level), 0, 255));
             }
-            if ((x / 400 + y / 300) % 3 == 0) {
-                level += 30;
-            }
-            seed = seed * 1664525u + 1013904223u;
-            level += double(seed >> 24) / 255.0 * 24 - 12;
-            row[size_t(x)] = static_cast<unsigned char>(std::clamp(int(level), 0, 255));
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    WriteFile(path, buffer, size);
-    std::free(buffer);
-    jpeg_destroy_compress(&cinfo);
+        });
+    WriteFile(path, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
 }
 
 void Report(const char *what, const Times &job, const Times &reference, double target)
