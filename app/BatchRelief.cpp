@@ -106,14 +106,8 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProg
                                  int lineCount, const BatchReliefJob &job,
                                  const PictureRaster *picture)
 {
-    ProgramReader reader;
-    reader.ReserveMoves(size_t(lineCount));
-    for (int i = 0; i < lineCount; ++i) {
-        if (!reader.ReadLine(store.Line(i))) {
-            break;
-        }
-    }
-    const ProgramReadResult read = reader.Finish();
+    const ProgramReadResult read =
+        ReadProgramLines(lineCount, [&](int i) { return store.Line(i); });
     if (!read.error.empty()) {
         throw std::runtime_error("The program cannot be simulated: " + read.error);
     }

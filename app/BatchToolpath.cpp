@@ -80,13 +80,9 @@ void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, st
 {
     // The moves go straight to the planner: nothing of the size of the program is kept.
     GrblPlanner planner(machine);
-    ProgramReader reader([&](const Move &move) { planner.Add(move); });
-    for (int i = 0; i < s.NcLineCount; ++i) {
-        if (!reader.ReadLine(s.NcProgram.Line(i))) {
-            break;
-        }
-    }
-    const ProgramReadResult read = reader.Finish();
+    const ProgramReadResult read = ReadProgramLines(
+        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+        ProgramReader([&](const Move &move) { planner.Add(move); }));
     if (!read.error.empty()) {
         err << NoEstimateLine(read.error) << "\n";
         return;

@@ -21,12 +21,8 @@ const char *Verdict(bool ok)
 
 ProgramReadResult ReadStore(const EngineState &s, ProgramMoves &&reuse = {})
 {
-    ProgramReader reader(std::move(reuse));
-    reader.ReserveMoves(size_t(s.NcLineCount));
-    for (int i = 0; i < s.NcLineCount; ++i) {
-        reader.ReadLine(s.NcProgram.Line(i));
-    }
-    return reader.Finish();
+    return ReadProgramLines(
+        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); }, ProgramReader(std::move(reuse)));
 }
 
 } // namespace
@@ -87,10 +83,9 @@ int main()
             // As the window and the batch tool do it: read and planned a move at a time.
             const double streamed = BestSeconds(5, [&] {
                 GrblPlanner p{MachineSettings()};
-                ProgramReader reader([&](const Move &move) { p.Add(move); });
-                for (int i = 0; i < s.NcLineCount; ++i) {
-                    reader.ReadLine(s.NcProgram.Line(i));
-                }
+                ReadProgramLines(
+                    s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+                    ProgramReader([&](const Move &move) { p.Add(move); }));
                 e = p.Finish();
             });
             std::printf("  read and planned a move at a time, nothing kept: %.3f s (%.2f x the "

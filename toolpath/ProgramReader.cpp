@@ -487,7 +487,9 @@ ProgramReadResult ProgramReader::Finish()
 
 void ProgramReader::ReserveMoves(size_t moves)
 {
-    result_.program.moves.reserve(moves);
+    if (!onMove_) {
+        result_.program.moves.reserve(moves);
+    }
 }
 
 ProgramReadResult ReadProgram(std::string_view text)

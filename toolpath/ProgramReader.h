@@ -1,6 +1,7 @@
 #pragma once
 // Program text read back into moves: the G-code words Carvemark writes and their common family.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,7 +48,8 @@ public:
     // empty (the work zero and the end are kept).
     explicit ProgramReader(std::function<void(const Move &)> onMove);
 
-    // Makes room for this many moves at once (a program of n lines has at most n moves).
+    // Makes room for this many moves at once (a program of n lines has at most n moves); nothing
+    // when the moves are handed on.
     void ReserveMoves(size_t moves);
     // Reads the next line (its line end left off; a trailing CR is dropped). Returns false once
     // a line could not be read: that line is the error and later lines are not read.
@@ -83,6 +85,17 @@ private:
 
 // Reads a whole program text (lines ended by LF or CR LF).
 ProgramReadResult ReadProgram(std::string_view text);
+
+// Reads the count lines of a program held line by line (line(i) is line i, as Make NC's store
+// holds them) with reader, up to the first it cannot read.
+template <typename LineAt>
+ProgramReadResult ReadProgramLines(int count, LineAt line, ProgramReader reader = ProgramReader())
+{
+    reader.ReserveMoves(size_t(std::max(count, 0)));
+    for (int i = 0; i < count && reader.ReadLine(line(i)); ++i) {
+    }
+    return reader.Finish();
+}
 
 // Calls line(text) for each line of a program text, without its LF (a CR before it stays), the
 // last one too when no LF ends it; stops when line returns false.

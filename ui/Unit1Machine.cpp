@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QSettings>
 
-#include "fileio/AtomicFile.h"
 #include "engine/EngineState.h"
 #include "engine/NumberText.h"
+#include "fileio/AtomicFile.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
@@ -94,12 +94,9 @@ void TForm1::UpdateMachiningTime()
 {
     // The moves go straight to the planner: nothing of the size of the program is kept.
     GrblPlanner planner(machine_);
-    ProgramReader reader([&](const Move &move) { planner.Add(move); });
-    for (int i = 0; i < engine_.NcLineCount; ++i) {
-        if (!reader.ReadLine(engine_.NcProgram.Line(i)))
-            break;
-    }
-    const ProgramReadResult read = reader.Finish();
+    const ProgramReadResult read = ReadProgramLines(
+        engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); },
+        ProgramReader([&](const Move &move) { planner.Add(move); }));
     if (!read.error.empty()) {
         Edit11->setText(QStringLiteral("?"));
         Edit11->setToolTip(QString::fromStdString(NoEstimateLine(read.error)));

@@ -51,14 +51,8 @@ void TForm1::Simulate1Click()
         }
         // The moves are read now, before events run again: a Make NC started later does not
         // change them.
-        ProgramReader reader;
-        reader.ReserveMoves(size_t(engine_.NcLineCount));
-        for (int i = 0; i < engine_.NcLineCount; ++i) {
-            if (!reader.ReadLine(engine_.NcProgram.Line(i))) {
-                break;
-            }
-        }
-        ProgramReadResult read = reader.Finish();
+        ProgramReadResult read =
+            ReadProgramLines(engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); });
         if (!read.error.empty()) {
             ShowMessage(QStringLiteral("The program cannot be simulated: ") +
                         QString::fromStdString(read.error));

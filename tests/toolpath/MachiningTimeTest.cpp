@@ -150,12 +150,7 @@ TEST(MachiningTime, PlansMovesAsTheyAreRead)
     const std::string program = ReferenceFile("z-steps-inch.nc");
     GrblPlanner planner(MachineSettings{});
     ProgramReader reader([&](const Move &move) { planner.Add(move); });
-    size_t start = 0;
-    while (start < program.size()) {
-        const size_t end = std::min(program.find('\n', start), program.size());
-        reader.ReadLine(std::string_view(program).substr(start, end - start));
-        start = end + 1;
-    }
+    ForEachProgramLine(program, [&](std::string_view line) { return reader.ReadLine(line); });
     const ProgramReadResult read = reader.Finish();
     EXPECT_EQ(read.error, "");
     EXPECT_TRUE(read.program.moves.empty());

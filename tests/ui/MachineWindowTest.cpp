@@ -53,10 +53,8 @@ protected:
     // The estimate of the program in the store, as the window should show it.
     std::string ExpectedTime(const MachineSettings &machine)
     {
-        ProgramReader reader;
-        for (int i = 0; i < engine->NcLineCount; ++i)
-            reader.ReadLine(engine->NcProgram.Line(i));
-        const ProgramReadResult read = reader.Finish();
+        const ProgramReadResult read =
+            ReadProgramLines(engine->NcLineCount, [&](int i) { return engine->NcProgram.Line(i); });
         EXPECT_EQ(read.error, "");
         return FormatDuration(EstimateMachiningTime(read.program, machine).seconds);
     }
