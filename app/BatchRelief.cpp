@@ -67,7 +67,7 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
     settings.cutterRadius = r;
     // The cutter follows the offset choice (ball for Ball Mill Offset, flat otherwise) unless
     // --sim-cutter names one.
-    settings.cutter = job.offsetMode == 2 ? SimCutter::Ball : SimCutter::Flat;
+    settings.cutter = CutterOfOffsetMode(job.offsetMode);
     if (options.cutter >= 0) {
         settings.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
     }

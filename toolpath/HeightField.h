@@ -61,6 +61,13 @@ struct HeightField {
     float At(int i, int j) const { return z[size_t(j) * size_t(grid.columns) + size_t(i)]; }
 };
 
+// The cutter that the offset choice of a job (0 none, 1 end mill, 2 ball mill) carves with: the
+// ball for the ball mill's offset, the flat end mill otherwise.
+inline SimCutter CutterOfOffsetMode(int offsetMode)
+{
+    return offsetMode == 2 ? SimCutter::Ball : SimCutter::Flat;
+}
+
 struct SimulationSettings {
     SimCutter cutter = SimCutter::Flat;
     double cutterRadius = 0.0625;

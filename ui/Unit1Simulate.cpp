@@ -64,7 +64,7 @@ void TForm1::Simulate1Click()
         inputs.sizeY = lastJob_.sizeY;
         inputs.cutDepth = lastJob_.cutDepth;
         inputs.cutterRadius = double(lastJob_.cutterDiameter) * 0.5;
-        inputs.cutter = lastJob_.offsetMode == 2 ? SimCutter::Ball : SimCutter::Flat;
+        inputs.cutter = CutterOfOffsetMode(lastJob_.offsetMode);
         inputs.cutterChoice = lastJob_.offsetMode != 1 && lastJob_.offsetMode != 2;
         inputs.cellsPerInch =
             DefaultCellsPerInch(picture_.Width(), inputs.sizeX, inputs.sizeY, inputs.cutterRadius);
