@@ -32,15 +32,24 @@ int SamplePicture(const PictureRaster &picture, float u, float v)
     return picture.Pixel(x, y);
 }
 
+float DepthUnderTool(const PictureRaster &picture, float toolX, float toolY, float sizeX,
+                     float sizeY)
+{
+    // Rows run downward: toolY = 0 lies one row below the picture. The quotient is formed
+    // first, then multiplied, and each pixel coordinate is rounded to a single before it is
+    // truncated.
+    const int w = picture.Width();
+    const int h = picture.Height();
+    const float px = static_cast<float>(w * (double(toolX) / sizeX));
+    const float py = static_cast<float>(h - h * (double(toolY) / sizeY));
+    return DepthOfColor(SamplePicture(picture, px, py));
+}
+
 void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
                    MillCanvas &canvas)
 {
-    // 1. Depth under the tool. Rows run downward: ToolY = 0 lies one row below the picture.
-    const int w = picture.Width();
-    const int h = picture.Height();
-    const float px = static_cast<float>(w * (double(s.ToolX) / s.SizeX));
-    const float py = static_cast<float>(h - h * (double(s.ToolY) / s.SizeY));
-    s.DepthFraction = DepthOfColor(SamplePicture(picture, px, py));
+    // 1. Depth under the tool.
+    s.DepthFraction = DepthUnderTool(picture, s.ToolX, s.ToolY, s.SizeX, s.SizeY);
 
     // 2. Footprint correction.
     if (s.OffsetMode == 1) {

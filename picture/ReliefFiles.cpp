@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "fileio/AtomicFile.h"
 #include "engine/EvaluatePoint.h"
+#include "fileio/AtomicFile.h"
 
 namespace {
 
@@ -27,17 +27,10 @@ std::string PngBytes(const QImage &image)
 std::vector<float> WantedReliefOfPicture(const ReliefGrid &grid, const PictureRaster &picture,
                                          float sizeX, float sizeY, float cutDepth)
 {
-    const int w = picture.Width();
-    const int h = picture.Height();
     return WantedRelief(grid, sizeX, sizeY, [&](double x, double y) {
-        // The depth sample of a tool position: the position and the sizes are singles, the
-        // quotient is formed first, then multiplied, and each pixel coordinate is rounded to a
-        // single before it is truncated.
-        const float toolX = static_cast<float>(x);
-        const float toolY = static_cast<float>(y);
-        const float px = static_cast<float>(w * (double(toolX) / sizeX));
-        const float py = static_cast<float>(h - h * (double(toolY) / sizeY));
-        const float fraction = DepthOfColor(SamplePicture(picture, px, py));
+        // The cell's centre as a tool position, in singles as the job holds them.
+        const float fraction =
+            DepthUnderTool(picture, static_cast<float>(x), static_cast<float>(y), sizeX, sizeY);
         return -(double(fraction) * cutDepth);
     });
 }
