@@ -188,9 +188,6 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     const BatchOptions &o = run.options;
     OutputFiles files;
     if (!o.savePicture.empty()) {
-        if (run.picture.IsEmpty()) {
-            throw BatchFailure("There is no picture to save: load a picture first.");
-        }
         std::string bytes;
         try {
             bytes = PictureBmpBytes(run.picture);

@@ -195,6 +195,9 @@ void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string
 
 std::string PictureBmpBytes(const Picture &picture)
 {
+    if (picture.IsEmpty()) {
+        throw PictureError("There is no picture to save: load a picture first.");
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -208,9 +211,6 @@ std::string PictureBmpBytes(const Picture &picture)
 
 SaveResult SavePictureFile(const Picture &picture, const std::string &path)
 {
-    if (picture.IsEmpty()) {
-        return {"There is no picture to save: load a picture first."};
-    }
     // The bytes are made in memory first: Qt's BMP writer does not look at the outcome of its
     // writes, so a full disk would pass unseen.
     std::string bytes;

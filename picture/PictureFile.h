@@ -37,7 +37,8 @@ QImage ReadBmpFile(const std::string &path);
 void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string &path,
                      const std::function<void()> &afterPictureSet);
 
-// The BMP file bytes of picture in its own layout. Throws PictureError when Qt cannot make them.
+// The BMP file bytes of picture in its own layout. Throws PictureError when there is no picture
+// or Qt cannot make them.
 std::string PictureBmpBytes(const Picture &picture);
 
 // Writes picture to path as a BMP file in the picture's own layout, whatever the extension, through
