@@ -15,6 +15,7 @@
 #include "picture/Picture.h"
 #include "picture/ReliefFiles.h"
 #include "ui/ExceptionBox.h"
+#include "ui/SaveNames.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, Simulate
     setObjectName(QStringLiteral("SimulateForm"));
     setWindowTitle(QStringLiteral("Simulate"));
     resize(900, 640);
-    saveDialog_.filter = QStringLiteral("PNG picture (*.png)|*.png");
+    saveDialog_.filter = QStringLiteral("PNG pictures (*.png);;All files (*)");
     saveDialog_.defaultExt = QStringLiteral(".png");
 
     auto *layout = new QVBoxLayout(this);
@@ -224,7 +225,13 @@ void SimulateWindow::Reshade()
 
 void SimulateWindow::Save(int which)
 {
-    if (!shown_ || !dialogs_.ExecuteSave(this, saveDialog_)) {
+    if (!shown_) {
+        return;
+    }
+    // As every save of the program: ".png" added to a bare name, a question before a file is
+    // replaced, the last folder of pictures remembered.
+    const auto path = ChooseSaveName(dialogs_, this, saveDialog_, FileKind::Pictures);
+    if (!path) {
         return;
     }
     std::string bytes;
@@ -235,7 +242,7 @@ void SimulateWindow::Save(int which)
     } else {
         bytes = HeightmapPngBytes(results_->field, inputs_.cutDepth);
     }
-    const std::string failure = SaveReliefFile(bytes, saveDialog_.fileName.toStdString()).error;
+    const std::string failure = SaveReliefFile(bytes, path->toStdString()).error;
     if (!failure.empty()) {
         dialogs_.MessageBox(this, QString::fromStdString(failure), kApplicationTitle,
                             MessageIcon::Error);

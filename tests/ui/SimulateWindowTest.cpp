@@ -103,6 +103,17 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     EXPECT_EQ(height.text("CellsPerInch"), "15");
     EXPECT_EQ(height.text("Depth"), "0.2");
     EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.questions.empty());
+
+    // A bare name gets ".png"; an existing file is replaced only after a Yes.
+    dialogs.fileAnswers = {dir.filePath("bare"), relief, relief};
+    dialogs.answers = {Answer::No, Answer::Yes};
+    w->SaveDifference->click();
+    EXPECT_EQ(QImage(dir.filePath("bare.png")).size(), QSize(62, 39));
+    w->SaveHeightmap->click();
+    ASSERT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_EQ(dialogs.questions[0].text, "relief.png already exists.\nDo you want to replace it?");
+    EXPECT_EQ(QImage(relief).format(), QImage::Format_Grayscale16);
 
     // A ball instead: simulated again.
     w->Cutter->setCurrentIndex(1);
