@@ -149,15 +149,18 @@ public:
 
 private:
     // Cuts one layer at height z where the surface lies below `above`, the height of the layer
-    // before; where it does not, an earlier layer cut to the surface already.
+    // before; where it does not, an earlier layer cut to the surface already. Where it lies less
+    // than half the tolerance below, a cut would remove next to nothing: the block there stays
+    // within one and a half tolerances of the surface.
     void Layer(bool first, double above, double z, int direction)
     {
         first_ = first;
         above_ = above;
         z_ = z;
         const int64_t last = path_.Pieces();
+        const double skip = above - std::min(g_.tolerance, 0.001) / 2;
         const auto cut = [&](int64_t v) {
-            return v >= 0 && v <= last && path_.Vertex(v) < above;
+            return v >= 0 && v <= last && path_.Vertex(v) < skip;
         };
         for (int64_t v = direction > 0 ? 0 : last; v >= 0 && v <= last;) {
             if (!cut(v)) {
