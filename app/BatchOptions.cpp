@@ -13,8 +13,8 @@ const char kUsage[] = R"(Usage: carvemark-batch PICTURE -o OUT.nc [options]
        carvemark-batch --no-picture -o OUT.nc [options]
        carvemark-batch --program FILE.nc [-o OUT.nc] [options]
 
-Turns a BMP or JPEG picture into the CNC program that Make NC makes in the window, and writes
-it exactly as Save CNC does. Darker pixels are cut deeper.
+Turns a BMP, JPEG or PNG picture into the CNC program that Make NC makes in the window, and
+writes it exactly as Save CNC does. Darker pixels are cut deeper.
 
 )";
 
