@@ -23,7 +23,8 @@
 
 namespace {
 
-// Dialogs that never show: every question is cancelled, every message dropped.
+// Dialogs that never show: every question is cancelled (a warning that asks is answered with
+// going on, so the job measured always runs), every message dropped.
 class SilentDialogs : public WindowDialogs {
 public:
     bool ExecuteOpen(QWidget *, FileDialogState &) override { return false; }
@@ -34,6 +35,10 @@ public:
     Answer AskSaveDiscardCancel(QWidget *, const QString &, const QString &) override
     {
         return Answer::Discard;
+    }
+    Answer AskProceed(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return Answer::Yes;
     }
 };
 

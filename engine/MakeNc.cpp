@@ -242,16 +242,22 @@ private:
     TurnAnswer answer_ = TurnAnswer::Continue;
 };
 
-// Where a sweep ended early, for the messages: "horizontal sweep at X1.5 Y0.25".
+// Where a sweep ended early, for the messages: "horizontal sweep at X1.5 Y0.25", the last
+// point written. The tool itself stands beyond the edge of the area at a turn, where nothing is
+// written.
 std::string WhereText(const EngineState &s, bool horizontal)
 {
-    return std::string(horizontal ? "horizontal" : "vertical") + " sweep at X" +
-           FormatGcodeNumber(s.ToolX) + " Y" + FormatGcodeNumber(s.ToolY);
+    const std::string_view move = s.MoveText;
+    return std::string(horizontal ? "horizontal" : "vertical") + " sweep at " +
+           std::string(move.substr(0, move.find(" Z")));
 }
 
+// A share of the passes in whole percent, truncated; a share that rounds down to nothing is
+// "less than 1 %", since some passes were made.
 std::string PercentText(double share)
 {
-    return std::to_string(static_cast<int>(share * 100)) + "%";
+    const int percent = static_cast<int>(share * 100);
+    return percent < 1 ? "less than 1 %" : std::to_string(percent) + " %";
 }
 
 } // namespace

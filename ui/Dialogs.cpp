@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace {
 
@@ -60,6 +61,10 @@ void QtDialogs::MessageBox(QWidget *parent, const QString &text, const QString &
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
+    // A box sizes itself to its text: a caption longer than a short text would be cut off in
+    // the title bar (the title bar's buttons take about 120 pixels).
+    const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + 120;
+    box.setStyleSheet(QStringLiteral("QLabel { min-width: %1px; }").arg(captionWidth - 60));
     box.setStandardButtons(QMessageBox::Ok);
     switch (icon) {
     case MessageIcon::None:
@@ -79,6 +84,8 @@ Answer QtDialogs::AskYesNo(QWidget *parent, const QString &text, const QString &
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
@@ -88,6 +95,10 @@ Answer QtDialogs::AskSaveDiscardCancel(QWidget *parent, const QString &text,
 {
     QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    // Alt and the underlined letter answer, as everywhere in the window.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:
@@ -97,4 +108,15 @@ Answer QtDialogs::AskSaveDiscardCancel(QWidget *parent, const QString &text,
     default:
         return Answer::Cancel;
     }
+}
+
+Answer QtDialogs::AskProceed(QWidget *parent, const QString &text, const QString &caption,
+                             const QString &proceed)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Cancel, parent);
+    QPushButton *go = box.addButton(proceed, QMessageBox::AcceptRole);
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == go ? Answer::Yes : Answer::Cancel;
 }

@@ -39,6 +39,10 @@ public:
     // A modal question with Save, Discard and Cancel; Cancel when closed otherwise.
     virtual Answer AskSaveDiscardCancel(QWidget *parent, const QString &text,
                                         const QString &caption) = 0;
+    // A modal warning with a button captioned proceed ("Make it anyway") and Cancel, Cancel the
+    // default: Answer::Yes for proceed, Answer::Cancel otherwise.
+    virtual Answer AskProceed(QWidget *parent, const QString &text, const QString &caption,
+                              const QString &proceed) = 0;
 };
 
 // The dialogs of the desktop.
@@ -52,4 +56,6 @@ public:
     Answer AskYesNo(QWidget *parent, const QString &text, const QString &caption) override;
     Answer AskSaveDiscardCancel(QWidget *parent, const QString &text,
                                 const QString &caption) override;
+    Answer AskProceed(QWidget *parent, const QString &text, const QString &caption,
+                      const QString &proceed) override;
 };

@@ -24,7 +24,9 @@ namespace {
 
 QString Percent(double progress)
 {
-    return QString::number(PercentDone(progress)) + QStringLiteral(" % of the passes");
+    const int percent = PercentDone(progress);
+    return (percent < 1 ? QStringLiteral("less than 1") : QString::number(percent)) +
+           QStringLiteral(" % of the passes");
 }
 
 QString Lines(int count)
@@ -61,4 +63,12 @@ QString JobEndText(const MakeNcOutcome &outcome)
         break;
     }
     return {};
+}
+
+QString ListingRangeText(int first, int last, int total)
+{
+    if (last <= first)
+        return {};
+    return QStringLiteral("Lines ") + GroupedCount(first + 1) + u'\u2013' + GroupedCount(last) +
+           QStringLiteral(" of ") + GroupedCount(total);
 }

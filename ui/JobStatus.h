@@ -16,3 +16,7 @@ QString JobProgressText(const JobTurn &turn);
 
 // What a job that ended so leaves in the status band; empty when it says nothing there.
 QString JobEndText(const MakeNcOutcome &outcome);
+
+// Which lines of how many the listing holds, lines first to last - 1 counted from 0:
+// "Lines 1,001–2,000 of 20,963"; empty when it holds none.
+QString ListingRangeText(int first, int last, int total);

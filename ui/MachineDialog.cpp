@@ -50,12 +50,16 @@ MachineDialog::MachineDialog(QWidget *parent, const MachineSettings &settings,
         form->addRow(QString::fromUtf8(kSettingNames[i]), boxes_[i]);
     }
     layout->addLayout(form);
-    loadButton_ = new QPushButton("Load $$ file...", this);
+    loadButton_ = new QPushButton("&Load $$ file...", this);
     loadButton_->setObjectName("LoadSettingsFile");
     layout->addWidget(loadButton_);
     buttons_ = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
     layout->addWidget(buttons_);
+    // Alt and the underlined letter press each button.
+    buttons_->button(QDialogButtonBox::Ok)->setText("&OK");
+    buttons_->button(QDialogButtonBox::Cancel)->setText("&Cancel");
+    RestoreDefaultsButton()->setText("Restore &Defaults");
     connect(loadButton_, &QPushButton::clicked, this, &MachineDialog::LoadSettingsFile);
     connect(buttons_, &QDialogButtonBox::accepted, this, &MachineDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &MachineDialog::reject);

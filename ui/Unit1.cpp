@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -104,17 +105,33 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildSimulate();
     BuildHabits();
     BuildMachineParts();
+    FitClientArea();
     FormCreate();
+}
+
+void TForm1::FitClientArea()
+{
+    // Every control, with the margin the controls keep from the window's left and top edges.
+    const QRect used = ClientArea->childrenRect();
+    ClientArea->setMinimumSize(used.right() + 1 + 24, used.bottom() + 1 + 8);
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::BuildControls()
 {
-    auto *client = new QWidget(this);
+    // The controls keep their places; a window too small for them scrolls instead of cutting
+    // them off.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ControlsScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));
     client->setAutoFillBackground(true);
-    setCentralWidget(client);
+    scroll->setWidget(client);
+    setCentralWidget(scroll);
+    ClientArea = client;
 
     const auto place = [](QWidget *w, const char *name, int left, int top, int width = -1,
                           int height = -1) {
@@ -243,11 +260,13 @@ void TForm1::BuildControls()
         w->setFocusPolicy(Qt::NoFocus);
     ListBox1->setFocusPolicy(Qt::StrongFocus);
 
-    const QWidget *tabOrder[] = {Edit1,        Edit2,        Edit3,    Edit4,      CheckBox1,
-                                 CheckBox2,    Edit5,        Edit6,    ScrollBar2, RadioButton1,
-                                 RadioButton2, RadioButton3, ListBox1, ScrollBar1, Edit7,
-                                 ScrollBar4,   Edit8,        Edit9,    Edit10,     ScrollBar3,
-                                 ScrollBar5,   CheckBox3,    CheckBox4};
+    // Tab follows the order in which the job is set up: the area, depth, cutter, feed and
+    // speed, then the options, the sliders, the listing, and last the boxes that only show.
+    const QWidget *tabOrder[] = {Edit5,        Edit6,      Edit3,      Edit4,      Edit9,
+                                 Edit10,       RadioButton1, RadioButton2, RadioButton3,
+                                 CheckBox1,    CheckBox2,  CheckBox3,  CheckBox4,  ScrollBar2,
+                                 ScrollBar5,   ScrollBar3, ScrollBar4, ListBox1,   ScrollBar1,
+                                 Edit1,        Edit2,      Edit7,      Edit8};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(const_cast<QWidget *>(tabOrder[i - 1]), const_cast<QWidget *>(tabOrder[i]));
 
@@ -382,12 +401,17 @@ void TForm1::showEvent(QShowEvent *event)
     // box, and the tilt the user set would silently return to 30.
     if (!activeOnce_) {
         activeOnce_ = true;
+        FitClientArea();
         FormActivate();
+        // Typing starts in the first box of the job, not in a box that only shows.
+        Edit5->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (TurnListingPage(watched, event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
         const QString text = keyEvent->text();
@@ -412,8 +436,19 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // A long operation is running under this close (it let events run): it ends at its next
-    // chance to let events run, and the window closes when the last such operation has ended.
+    // Make NC is running under this close: once the person agrees, the job stops at its next
+    // turn as Stop stops it, and the window closes when it has ended, asking first about the
+    // program as any close does.
+    if (jobRunning_) {
+        event->ignore();
+        if (!closeRequested_ &&
+            dialogs_.AskYesNo(this, QStringLiteral("A program is being made. Stop it and quit?"),
+                              QStringLiteral("Carvemark")) == Answer::Yes)
+            closeRequested_ = true;
+        return;
+    }
+    // Another long operation is running under this close (it let events run): it ends at its
+    // next chance to let events run, and the window closes when the last one has ended.
     if (busy_ > 0) {
         closeRequested_ = true;
         event->ignore();

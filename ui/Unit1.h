@@ -124,6 +124,10 @@ public:
     void SizeYFromPicture1Click();
     void Stop1Click();
 
+    // The area every control sits on, inside a scroll area; a control added to the window
+    // takes it as its parent.
+    QWidget *ClientArea = nullptr;
+
     // Controls, named as on the window.
     QFrame *Bevel1 = nullptr;
     ImageBox *Image1 = nullptr;
@@ -195,6 +199,8 @@ public:
     // The band below the controls: the job's progress, the picture's proportions.
     QLabel *StatusText = nullptr;
     QLabel *ProportionsNote = nullptr;
+    // Which lines the listing holds: "Lines 1,001–2,000 of 20,963".
+    QLabel *ListingRange = nullptr;
 
     // The machine and the machining time (Unit1Machine.cpp).
     void Machine1Click();
@@ -246,6 +252,8 @@ private:
     // Runs handler when action is triggered, once the number boxes have been committed.
     void ConnectCommand(QAction *action, void (TForm1::*handler)());
     void BuildSimulate();
+    // Makes the scroll area scroll once the window is smaller than the controls need.
+    void FitClientArea();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
     void Guarded(const std::function<void()> &body);
@@ -263,6 +271,12 @@ private:
     MakeNcInputs JobInputs() const;
     // Shows what a job left: the beep, the listing, the line count and the scroll bar.
     void ShowJobOutcome(const MakeNcOutcome &outcome);
+    // Asks before a job whose program would be useless (no picture, no feed); true to go on.
+    bool MakeNcWanted();
+    // Turns the commands that a job must not meet off while it runs, and back on.
+    void ShowJobRunning(bool running);
+    // Fills the listing's first page with the lines of the running job so far.
+    void ListJobSoFar(int lineCount);
 
     // JobHost: what a running Make NC job asks of the window.
     TurnAnswer Turn(const JobTurn &turn) override;
@@ -294,13 +308,18 @@ private:
     // Habits (Unit1Habits.cpp).
     void BuildHabits();
     void ForgetUndo();
+    // Page Up and Page Down in the listing: true when event turned its page.
+    bool TurnListingPage(QObject *watched, QEvent *event);
     void ShowProportions();
     // Save CNC without its guard; true when the program was written.
     bool SaveProgram();
+    // Says so and returns true when there is no program to save.
+    bool RefuseEmptyProgram();
     QImage undoPicture_;
     int editsRunning_ = 0;
     bool programUnsaved_ = false;
     // Make NC: Stop asked for; when the window last showed the job's progress.
     bool stopRequested_ = false;
+    bool listingFollowsJob_ = false;
     std::chrono::steady_clock::time_point jobShown_{};
 };

@@ -10,6 +10,9 @@
 void TForm1::RunPictureEdit(PictureEdit edit)
 {
     Guarded([&] {
+        // A job reads the picture until its last pass.
+        if (jobRunning_)
+            return;
         BusyScope busy(*this);
         // One level of undo: the picture before the outermost edit (an edit chosen while
         // another lets events run is part of the same change).

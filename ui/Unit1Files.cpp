@@ -19,6 +19,8 @@
 void TForm1::LoadPicture1Click()
 {
     Guarded([&] {
+        if (jobRunning_)
+            return;
         OpenPictureDialog1.defaultExt = QStringLiteral(".bmp");
         OpenPictureDialog1.filter =
             QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.jpe *.png);;Bitmaps (*.bmp);;"
@@ -56,6 +58,11 @@ void TForm1::ShowPictureSize()
 void TForm1::SavePicture1Click()
 {
     Guarded([&] {
+        if (picture_.IsEmpty()) {
+            ShowMessage(QStringLiteral("There is no picture to save: load one first (File, "
+                                       "Load Picture)."));
+            return;
+        }
         SavePictureDialog.defaultExt = QStringLiteral(".bmp");
         SavePictureDialog.filter = QStringLiteral("Bitmaps (*.bmp);;All files (*)");
         if (const auto path = ChooseSaveName(dialogs_, this, SavePictureDialog, FileKind::Pictures))
@@ -68,8 +75,18 @@ void TForm1::SaveCNC1Click()
     Guarded([&] { SaveProgram(); });
 }
 
+bool TForm1::RefuseEmptyProgram()
+{
+    if (engine_.NcLineCount > 0)
+        return false;
+    ShowMessage(QStringLiteral("There is no program to save: make one first (Make NC)."));
+    return true;
+}
+
 bool TForm1::SaveProgram()
 {
+    if (RefuseEmptyProgram())
+        return false;
     SaveCncDialog.defaultExt = QStringLiteral(".nc");
     SaveCncDialog.filter =
         QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;NGC programs (*.ngc);;"
@@ -99,7 +116,14 @@ void TForm1::SaveMillcutPicture1Click()
 void TForm1::PrintMillcutPicture1Click()
 {
     Guarded([&] {
-        dialogs_.MessageBox(this, QStringLiteral("Set Printer for 150 or 300 dpi, Landscape mode."),
+        // The page's orientation and the picture's scale are chosen here, whatever the
+        // printer is set to: the notice says what will come out.
+        dialogs_.MessageBox(this,
+                            QStringLiteral("The millcut picture prints on one page, centred "
+                                           "and as large as it fits at a whole number of its "
+                                           "pixels per inch, on a page turned to landscape when "
+                                           "that prints it larger. The printer's own "
+                                           "orientation does not matter."),
                             QStringLiteral("Mill"), MessageIcon::None);
         // One printer for the run, so the choices made in the print dialog are kept. It works
         // in the printer's own pixels: the picture prints one printer pixel per bitmap pixel.

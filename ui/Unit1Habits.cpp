@@ -14,6 +14,8 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,7 +123,7 @@ void TForm1::BuildHabits()
     Label8->adjustSize();
 
     // The band below the controls.
-    QWidget *client = centralWidget();
+    QWidget *client = ClientArea;
     StatusText = new QLabel(client);
     StatusText->setObjectName(QStringLiteral("StatusText"));
     StatusText->setGeometry(24, 512, 328, 30);
@@ -132,6 +134,25 @@ void TForm1::BuildHabits()
     ProportionsNote->setGeometry(560, 512, 210, 30);
     ProportionsNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProportionsNote->hide();
+    ListingRange = new QLabel(client);
+    ListingRange->setObjectName(QStringLiteral("ListingRange"));
+    ListingRange->setGeometry(360, 538, 196, 16);
+    // Page Up and Page Down in the list turn its pages.
+    ListBox1->installEventFilter(this);
+}
+
+bool TForm1::TurnListingPage(QObject *watched, QEvent *event)
+{
+    if (watched != ListBox1 || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_PageDown && key != Qt::Key_PageUp)
+        return false;
+    ScrollBar1->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderSingleStepAdd
+                                                      : QAbstractSlider::SliderSingleStepSub);
+    if (ListBox1->count() > 0)
+        ListBox1->setCurrentRow(0);
+    return true;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
@@ -146,6 +167,12 @@ void TForm1::dropEvent(QDropEvent *event)
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
+    if (jobRunning_) {
+        ShowMessage(QStringLiteral("A program is being made from the picture, which cannot "
+                                   "change until it is done. Drop the picture again once Make "
+                                   "NC has ended (Escape stops it)."));
+        return;
+    }
     OpenNamedPicture(path);
 }
 
@@ -162,7 +189,7 @@ void TForm1::OpenNamedPicture(const QString &path)
 void TForm1::Undo1Click()
 {
     Guarded([&] {
-        if (undoPicture_.isNull() || editsRunning_ > 0)
+        if (undoPicture_.isNull() || editsRunning_ > 0 || jobRunning_)
             return;
         picture_.SetImage(undoPicture_);
         ForgetUndo();

@@ -52,7 +52,7 @@ void StoreMachineSettings(const MachineSettings &settings)
 void TForm1::BuildMachineParts()
 {
     // The Time box sits in the band below the controls, under "# of Lines".
-    QWidget *client = centralWidget();
+    QWidget *client = ClientArea;
     Label15 = new QLabel(QStringLiteral("Time"), client);
     Label15->setObjectName(QStringLiteral("Label15"));
     Label15->adjustSize();
@@ -114,6 +114,8 @@ void TForm1::UpdateMachiningTime()
 void TForm1::SaveCNCforGRBL1Click()
 {
     Guarded([&] {
+        if (RefuseEmptyProgram())
+            return;
         SaveGrblDialog1.defaultExt = QStringLiteral(".nc");
         SaveGrblDialog1.filter =
             QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;G-code files (*.gcode);;"

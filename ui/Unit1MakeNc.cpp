@@ -12,6 +12,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/Listing.h"
+#include "engine/NumberText.h"
 #include "preview/MillcutBitmap.h"
 #include "ui/ImageBox.h"
 #include "ui/JobStatus.h"
@@ -24,26 +25,31 @@ void TForm1::MakeNC1Click()
         if (jobRunning_)
             return;
         CommitNumberBoxes();
+        if (!MakeNcWanted())
+            return;
         BusyScope busy(*this);
-        jobRunning_ = true;
         stopRequested_ = false;
         jobShown_ = {};
-        MakeNC1->setEnabled(false);
-        Stop1->setEnabled(true);
+        listingFollowsJob_ = false;
+        ShowJobRunning(true);
         StatusText->setText(QStringLiteral("Make NC: starting (Escape stops it)"));
+        Edit11->setText(QStringLiteral("…"));
+        Edit11->setToolTip(QStringLiteral("The program is being made: its machining time "
+                                          "follows when it is done."));
         struct JobEnd {
             TForm1 &form;
             ~JobEnd()
             {
-                form.jobRunning_ = false;
-                form.stopRequested_ = false;
-                form.MakeNC1->setEnabled(true);
-                form.Stop1->setEnabled(false);
-                form.Image2->update();
+                if (form.jobRunning_)
+                    form.ShowJobRunning(false);
             }
         } jobEnd{*this};
 
         const MakeNcOutcome outcome = MakeNc(engine_, JobInputs(), *this);
+        // The job is over: the window says so before any message waits for an answer.
+        ShowJobRunning(false);
+        stopRequested_ = false;
+        Image2->update();
         ShowJobOutcome(outcome);
         StatusText->setText(JobEndText(outcome));
         if (outcome.result != MakeNcResult::Refused)
@@ -51,9 +57,44 @@ void TForm1::MakeNC1Click()
                               outcome.result != MakeNcResult::BadText;
         if (outcome.result != MakeNcResult::Abandoned)
             UpdateMachiningTime();
-        if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty())
+        // Stopped to quit: the question about the unsaved program comes next.
+        if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty() &&
+            !closeRequested_)
             ShowMessage(QString::fromStdString(outcome.message));
     });
+}
+
+bool TForm1::MakeNcWanted()
+{
+    // Warnings where the program would be useless; the program asked for stays reachable.
+    const bool sweeps = CheckBox1->isChecked() || CheckBox2->isChecked();
+    const auto proceed = [this](const QString &why) {
+        return dialogs_.AskProceed(this, why, QStringLiteral("Carvemark"),
+                                   QStringLiteral("&Make it anyway")) == Answer::Yes;
+    };
+    if (sweeps && picture_.IsEmpty() &&
+        !proceed(QStringLiteral("No picture is loaded: every point counts as white, and the "
+                                "program would only move the cutter at Z0 without cutting.")))
+        return false;
+    const auto feed = StrToFloat(Edit9->text().toStdString());
+    if (feed && !(*feed > 0) &&
+        !proceed(QStringLiteral("The feed is ") + Edit9->text().trimmed() +
+                 QStringLiteral(" inches per minute: a machine cannot run the program's cutting "
+                                "moves at it, and its machining time cannot be told.")))
+        return false;
+    return true;
+}
+
+void TForm1::ShowJobRunning(bool running)
+{
+    jobRunning_ = running;
+    MakeNC1->setEnabled(!running);
+    Stop1->setEnabled(running);
+    // The job reads the picture until its last pass: nothing may change it meanwhile.
+    for (QAction *a : {LoadPicture1, ConverttoGrayscale1, Invert1, ThresholdBW1, Thresholdwhiter1,
+                       ThresholdDown1})
+        a->setEnabled(!running);
+    Undo1->setEnabled(!running && editsRunning_ == 0 && !undoPicture_.isNull());
 }
 
 void TForm1::ClearNC1Click()
@@ -62,6 +103,7 @@ void TForm1::ClearNC1Click()
         millcut_.Clear();
         Image2->update();
         ListBox1->clear();
+        ListingRange->clear();
     });
 }
 
@@ -83,6 +125,7 @@ void TForm1::ScrollBar1Change()
             lines << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
         }
         ListBox1->addItems(lines);
+        ListingRange->setText(ListingRangeText(page.first, page.last, engine_.NcLineCount));
         Edit7->setText(QString::number(engine_.NcLineCount));
     });
 }
@@ -130,19 +173,45 @@ MillCanvas &TForm1::Canvas()
 
 TurnAnswer TForm1::Turn(const JobTurn &turn)
 {
-    // The count goes up at every turn; the progress text and the preview grown so far are shown
-    // at most about 30 times a second. Repainting the preview at every turn made a long job take
-    // three times as long in the window as without it.
+    // The count goes up at every turn; the progress text, the preview grown so far and the
+    // listing's first page are shown at most about 30 times a second. Repainting the preview at
+    // every turn made a long job take three times as long in the window as without it.
     Edit7->setText(QString::number(turn.lineCount));
     const auto now = std::chrono::steady_clock::now();
     if (now - jobShown_ >= std::chrono::milliseconds(33)) {
         jobShown_ = now;
         StatusText->setText(JobProgressText(turn));
         Image2->update();
+        ListJobSoFar(turn.lineCount);
     }
-    if (!KeepWindowAlive())
-        return TurnAnswer::Abandon;
-    return stopRequested_ ? TurnAnswer::Stop : TurnAnswer::Continue;
+    KeepWindowAlive();
+    // A close asked for meanwhile, and answered, stops the job as Stop does: the program keeps
+    // its retract and stop lines and can still be saved.
+    return stopRequested_ || closeRequested_ ? TurnAnswer::Stop : TurnAnswer::Continue;
+}
+
+void TForm1::ListJobSoFar(int lineCount)
+{
+    // The listing shows the new program's first page as it fills, not the last program's.
+    if (!listingFollowsJob_) {
+        listingFollowsJob_ = true;
+        ListBox1->clear();
+        const QSignalBlocker blocker(ScrollBar1);
+        ScrollBar1->setValue(0);
+    }
+    if (ScrollBar1->value() != 0)
+        return;
+    const int shown = ListBox1->count();
+    const int wanted = std::min(lineCount, kListingPageSize);
+    ListingRange->setText(ListingRangeText(0, wanted, lineCount));
+    if (shown >= wanted)
+        return;
+    QStringList lines;
+    for (int i = shown; i < wanted; ++i) {
+        const std::string_view line = engine_.NcProgram.Line(i);
+        lines << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    }
+    ListBox1->addItems(lines);
 }
 
 void TForm1::Stop1Click()

@@ -124,7 +124,9 @@ void TForm1::Edit8KeyPress(QChar &key)
 void TForm1::About1Click()
 {
     Guarded([&] {
-        dialogs_.MessageBox(this, QStringLiteral("Carvemark (c) 2026 the Carvemark developers."),
+        dialogs_.MessageBox(this,
+                            QStringLiteral("Carvemark %1\n(c) 2026 the Carvemark developers.")
+                                .arg(QStringLiteral(CARVEMARK_VERSION)),
                             QStringLiteral("See readme file with this distribution :)"),
                             MessageIcon::None);
     });

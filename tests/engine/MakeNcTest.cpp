@@ -218,8 +218,8 @@ TEST_F(MakeNcTest, ProgramCutShortAtTheCapacityEndsWithTheTrailer)
                                     0),
               0u)
         << outcome.message;
-    // 20 inches of passes 0.0005 / 3 apart, about 115 lines each: some 7% of them fit.
-    EXPECT_NE(outcome.message.find(" after 7% of the passes; it ends there with the retract and "
+    // 20 inches of passes 0.0005 / 3 apart, about 115 lines each: some 7 % of them fit.
+    EXPECT_NE(outcome.message.find(" after 7 % of the passes; it ends there with the retract and "
                                    "stop lines."),
               std::string::npos)
         << outcome.message;
@@ -261,9 +261,10 @@ TEST_F(MakeNcTest, HostCanStopTheJobAtATurn)
     };
     const MakeNcOutcome outcome = host.Run(*s);
     EXPECT_EQ(outcome.result, MakeNcResult::Stopped);
-    // The turn comes beyond the end of the third pass.
-    EXPECT_EQ(outcome.message, "Make NC was stopped in the horizontal sweep at X0.3343 Y0.0843 "
-                               "after 23% of the passes; the program ends there with the "
+    // The turn comes beyond the end of the third pass, at X0.3343; the message names the last
+    // point written, inside the area.
+    EXPECT_EQ(outcome.message, "Make NC was stopped in the horizontal sweep at X0.2927 Y0.0843 "
+                               "after 23 % of the passes; the program ends there with the "
                                "retract and stop lines.");
     // Passes 0.0417 apart: 5 across 0.2 inch, 8 across 0.3 inch, 13 in all.
     EXPECT_EQ(shares, (std::vector<double>{1.0 / 13, 2.0 / 13, 3.0 / 13}));
@@ -271,6 +272,7 @@ TEST_F(MakeNcTest, HostCanStopTheJobAtATurn)
     const Lines lines = ProgramLines(*s);
     const int n = int(lines.size());
     EXPECT_EQ(outcome.lineCount, n);
+    EXPECT_NE(lines[n - 5].find(" X0.2927 Y0.0843 Z"), std::string::npos) << lines[n - 5];
     EXPECT_EQ(lines[n - 4], "N" + std::to_string((n - 3) * 10) + " G00 Z.99");
     EXPECT_EQ(lines[n - 1], " %");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "N" + std::to_string(50) + " G00 Z 0.2"),

@@ -2,6 +2,7 @@
 // Dialogs for window tests: file names and print answers given in advance, messages recorded.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ShownMessage {
 struct AskedQuestion {
     QString text;
     QString caption;
+    QString proceed = {}; // the button that goes on, for a warning that asks
 };
 
 class FakeDialogs : public WindowDialogs {
@@ -38,6 +40,8 @@ public:
                     MessageIcon icon) override
     {
         messages.push_back({text, caption, icon});
+        if (whileMessageShows)
+            whileMessageShows();
     }
     Answer AskYesNo(QWidget *, const QString &text, const QString &caption) override
     {
@@ -46,6 +50,11 @@ public:
     Answer AskSaveDiscardCancel(QWidget *, const QString &text, const QString &caption) override
     {
         return Reply(text, caption, Answer::Cancel);
+    }
+    Answer AskProceed(QWidget *, const QString &text, const QString &caption,
+                      const QString &proceed) override
+    {
+        return Reply(text, caption, Answer::Cancel, proceed);
     }
 
     // The answers of the next file dialogs, in order: a full path, or nullopt to cancel.
@@ -57,15 +66,18 @@ public:
     QString printToFile;
     int printDialogs = 0;
     std::vector<ShownMessage> messages;
+    // Runs while a message box is up, as if the person looked at the window behind it.
+    std::function<void()> whileMessageShows;
     // The answers of the next questions, in order; a question with no answer left is closed
     // (No, or Cancel).
     std::deque<Answer> answers;
     std::vector<AskedQuestion> questions;
 
 private:
-    Answer Reply(const QString &text, const QString &caption, Answer closed)
+    Answer Reply(const QString &text, const QString &caption, Answer closed,
+                 const QString &proceed = {})
     {
-        questions.push_back({text, caption});
+        questions.push_back({text, caption, proceed});
         if (answers.empty())
             return closed;
         const Answer answer = answers.front();

@@ -211,6 +211,8 @@ TEST_F(InterleavingTest, EveryCommandDuringAJob)
         SCOPED_TRACE(action.name);
         BothSweeps();
         During([this] { form->MakeNC1->trigger(); }, action);
+        // A picture command is off during a job: the file it was to load is not asked for.
+        dialogs.fileAnswers.clear();
         ExpectWholeProgram(*engine);
         ExpectConsistent();
     }

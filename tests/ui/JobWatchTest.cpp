@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
@@ -50,7 +51,7 @@ TEST_F(JobWatchTest, CountAndProgressShowWhileTheJobRunsAndEscapeStopsIt)
     EXPECT_TRUE(stopEnabled);
     EXPECT_FALSE(makeNcEnabled);
     EXPECT_GT(countSeen.toInt(), 4);
-    EXPECT_TRUE(QRegularExpression(R"(^Make NC: horizontal sweep, \d+ % of the passes, )"
+    EXPECT_TRUE(QRegularExpression(R"(^Make NC: horizontal sweep, (\d+|less than 1) % of the passes, )"
                                    R"([\d,]+ lines \(Escape stops it\)$)")
                     .match(statusSeen)
                     .hasMatch())
@@ -66,7 +67,7 @@ TEST_F(JobWatchTest, CountAndProgressShowWhileTheJobRunsAndEscapeStopsIt)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith("Make NC was stopped in the horizontal sweep"))
         << dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(QRegularExpression(R"(^Make NC stopped after \d+ % of the passes: [\d,]+ lines, )"
+    EXPECT_TRUE(QRegularExpression(R"(^Make NC stopped after (\d+|less than 1) % of the passes: [\d,]+ lines, )"
                                    R"(ending with the retract and stop lines\.$)")
                     .match(form->StatusText->text())
                     .hasMatch())
@@ -129,6 +130,143 @@ TEST_F(JobWatchTest, ClosingWithAnUnsavedProgramAsksFirst)
     dialogs.answers.push_back(Answer::Discard);
     form->close();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(JobWatchTest, TheStopMessageNamesTheLastPointWrittenAndTheCommandsAreBackBeforeIt)
+{
+    bool makeNcEnabled = false;
+    bool stopEnabled = true;
+    dialogs.whileMessageShows = [&] {
+        makeNcEnabled = form->MakeNC1->isEnabled();
+        stopEnabled = form->Stop1->isEnabled();
+    };
+    // Stopped at the first turn: one pass of more than a hundred.
+    QTimer::singleShot(0, form.get(), [&] { form->Stop1->trigger(); });
+    form->MakeNC1->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Make NC was stopped in the horizontal sweep at X0.9877 Y0.001 after less than 1 % "
+              "of the passes; the program ends there with the retract and stop lines.");
+    const std::vector<std::string> lines = ProgramLines(*engine);
+    EXPECT_EQ(lines[lines.size() - 5], "X0.9877 Y0.001 Z0.0");
+    EXPECT_TRUE(makeNcEnabled);
+    EXPECT_FALSE(stopEnabled);
+    EXPECT_EQ(form->StatusText->text(),
+              "Make NC stopped after less than 1 % of the passes: " +
+                  GroupedCount(engine->NcLineCount) +
+                  " lines, ending with the retract and stop lines.");
+}
+
+TEST_F(JobWatchTest, WhileAJobRunsTheTimeAndTheListingAreTheNewProgramsOwn)
+{
+    form->MakeNC1->trigger();
+    const QString lastTime = form->Edit11->text();
+    ASSERT_NE(lastTime, "…");
+    const std::vector<std::string> last = ProgramLines(*engine);
+
+    TypeInto(form->Edit3, "0.1");
+    QString time;
+    QString range;
+    std::vector<std::string> listed;
+    std::vector<std::string> soFar;
+    QTimer::singleShot(0, form.get(), [&] {
+        time = form->Edit11->text();
+        range = form->ListingRange->text();
+        for (int i = 0; i < form->ListBox1->count(); ++i)
+            listed.push_back(form->ListBox1->item(i)->text().toStdString());
+        soFar = ProgramLines(*engine);
+    });
+    form->MakeNC1->trigger();
+
+    EXPECT_EQ(time, "…");
+    ASSERT_GT(soFar.size(), 8u);
+    ASSERT_LT(soFar.size(), 1000u);
+    EXPECT_EQ(listed, soFar);
+    EXPECT_NE(listed[6], last[6]); // the last program cut deeper
+    EXPECT_EQ(range.toStdString(), "Lines 1–" + std::to_string(soFar.size()) + " of " +
+                                       std::to_string(soFar.size()));
+    // Done: the time of the new program, the listing's first page of it.
+    EXPECT_NE(form->Edit11->text(), "…");
+    EXPECT_NE(form->Edit11->text(), "?");
+    EXPECT_EQ(form->ListBox1->item(6)->text().toStdString(), ProgramLines(*engine)[6]);
+}
+
+TEST_F(JobWatchTest, MakeNcWarnsWhereTheProgramWouldBeUselessAndMakesItIfAsked)
+{
+    // A feed of 0: Cancel leaves the last program; "Make it anyway" makes the program asked for.
+    form->MakeNC1->trigger();
+    const std::vector<std::string> before = ProgramLines(*engine);
+    TypeInto(form->Edit9, "0");
+    form->MakeNC1->trigger();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text,
+              "The feed is 0 inches per minute: a machine cannot run the program's cutting "
+              "moves at it, and its machining time cannot be told.");
+    EXPECT_EQ(dialogs.questions[0].proceed, "&Make it anyway");
+    EXPECT_EQ(ProgramLines(*engine), before);
+    dialogs.answers.push_back(Answer::Yes);
+    form->MakeNC1->trigger();
+    std::vector<std::string> expected = before;
+    expected[3] = "M03 F0";
+    EXPECT_EQ(ProgramLines(*engine), expected);
+}
+
+TEST_F(WindowTest, MakeNcWithoutAPictureAsksFirst)
+{
+    TypeInto(form->Edit5, "1");
+    TypeInto(form->Edit6, "0.5");
+    form->MakeNC1->trigger();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text,
+              "No picture is loaded: every point counts as white, and the program would only "
+              "move the cutter at Z0 without cutting.");
+    EXPECT_EQ(dialogs.questions[0].proceed, "&Make it anyway");
+    EXPECT_EQ(engine->NcLineCount, 0);
+    EXPECT_EQ(form->Edit7->text(), "");
+
+    dialogs.answers.push_back(Answer::Yes);
+    form->MakeNC1->trigger();
+    const std::vector<std::string> lines = ProgramLines(*engine);
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "G01 X0.001 Y0.001 Z0.0");
+    EXPECT_EQ(lines.back(), " %");
+
+    // With both sweeps off there are no points at all, and nothing to ask.
+    QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->CheckBox2, Qt::LeftButton, {}, QPoint(6, 8));
+    form->MakeNC1->trigger();
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_EQ(engine->NcLineCount, 8);
+}
+
+TEST_F(WindowTest, TheListingSaysWhichLinesItHoldsAndPageKeysTurnIt)
+{
+    for (int i = 0; i < 20963; ++i)
+        AppendNcLine(*engine, "L" + std::to_string(i));
+    form->ScrollBar1Change();
+    EXPECT_EQ(form->ListingRange->text(), "Lines 1–1,000 of 20,963");
+    form->ListBox1->setFocus();
+    const struct {
+        Qt::Key key;
+        const char *range;
+        const char *first;
+    } keys[] = {
+        {Qt::Key_PageDown, "Lines 1,001–2,000 of 20,963", "L1000"},
+        {Qt::Key_PageDown, "Lines 2,001–3,000 of 20,963", "L2000"},
+        {Qt::Key_PageUp, "Lines 1,001–2,000 of 20,963", "L1000"},
+        {Qt::Key_PageUp, "Lines 1–1,000 of 20,963", "L0"},
+        {Qt::Key_PageUp, "Lines 1–1,000 of 20,963", "L0"},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.range);
+        QTest::keyClick(form->ListBox1, k.key);
+        EXPECT_EQ(form->ListingRange->text(), k.range);
+        EXPECT_EQ(form->ListBox1->item(0)->text(), k.first);
+        EXPECT_EQ(form->ListBox1->count(), 1000);
+    }
+    form->ClearNC1->trigger();
+    EXPECT_EQ(form->ListingRange->text(), "");
 }
 
 TEST(JobStatus, GroupsDigitsAndSaysHowTheJobEnded)

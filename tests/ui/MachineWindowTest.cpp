@@ -83,6 +83,8 @@ TEST_F(MachineWindowTest, TheTimeBoxShowsTheEstimateAfterEveryMakeNc)
     form->Edit5->setText("1");
     form->Edit6->setText("0.5");
     form->Edit9->setText("60");
+    // Without a picture the program only moves at Z0: made all the same.
+    dialogs.answers.push_back(Answer::Yes);
     form->MakeNC1->trigger();
     ASSERT_GT(engine->NcLineCount, 8);
     const std::string expected = ExpectedTime(MachineSettings());
@@ -93,6 +95,7 @@ TEST_F(MachineWindowTest, TheTimeBoxShowsTheEstimateAfterEveryMakeNc)
 
     // A feed GRBL cannot read gives no estimate, and says why.
     TypeInto(form->Edit9, "1e2");
+    dialogs.answers.push_back(Answer::Yes);
     form->MakeNC1->trigger();
     EXPECT_EQ(form->Edit11->text(), "?");
     EXPECT_EQ(form->Edit11->toolTip(), "machining time unknown: line 4: the feed \"1e2\" is not "
@@ -104,6 +107,7 @@ TEST_F(MachineWindowTest, AChangeOfTheMachineIsShownAndKept)
     form->Edit5->setText("1");
     form->Edit6->setText("0.5");
     form->Edit9->setText("60");
+    dialogs.answers.push_back(Answer::Yes);
     form->MakeNC1->trigger();
     const QString before = form->Edit11->text();
 

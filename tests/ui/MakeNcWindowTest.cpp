@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -152,6 +155,21 @@ TEST_F(MakeNcWindowTest, BothSweepsOffGiveTheEightLineProgramAndItsFile)
 
 TEST_F(WindowTest, SaveCncReportsAFileThatCannotBeWrittenAndKeepsCancelledFilesAlone)
 {
+    // No program yet: both saves refuse before any dialog, rather than write an empty file.
+    for (QAction *save : {form->SaveCNC1, form->SaveCNCforGRBL1}) {
+        SCOPED_TRACE(save->objectName().toStdString());
+        dialogs.messages.clear();
+        save->trigger();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  "There is no program to save: make one first (Make NC).");
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(dialogs.shownFileDialogs.empty());
+    }
+    dialogs.messages.clear();
+    AppendNcLine(*engine, "G20 G40 G80 G90");
+    AppendNcLine(*engine, " %");
+
     dialogs.fileAnswers.push_back(dir.filePath("no such folder/job.nc"));
     form->SaveCNC1->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -171,11 +189,11 @@ TEST_F(WindowTest, SaveCncReportsAFileThatCannotBeWrittenAndKeepsCancelledFilesA
     dialogs.fileAnswers.push_back(std::nullopt);
     form->SaveCNC1->trigger();
     EXPECT_EQ(FileBytes(path), QByteArray("older"));
-    // Before any job the file is empty; the older file is replaced once the user agrees.
+    // The older file is replaced once the user agrees.
     dialogs.fileAnswers.push_back(path);
     dialogs.answers.push_back(Answer::Yes);
     form->SaveCNC1->trigger();
-    EXPECT_EQ(FileBytes(path), QByteArray());
+    EXPECT_EQ(FileBytes(path), QByteArray("G20 G40 G80 G90\r\n %\r\n"));
 }
 
 TEST_F(WindowTest, ListingShowsOnePageAtATime)
@@ -256,49 +274,98 @@ TEST_F(MakeNcWindowTest, ASecondMakeNcDuringAJobIsRefused)
     EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
 }
 
-TEST_F(MakeNcWindowTest, APictureLoadedDuringAJobIsReadByTheNextPass)
+TEST_F(MakeNcWindowTest, ThePictureCannotChangeWhileAJobReadsIt)
 {
     QImage black(60, 40, QImage::Format_RGB32);
     black.fill(qRgb(0, 0, 0));
     const QString blackPath = SavedBmp(black, "black.bmp");
-    QTimer::singleShot(0, form.get(), [&] { LoadThroughMenu(blackPath); });
-    form->MakeNC1->trigger();
-
-    HeadlessJob headless(picturePath);
-    SetHeadlessTexts(headless.host);
-    Picture blackPicture;
-    LoadPictureFile(blackPicture, headless.jpegBitmap, blackPath.toStdString(), {});
-    headless.host.onTurn = [&](const JobTurn &) {
-        headless.host.picture = &blackPicture;
-        return TurnAnswer::Continue;
-    };
-    headless.host.Run(*headless.engine);
-
-    HeadlessJob unchanged(picturePath);
-    SetHeadlessTexts(unchanged.host);
-    unchanged.host.Run(*unchanged.engine);
-
-    EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
-    EXPECT_NE(ProgramLines(*engine), ProgramLines(*unchanged.engine));
-    EXPECT_EQ(form->Edit1->text(), "60");
-}
-
-TEST_F(MakeNcWindowTest, ClosingDuringAJobEndsItAndThenClosesTheWindow)
-{
-    bool stillOpenAfterClose = false;
+    QAction *const pictureCommands[] = {form->LoadPicture1,     form->ConverttoGrayscale1,
+                                        form->Invert1,          form->ThresholdBW1,
+                                        form->Thresholdwhiter1, form->ThresholdDown1,
+                                        form->Undo1};
+    std::vector<bool> enabledDuringJob;
     QTimer::singleShot(0, form.get(), [&] {
-        form->close();
-        stillOpenAfterClose = form->isVisible();
+        for (QAction *a : pictureCommands)
+            enabledDuringJob.push_back(a->isEnabled());
+        // Ctrl+O and the edits' menu do nothing; a dropped file is refused with a message.
+        dialogs.fileAnswers.push_back(blackPath);
+        QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+        form->Invert1->trigger();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(blackPath)});
+        QDragEnterEvent enter(QPoint(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form.get(), &enter);
+        QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form.get(), &drop);
     });
     form->MakeNC1->trigger();
 
-    EXPECT_TRUE(stillOpenAfterClose);
-    // The job ended at that turn: no trailer.
-    ASSERT_GT(engine->NcLineCount, 4);
-    EXPECT_NE(engine->NcProgram.Line(engine->NcLineCount - 1), " %");
-    EXPECT_FALSE(form->Busy());
+    EXPECT_EQ(enabledDuringJob, std::vector<bool>(std::size(pictureCommands), false));
+    EXPECT_EQ(dialogs.fileAnswers.size(), 1u); // no file dialog was shown
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "A program is being made from the picture, which cannot change until it is "
+              "done. Drop the picture again once Make NC has ended (Escape stops it).");
+    // The program is the picture's as it was, whole.
+    HeadlessJob headless(picturePath);
+    SetHeadlessTexts(headless.host);
+    headless.host.Run(*headless.engine);
+    EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
+    EXPECT_EQ(form->SourcePicture().Pixel(0, 20), ReliefTestImage().pixel(0, 20) & 0xFF);
+    // Once the job has ended, the picture commands are back.
+    for (QAction *a : pictureCommands) {
+        if (a != form->Undo1) {
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        }
+    }
+}
 
+TEST_F(MakeNcWindowTest, QuittingDuringAJobAsksAndThenAsksAboutTheProgram)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // No: the job goes on to its end and the window stays.
+    QTimer::singleShot(0, form.get(),
+                       [&] { QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier); });
+    form->MakeNC1->trigger();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text, "A program is being made. Stop it and quit?");
+    EXPECT_EQ(ProgramLines(*engine).back(), " %");
+    HeadlessJob headless(picturePath);
+    SetHeadlessTexts(headless.host);
+    headless.host.Run(*headless.engine);
+    EXPECT_EQ(ProgramLines(*engine), ProgramLines(*headless.engine));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+
+    // Yes, then Cancel at the unsaved program: the job stops with its retract and stop lines,
+    // no stop message waits, and the window stays with that program.
+    dialogs.questions.clear();
+    dialogs.answers = {Answer::Yes, Answer::Cancel};
+    QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    form->MakeNC1->trigger();
+    EXPECT_FALSE(form->Busy());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_EQ(dialogs.questions[1].text,
+              "The program has not been saved. Save it before closing?");
+    EXPECT_TRUE(dialogs.messages.empty());
+    const std::vector<std::string> stopped = ProgramLines(*engine);
+    EXPECT_LT(stopped.size(), ProgramLines(*headless.engine).size());
+    EXPECT_EQ(std::vector<std::string>(stopped.end() - 4, stopped.end()),
+              std::vector<std::string>({"G00 Z.99", "G00 X0 Y0", "M30", " %"}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->MakeNC1->isEnabled());
+
+    // Yes, then Save: the stopped program is written, and the window closes.
+    dialogs.answers = {Answer::Yes, Answer::Save};
+    dialogs.fileAnswers.push_back(dir.filePath("stopped.nc"));
+    QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    form->MakeNC1->trigger();
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
+    const QByteArray saved = FileBytes(dir.filePath("stopped.nc"));
+    EXPECT_EQ(saved.count("\r\n"), engine->NcLineCount);
+    EXPECT_TRUE(saved.endsWith("M30\r\n %\r\n"));
     form.reset();
 }

@@ -267,7 +267,8 @@ TEST_F(WindowTest, AboutShowsItsNotice)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "See readme file with this distribution :)");
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
-    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Carvemark " CARVEMARK_VERSION "\n(c) 2026 the Carvemark developers."));
 }
 
 TEST(ExceptionBox, AddsAFullStopAfterCharactersThatComeAfterIt)

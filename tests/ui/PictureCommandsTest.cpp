@@ -207,13 +207,13 @@ TEST_F(WindowTest, ClosingDuringAnEditStopsItThenCloses)
 
 TEST_F(WindowTest, SavePictureWritesTheEditedPicture)
 {
-    // Nothing to save yet: the user is told, and no file appears.
-    const QString none = dir.filePath("none.bmp");
-    dialogs.fileAnswers.push_back(none);
+    // Nothing to save yet: the user is told before any file dialog, and no file appears.
     form->SavePicture1->trigger();
-    EXPECT_FALSE(QFile::exists(none));
+    EXPECT_TRUE(dialogs.shownFileDialogs.empty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "There is no picture to save: load one first (File, Load Picture).");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
 
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(qRgb(255, 0, 0));
@@ -253,7 +253,11 @@ TEST_F(WindowTest, PrintAsksForTheSettingsFirst)
 {
     form->PrintMillcutPicture1->trigger(); // the print dialog is cancelled
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "Set Printer for 150 or 300 dpi, Landscape mode.");
+    // What the print will be, since the program chooses the orientation and the scale itself.
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The millcut picture prints on one page, centred and as large as it fits at a "
+              "whole number of its pixels per inch, on a page turned to landscape when that "
+              "prints it larger. The printer's own orientation does not matter.");
     EXPECT_EQ(dialogs.messages[0].caption, "Mill");
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
     EXPECT_EQ(dialogs.printDialogs, 1);

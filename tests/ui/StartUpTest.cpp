@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -47,7 +48,7 @@ TEST_F(WindowTest, ControlsStandAtTheirPlaces)
         SCOPED_TRACE(c.name);
         auto *w = form->findChild<QWidget *>(QString::fromLatin1(c.name));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget(), form->centralWidget());
+        EXPECT_EQ(w->parentWidget(), form->ClientArea);
         EXPECT_EQ(w->pos(), QPoint(c.left, c.top));
         if (c.width >= 0) {
             EXPECT_EQ(w->size(), QSize(c.width, c.height));
@@ -213,19 +214,59 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
 
 TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)
 {
+    // The order in which a job is set up, then the sliders, the listing and the boxes that
+    // only show.
     const QWidget *order[] = {
-        form->Edit1,      form->Edit2,        form->Edit3,        form->Edit4,
-        form->CheckBox1,  form->CheckBox2,    form->Edit5,        form->Edit6,
-        form->ScrollBar2, form->RadioButton1, form->RadioButton2, form->RadioButton3,
-        form->ListBox1,   form->ScrollBar1,   form->Edit7,        form->ScrollBar4,
-        form->Edit8,      form->Edit9,        form->Edit10,       form->ScrollBar3,
-        form->ScrollBar5, form->CheckBox3,    form->CheckBox4,
+        form->Edit5,        form->Edit6,        form->Edit3,      form->Edit4,
+        form->Edit9,        form->Edit10,       form->RadioButton1, form->RadioButton2,
+        form->RadioButton3, form->CheckBox1,    form->CheckBox2,  form->CheckBox3,
+        form->CheckBox4,    form->ScrollBar2,   form->ScrollBar5, form->ScrollBar3,
+        form->ScrollBar4,   form->ListBox1,     form->ScrollBar1, form->Edit1,
+        form->Edit2,        form->Edit7,        form->Edit8,
     };
     for (size_t i = 1; i < std::size(order); ++i) {
         SCOPED_TRACE(order[i]->objectName().toStdString());
         const QWidget *next = order[i - 1]->nextInFocusChain();
-        while (next->focusPolicy() == Qt::NoFocus)
+        // Tab passes over what takes the focus only by a click.
+        while (!(next->focusPolicy() & Qt::TabFocus))
             next = next->nextInFocusChain();
-        EXPECT_EQ(next, order[i]);
+        EXPECT_EQ(next, order[i]) << next->objectName().toStdString();
     }
+}
+
+TEST_F(WindowTest, AWindowTooSmallForTheControlsScrolls)
+{
+    auto *scroll = form->findChild<QScrollArea *>("ControlsScrollArea");
+    ASSERT_NE(scroll, nullptr);
+    // The speed box's lower edge and the band below the controls.
+    EXPECT_GE(form->ClientArea->minimumHeight(), 560);
+    EXPECT_GE(form->ClientArea->minimumWidth(), 770);
+
+    form->resize(500, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    // Scrolled to the end, the speed box shows whole.
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const QRect speed(form->Edit10->mapTo(scroll->viewport(), QPoint(0, 0)), form->Edit10->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(speed));
+
+    form->resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(form->Edit10->pos(), QPoint(656, 480));
+}
+
+TEST_F(WindowTest, TypingStartsInSizeX)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "6,5");
+    EXPECT_EQ(form->Edit5->text(), "6.5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit6);
 }

@@ -222,10 +222,9 @@ TEST_F(HabitsTest, TabLeavesTheBoxesThatTakeNoTyping)
         QWidget *next;
         QWidget *previous;
     } cases[] = {
-        {form->Edit1, form->Edit2, form->CheckBox4},
-        {form->Edit2, form->Edit3, form->Edit1},
-        {form->Edit7, form->ScrollBar4, form->ScrollBar1},
-        {form->Edit8, form->Edit9, form->ScrollBar4},
+        {form->Edit1, form->Edit2, form->ScrollBar1},
+        {form->Edit2, form->Edit7, form->Edit1},
+        {form->Edit7, form->Edit8, form->Edit2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.box->objectName().toStdString());
@@ -339,6 +338,7 @@ TEST_F(HabitsTest, DialogsStartInTheFolderUsedLastForTheirKindInTheNextRun)
     ASSERT_TRUE(QDir(dir.path()).mkdir("pictures"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("programs"));
     LoadThroughMenu(SavedBmp(ReliefTestImage(), "pictures/a.bmp"));
+    AppendNcLine(*engine, "M30");
     dialogs.fileAnswers.push_back(dir.filePath("programs/p.nc"));
     form->SaveCNC1->trigger();
 
