@@ -11,6 +11,7 @@
 
 #include "app/BatchOptions.h"
 #include "app/BatchRelief.h"
+#include "app/BatchRoughing.h"
 #include "app/BatchToolpath.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
@@ -41,7 +42,7 @@ class BatchHost : public JobHost {
 public:
     BatchHost(const BatchOptions &options, const PictureRaster &picture, MillCanvas &canvas,
               std::ostream &err, bool progress, const BatchInterrupt *interrupt,
-              StoreEstimate *estimate)
+              JobEstimate *estimate)
         : options_(options), picture_(picture), canvas_(canvas), err_(err), progress_(progress),
           interrupt_(interrupt), estimate_(estimate)
     {
@@ -86,7 +87,7 @@ private:
     std::ostream &err_;
     bool progress_;
     const BatchInterrupt *interrupt_;
-    StoreEstimate *estimate_;
+    JobEstimate *estimate_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point lastShown_{};
 };
@@ -209,7 +210,20 @@ struct Run {
     std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
     std::unique_ptr<MillcutBitmap> preview;
     MakeNcOutcome outcome;
+    std::optional<BatchRoughing> roughing;
 };
+
+// Writes the program in s to file as Save CNC does, or in GRBL form.
+void WriteStoredProgram(AtomicFile &file, const EngineState &s, bool grblDialect)
+{
+    if (grblDialect) {
+        WriteGrblForm(
+            s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+            [&](std::string_view bytes) { file.Write(bytes); });
+    } else {
+        WriteCncLines(file, s.NcProgram, s.NcLineCount);
+    }
+}
 
 void LoadAndEdit(Run &run)
 {
@@ -229,7 +243,7 @@ void LoadAndEdit(Run &run)
 // Runs the job, its lines handed to estimate as they are written; false when it was
 // interrupted.
 bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrupt *interrupt,
-                 StoreEstimate &estimate)
+                 JobEstimate &estimate)
 {
     const BatchOptions &o = run.options;
     EngineState &s = *run.state;
@@ -261,8 +275,16 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
     case MakeNcResult::Abandoned:
         return false;
     default:
-        return true;
+        break;
     }
+    if (o.roughing.Wanted()) {
+        try {
+            run.roughing = MakeBatchRoughing(o.roughing, o.inputs, o.nCodes, run.picture);
+        } catch (const std::runtime_error &e) {
+            throw BatchFailure(e.what());
+        }
+    }
+    return true;
 }
 
 // Writes every file asked for; false when interrupted before they were put in place.
@@ -291,16 +313,14 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (run.preview) {
         files.Add(o.preview, [&](AtomicFile &file) { file.Write(MillcutBmpBytes(*run.preview)); });
     }
+    if (run.roughing && !o.toolpath.estimateOnly) {
+        files.Add(o.roughing.output, [&](AtomicFile &file) {
+            WriteStoredProgram(file, *run.roughing->state, o.toolpath.grblDialect);
+        });
+    }
     if (!o.output.empty() && !o.toolpath.estimateOnly) {
-        const EngineState &s = *run.state;
         files.Add(o.output, [&](AtomicFile &file) {
-            if (o.toolpath.grblDialect) {
-                WriteGrblForm(
-                    s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
-                    [&](std::string_view bytes) { file.Write(bytes); });
-            } else {
-                WriteCncLines(file, s.NcProgram, s.NcLineCount);
-            }
+            WriteStoredProgram(file, *run.state, o.toolpath.grblDialect);
         });
     }
     return files.Commit(interrupt);
@@ -381,8 +401,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
 {
     Run run;
     MachineSettings machine;
-    std::unique_ptr<StoreEstimate> estimate;
-    std::string estimateLine;
+    std::unique_ptr<JobEstimate> estimate;
+    std::optional<MachiningEstimate> finishing;
+    std::string finishingWhy;
     try {
         run.options = ParseBatchOptions(args);
         if (run.options.help) {
@@ -404,9 +425,10 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         }
         LoadAndEdit(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
-        if (!o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted()) {
+        if (!o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted() ||
+            o.roughing.Wanted()) {
             // The estimate reads the program while the job writes it and the files are saved.
-            estimate = std::make_unique<StoreEstimate>(*run.state, machine);
+            estimate = std::make_unique<JobEstimate>(*run.state, machine);
             if (!MakeProgram(run, err, progress, interrupt, *estimate)) {
                 return kBatchInterrupted;
             }
@@ -415,7 +437,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             return kBatchInterrupted;
         }
         if (estimate) {
-            estimateLine = estimate->Finish(run.state->NcLineCount);
+            finishing = estimate->Finish(run.state->NcLineCount, finishingWhy);
         }
     } catch (const std::bad_alloc &) {
         // Where the large pieces are taken, the message says which; this is the rest.
@@ -429,7 +451,20 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         err << "carvemark-batch: " << run.outcome.message << "\n";
     }
     if (estimate) {
-        err << estimateLine << "\n";
+        err << (finishing ? EstimateLine(*finishing) : NoEstimateLine(finishingWhy)) << "\n";
     }
-    return run.outcome.result == MakeNcResult::CutShort ? kBatchCutShort : kBatchOk;
+    if (run.roughing) {
+        if (!run.roughing->outcome.message.empty()) {
+            err << "carvemark-batch: " << run.roughing->outcome.message << "\n";
+        }
+        err << RoughingSummaryLine(run.roughing->outcome) << "\n";
+        std::string why;
+        const std::optional<MachiningEstimate> roughing =
+            StoreEstimate(*run.roughing->state, machine, why);
+        err << RoughingEstimateLines(roughing, why, finishing);
+    }
+    const bool cutShort =
+        run.outcome.result == MakeNcResult::CutShort ||
+        (run.roughing && run.roughing->outcome.result == RoughingResult::CutShort);
+    return cutShort ? kBatchCutShort : kBatchOk;
 }

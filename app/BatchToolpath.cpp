@@ -89,10 +89,25 @@ std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &ma
     return {};
 }
 
+std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const MachineSettings &machine,
+                                               std::string &why)
+{
+    // The moves go straight to the planner: nothing of the size of the program is kept.
+    GrblPlanner planner(machine);
+    const ProgramReadResult read = ReadProgramLines(
+        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+        ProgramReader([&](const Move &move) { planner.Add(move); }));
+    if (!read.error.empty()) {
+        why = read.error;
+        return std::nullopt;
+    }
+    return planner.Finish();
+}
+
 // What the job's thread and the estimate's thread share. Lines below published are written
 // for good: the store never moves or rewrites a line once written, so they are read without a
 // lock while the job appends the next ones.
-struct StoreEstimate::Shared {
+struct JobEstimate::Shared {
     const EngineState &s;
     GrblPlanner planner;
     ProgramReader reader;
@@ -102,7 +117,8 @@ struct StoreEstimate::Shared {
     bool last = false; // under mutex: published is the whole program
     bool stop = false; // under mutex: the estimate is no longer wanted
     // Written by the estimate's thread before it ends.
-    std::string line;
+    std::optional<MachiningEstimate> estimate;
+    std::string why;
     std::thread thread;
 
     Shared(const EngineState &state, const MachineSettings &machine)
@@ -136,20 +152,23 @@ struct StoreEstimate::Shared {
                 }
             }
             const ProgramReadResult read = reader.Finish();
-            line = read.error.empty() ? EstimateLine(planner.Finish()) : NoEstimateLine(read.error);
+            if (read.error.empty()) {
+                estimate = planner.Finish();
+            }
+            why = read.error;
         } catch (const std::bad_alloc &) {
-            line = NoEstimateLine("not enough memory to plan the program");
+            why = "not enough memory to plan the program";
         }
     }
 };
 
-StoreEstimate::StoreEstimate(const EngineState &s, const MachineSettings &machine)
+JobEstimate::JobEstimate(const EngineState &s, const MachineSettings &machine)
     : shared_(std::make_unique<Shared>(s, machine))
 {
     shared_->thread = std::thread([shared = shared_.get()] { shared->Work(); });
 }
 
-StoreEstimate::~StoreEstimate()
+JobEstimate::~JobEstimate()
 {
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -161,7 +180,7 @@ StoreEstimate::~StoreEstimate()
     }
 }
 
-void StoreEstimate::Publish(int count)
+void JobEstimate::Publish(int count)
 {
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -170,7 +189,7 @@ void StoreEstimate::Publish(int count)
     shared_->changed.notify_one();
 }
 
-std::string StoreEstimate::Finish(int count)
+std::optional<MachiningEstimate> JobEstimate::Finish(int count, std::string &why)
 {
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -179,7 +198,8 @@ std::string StoreEstimate::Finish(int count)
     }
     shared_->changed.notify_one();
     shared_->thread.join();
-    return shared_->line;
+    why = shared_->why;
+    return shared_->estimate;
 }
 
 std::string ReadProgramFile(const std::string &path, std::string &text)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolpath/MachineSettings.h"
+#include "toolpath/MachiningTime.h"
 
 class AtomicFile;
 struct EngineState;
@@ -27,24 +28,28 @@ struct ToolpathOptions {
 // Returns empty, or what went wrong ("my.txt: line 3: not a number: $110=fast").
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine);
 
+// The machining time of the program in the store, or nullopt with the line that stops the reader
+// in why.
+std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const MachineSettings &machine,
+                                               std::string &why);
+
 // The estimate of the program a job writes into the store, read and planned on a thread of its
 // own while the job goes on, so that it adds little to the time of the job. The lines are read
 // exactly as a program read back from the store would be: the figures are the same.
-class StoreEstimate {
+class JobEstimate {
 public:
     // Starts the thread; it reads the store's lines as Publish makes them available.
-    StoreEstimate(const EngineState &s, const MachineSettings &machine);
+    JobEstimate(const EngineState &s, const MachineSettings &machine);
     // Stops the thread, done or not.
-    ~StoreEstimate();
-    StoreEstimate(const StoreEstimate &) = delete;
-    StoreEstimate &operator=(const StoreEstimate &) = delete;
+    ~JobEstimate();
+    JobEstimate(const JobEstimate &) = delete;
+    JobEstimate &operator=(const JobEstimate &) = delete;
 
     // The job has written lines 0 to count - 1 for good (called by the job's thread).
     void Publish(int count);
-    // The estimate line of the program of count lines, all written, once they are read:
-    // "machining time 1:23:45 (5025.3 s, GRBL planner); length/feed alone 0:58:02 (3482.0 s)",
-    // or "machining time unknown: " and the line that stops the reader.
-    std::string Finish(int count);
+    // The estimate of the program of count lines, all written, once they are read; nullopt
+    // with the line that stops the reader in why.
+    std::optional<MachiningEstimate> Finish(int count, std::string &why);
 
 private:
     struct Shared;
