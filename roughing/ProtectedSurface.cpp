@@ -3,29 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
-PixelRelief ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
-                            double cutDepth)
+DepthGrid ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
+                          double cutDepth)
 {
-    PixelRelief relief;
-    relief.sizeX = sizeX;
-    relief.sizeY = sizeY;
     if (picture.Width() <= 0 || picture.Height() <= 0) {
-        // Without a picture every point reads as white: one white pixel over the whole area.
-        relief.width = 1;
-        relief.height = 1;
-        relief.z.assign(1, 0.0);
-        return relief;
+        // Without a picture every point reads as white.
+        return DepthGrid(1, 1, sizeX, sizeY, cutDepth);
     }
-    relief.width = picture.Width();
-    relief.height = picture.Height();
-    relief.z.resize(size_t(relief.width) * size_t(relief.height));
-    for (int j = 0; j < relief.height; ++j) {
-        for (int i = 0; i < relief.width; ++i) {
-            // The engine reads only the red byte; a read outside counts as white.
-            const int red = picture.Pixel(i, j) & 0xff;
-            relief.z[size_t(j) * size_t(relief.width) + size_t(i)] =
-                -(1.0 - red / 255.0) * cutDepth;
+    DepthGrid relief(picture.Width(), picture.Height(), sizeX, sizeY, cutDepth);
+    for (int j = 0; j < picture.Height(); ++j) {
+        for (int i = 0; i < picture.Width(); ++i) {
+            // The engine reads only the red byte.
+            relief.SetLevel8(i, j, picture.Pixel(i, j) & 0xff);
         }
     }
     return relief;
@@ -39,6 +30,22 @@ constexpr double kNone = -std::numeric_limits<double>::infinity();
 double Gap(double t, double a, double b)
 {
     return t < a ? a - t : (t > b ? t - b : 0.0);
+}
+
+// The first n of 0..count - 1 for which the monotone test holds (count when none does).
+template <typename Test> int FirstAtOrAfter(int count, Test test)
+{
+    int lo = 0;
+    int hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (test(mid)) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
 }
 
 // A pixel that may be highest over the pieces ka..kb of the line.
@@ -96,9 +103,17 @@ std::vector<Reach> Reaches(int lineCount, W w, int count, Lo lo, Hi hi, Z z, lon
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return w(a) > w(b); });
     std::vector<double> highest(size_t(count), kNone);
     std::vector<Reach> reaches;
+    if (lineCount == 0) {
+        return reaches;
+    }
+    // Only the pixels whose reach can meet the pieces asked for: a short line (a step between
+    // two passes) looks at a few pixels along it, not at all of them.
+    const double widest = w(order[0]);
+    const int nFirst = FirstAtOrAfter(count, [&](int n) { return hi(n) + widest >= k0 * g - g; });
+    const int nEnd = FirstAtOrAfter(count, [&](int n) { return lo(n) - widest > k1 * g + g; });
     for (int m : order) {
         const double reach = w(m);
-        for (int n = 0; n < count; ++n) {
+        for (int n = nFirst; n < nEnd; ++n) {
             const double h = z(m, n);
             if (!(h > highest[size_t(n)])) {
                 continue;
@@ -118,41 +133,42 @@ std::vector<Reach> Reaches(int lineCount, W w, int count, Lo lo, Hi hi, Z z, lon
 
 } // namespace
 
-ProtectedSurface::ProtectedSurface(const PixelRelief &relief, double stock, double r)
-    : relief_(relief), stock_(stock), r_(r)
+ProtectedSurface::ProtectedSurface(const DepthGrid &relief, double stock, double r)
+    : relief_(relief), stock_(stock), cutter_{CutterShape::Flat, r}
 {
 }
 
 void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1, double g,
                                    double *out) const
 {
-    const PixelRelief &p = relief_;
+    const DepthGrid &p = relief_;
+    const double r = cutter_.radius;
     // The lines of pixels across the tool's line within reach, and their half-chords.
     std::vector<int> lines;
     std::vector<double> chords;
     const bool alongX = axis == LineAxis::AlongX;
-    const int across = alongX ? p.height : p.width;
+    const int across = alongX ? p.Height() : p.Width();
     for (int m = 0; m < across; ++m) {
-        const double d = alongX ? Gap(fixed, p.Bottom(m), p.Top(m))
-                                : Gap(fixed, p.Left(m), p.Right(m));
-        if (d <= r_) {
+        const Box box = alongX ? p.PixelBox(0, m) : p.PixelBox(m, 0);
+        const double d = alongX ? Gap(fixed, box.bottom, box.top) : Gap(fixed, box.left, box.right);
+        if (d <= r) {
             lines.push_back(m);
-            chords.push_back(std::sqrt(r_ * r_ - d * d));
+            chords.push_back(std::sqrt(r * r - d * d));
         }
     }
     const auto w = [&](int m) { return chords[size_t(m)]; };
     std::vector<Reach> reaches;
     if (alongX) {
         reaches = Reaches(
-            int(lines.size()), w, p.width, [&](int i) { return p.Left(i); },
-            [&](int i) { return p.Right(i); },
+            int(lines.size()), w, p.Width(), [&](int i) { return p.ColumnLeft(i); },
+            [&](int i) { return p.ColumnLeft(i + 1); },
             [&](int m, int i) { return p.Z(i, lines[size_t(m)]) + stock_; }, k0, k1, g);
     } else {
         // Along Y the pixels run upward from the bottom row.
-        const int h = p.height;
+        const int h = p.Height();
         reaches = Reaches(
-            int(lines.size()), w, h, [&](int n) { return p.Bottom(h - 1 - n); },
-            [&](int n) { return p.Top(h - 1 - n); },
+            int(lines.size()), w, h, [&](int n) { return p.RowBottom(h - 1 - n); },
+            [&](int n) { return p.RowBottom(h - 2 - n); },
             [&](int m, int n) { return p.Z(lines[size_t(m)], h - 1 - n) + stock_; }, k0, k1, g);
     }
     Envelope(reaches, k0, k1, out);
@@ -160,19 +176,5 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
 
 double ProtectedSurface::At(double x, double y) const
 {
-    const PixelRelief &p = relief_;
-    double best = kNone;
-    for (int j = 0; j < p.height; ++j) {
-        const double dy = Gap(y, p.Bottom(j), p.Top(j));
-        if (dy > r_) {
-            continue;
-        }
-        for (int i = 0; i < p.width; ++i) {
-            const double dx = Gap(x, p.Left(i), p.Right(i));
-            if (dx * dx + dy * dy <= r_ * r_) {
-                best = std::max(best, p.Z(i, j) + stock_);
-            }
-        }
-    }
-    return best;
+    return DropCutterPlain(relief_, cutter_, x, y) + stock_;
 }
