@@ -166,6 +166,7 @@ void CheckFilesApart(const BatchOptions &o)
         {"the program (--program)", o.toolpath.programFile},
         {"the machine settings (--machine)", o.toolpath.machineFile},
         {"the picture to compare (--compare)", o.relief.compare},
+        {"the roughing program (--rough-program)", o.roughing.program},
     };
     const Named outputs[] = {
         {"-o", o.output},
@@ -174,6 +175,7 @@ void CheckFilesApart(const BatchOptions &o)
         {"--relief", o.relief.relief},
         {"--heightmap", o.relief.heightmap},
         {"--difference", o.relief.difference},
+        {"--rough-output", o.roughing.output},
     };
     namespace fs = std::filesystem;
     std::error_code error;

@@ -150,6 +150,8 @@ TEST_F(BadInputTest, AFileReadIsNeverAnOutputOfTheSameRun)
          "Refusing to write " + Path("./x.nc") + " twice (-o and --preview)."},
         {{"--program", Path("a.nc"), "--relief", Path("r.png"), "--heightmap", Path("r.png")},
          "Refusing to write " + Path("r.png") + " twice (--relief and --heightmap)."},
+        {{goodPicture, "-o", Path("x.nc"), "--rough-output", Path("x.nc")},
+         "Refusing to write " + Path("x.nc") + " twice (-o and --rough-output)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
