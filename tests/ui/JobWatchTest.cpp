@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -304,4 +306,54 @@ TEST(JobStatus, GroupsDigitsAndSaysHowTheJobEnded)
     JobTurn turn{Sweep::Vertical, 3, 1234, 0.5};
     EXPECT_EQ(JobProgressText(turn).toStdString(),
               "Make NC: vertical sweep, 50 % of the passes, 1,234 lines (Escape stops it)");
+}
+
+// The desktop's own question boxes: every button answers to Alt and its underlined letter, and
+// "Make it anyway" goes on only when chosen.
+TEST(QtDialogsTest, QuestionButtonsHaveMnemonicsAndTheCaptionShowsWhole)
+{
+    QtDialogs dialogs;
+    QStringList buttons;
+    const auto answerWith = [&](const QString &choice) {
+        QTimer::singleShot(0, [&buttons, choice] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            buttons.clear();
+            QAbstractButton *chosen = nullptr;
+            for (QAbstractButton *b : box->buttons()) {
+                buttons << b->text();
+                if (b->text() == choice)
+                    chosen = b;
+            }
+            ASSERT_NE(chosen, nullptr);
+            chosen->click();
+        });
+    };
+    answerWith("&Discard");
+    EXPECT_EQ(dialogs.AskSaveDiscardCancel(nullptr, "Save it?", "Carvemark"), Answer::Discard);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"&Cancel", "&Discard", "&Save"}));
+
+    answerWith("&Make it anyway");
+    EXPECT_EQ(dialogs.AskProceed(nullptr, "No picture.", "Carvemark", "&Make it anyway"),
+              Answer::Yes);
+    answerWith("&Cancel");
+    EXPECT_EQ(dialogs.AskProceed(nullptr, "No picture.", "Carvemark", "&Make it anyway"),
+              Answer::Cancel);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"&Cancel", "&Make it anyway"}));
+
+    // A short text under a long caption: the box is wide enough for the caption.
+    const QString caption = "See readme file with this distribution :)";
+    int width = 0;
+    int captionWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        captionWidth = box->fontMetrics().horizontalAdvance(caption);
+        box->accept();
+    });
+    dialogs.MessageBox(nullptr, "Carvemark 0.1", caption, MessageIcon::None);
+    EXPECT_GT(width, captionWidth + 100);
 }
