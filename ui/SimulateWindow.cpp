@@ -1,6 +1,10 @@
 #include "ui/SimulateWindow.h"
 
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QToolTip>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +19,7 @@
 #include "picture/Picture.h"
 #include "picture/ReliefFiles.h"
 #include "ui/ExceptionBox.h"
+#include "ui/ReliefView.h"
 #include "ui/SaveNames.h"
 
 namespace {
@@ -83,18 +88,19 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, Simulate
 
     auto *body = new QHBoxLayout;
     layout->addLayout(body, 1);
-    ViewArea = static_cast<QScrollArea *>(name(new QScrollArea, "ViewArea"));
-    View = static_cast<QLabel *>(name(new QLabel, "View"));
-    ViewArea->setWidget(View);
-    ViewArea->setWidgetResizable(false);
-    body->addWidget(ViewArea, 1);
+    auto *below = new QHBoxLayout;
+    layout->addLayout(below);
+    BuildViewParts(body, below);
     FiguresText = static_cast<QLabel *>(name(new QLabel, "FiguresText"));
     FiguresText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FiguresText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    FiguresText->setWordWrap(true);
+    // One figure a line, so that each line has its own tooltip.
+    FiguresText->setWordWrap(false);
     FiguresText->setMinimumWidth(260);
     FiguresText->setMaximumWidth(320);
     body->addWidget(FiguresText);
+    FiguresText->installEventFilter(this);
+    FiguresText->setToolTip(QStringLiteral("Point at a figure to read what it means."));
 
     poll_ = new QTimer(this);
     poll_->setInterval(50);
@@ -190,8 +196,8 @@ void SimulateWindow::ShowResults()
     std::string text = std::string(inputs_.cutter == SimCutter::Ball ? "Ball" : "Flat") +
                        " cutter, radius " + ExactNumberText(r) + " in\n";
     if (inputs_.pictureChanged) {
-        text += "The picture was edited or replaced after Make NC: the figures compare the "
-                "program with the picture as it is now.\n";
+        AddNote(QStringLiteral("The picture was edited or replaced after Make NC: the figures "
+                               "compare the program with the picture as it is now."));
     }
     text += ReliefReport(results_->figures, results_->field);
     FiguresText->setText(QString::fromStdString(text));
@@ -205,13 +211,15 @@ void SimulateWindow::ShowResults()
 
 void SimulateWindow::ShowView()
 {
+    // The difference view shows heights as they are: exaggeration only steepens the shading.
+    Exaggeration->setEnabled(ViewChoice->currentIndex() != 1);
     if (!shown_) {
         return;
     }
     const RgbImage &image =
         ViewChoice->currentIndex() == 1 ? results_->difference : results_->shaded;
-    View->setPixmap(QPixmap::fromImage(ImageOf(image)));
-    View->resize(image.width, image.height);
+    View->SetImage(ImageOf(image));
+    ShowLegend();
 }
 
 void SimulateWindow::Reshade()
@@ -247,4 +255,199 @@ void SimulateWindow::Save(int which)
         dialogs_.MessageBox(this, QString::fromStdString(failure), kApplicationTitle,
                             MessageIcon::Error);
     }
+}
+
+namespace {
+
+QString Inches(double v)
+{
+    return QString::number(v, 'f', 4);
+}
+
+// One sentence on each figure, by the words before its colon.
+const struct {
+    const char *key;
+    const char *tip;
+} kFigureTips[] = {
+    {"relief cells", "The grid the surface is simulated on: columns by rows of cells, and how "
+                     "many cells make an inch."},
+    {"deepest cut", "The lowest point the cutter reaches over the area, below the top of the "
+                    "block."},
+    {"gouge largest", "The most the cutter goes deeper than the picture asks: wood that should "
+                      "have stayed."},
+    {"gouge area", "How much of the area is cut more than 0.001 in deeper than the picture "
+                   "asks."},
+    {"detail lost largest", "The most material left above what the picture asks: detail the "
+                            "cutter is too large to carve."},
+    {"detail lost area", "How much of the area keeps more than 0.001 in of material above what "
+                         "the picture asks."},
+    {"mean absolute difference", "The average distance, over the area, between the carved "
+                                 "surface and the one the picture asks for."},
+    {"rapid cuts", "Rapid moves that pass through material, each a risk of breaking the "
+                   "cutter."},
+    {"rapid cut at line", "The rapid move on this line of the program passes this far below "
+                          "the surface already cut."},
+    {"Flat cutter", "The cutter the surface is carved with, a flat end mill, and its radius."},
+    {"Ball cutter", "The cutter the surface is carved with, a ball mill, and its radius."},
+    {"cutter", "The cutter the surface is carved with, and its radius."},
+};
+
+} // namespace
+
+void SimulateWindow::BuildViewParts(QBoxLayout *body, QBoxLayout *below)
+{
+    View = new ReliefView;
+    View->setObjectName(QStringLiteral("View"));
+    View->setToolTip(QStringLiteral("The wheel or Ctrl+plus and Ctrl+minus zoom around the "
+                                    "pointer, dragging moves the relief, Ctrl+0 fits it again."));
+    View->onCellHovered = [this](int column, int row) { ShowCell(column, row); };
+    body->addWidget(View, 1);
+
+    auto *texts = new QVBoxLayout;
+    below->addLayout(texts, 1);
+    Note = new QLabel;
+    Note->setObjectName(QStringLiteral("Note"));
+    Note->setWordWrap(true);
+    Note->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    Note->hide();
+    texts->addWidget(Note);
+    CellText = new QLabel;
+    CellText->setObjectName(QStringLiteral("CellText"));
+    CellText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(CellText);
+    Legend = new QLabel;
+    Legend->setObjectName(QStringLiteral("Legend"));
+    Legend->setWordWrap(true);
+    Legend->setTextFormat(Qt::RichText);
+    texts->addWidget(Legend);
+    ShowCell(-1, -1);
+
+    // Keys: Escape closes, Ctrl+plus and Ctrl+minus zoom, Ctrl+0 fits; the controls' labels
+    // take the focus to their control with Alt and the underlined letter.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
+    connect(new QShortcut(QKeySequence::ZoomIn, this), &QShortcut::activated, View,
+            &ReliefView::ZoomIn);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), this), &QShortcut::activated,
+            View, &ReliefView::ZoomIn);
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, View,
+            &ReliefView::ZoomOut);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this), &QShortcut::activated, View,
+            &ReliefView::Fit);
+    const struct {
+        const char *text;
+        const char *mnemonic;
+        QWidget *buddy;
+    } labels[] = {{"Cutter", "&Cutter", Cutter},
+                  {"View", "&View", ViewChoice},
+                  {"Exaggeration", "E&xaggeration", Exaggeration}};
+    for (QLabel *label : findChildren<QLabel *>()) {
+        for (const auto &l : labels) {
+            if (label->text() == QLatin1String(l.text)) {
+                label->setText(QString::fromLatin1(l.mnemonic));
+                label->setBuddy(l.buddy);
+            }
+        }
+    }
+    SaveRelief->setText(QStringLiteral("Save &Relief..."));
+    SaveDifference->setText(QStringLiteral("Save &Difference..."));
+    SaveHeightmap->setText(QStringLiteral("Save &Heightmap..."));
+
+    Cutter->setToolTip(QStringLiteral("The cutter the program is carved with; fixed by the "
+                                      "offset the job was made with."));
+    ViewChoice->setToolTip(QStringLiteral("The carved surface shaded, or its difference to the "
+                                          "relief the picture asks for."));
+    Exaggeration->setToolTip(QStringLiteral("How much steeper the shading draws the slopes; the "
+                                            "difference view does not use it."));
+    Progress->setToolTip(QStringLiteral("How far reading and carving the program has come."));
+}
+
+void SimulateWindow::ShowCell(int column, int row)
+{
+    if (!shown_ || column < 0 || row < 0) {
+        CellText->setText(QStringLiteral("Point at the relief to read a cell: X, Y, simulated "
+                                         "Z, asked Z and their difference, in inches."));
+        return;
+    }
+    const HeightField &field = Field();
+    const double z = field.At(column, row);
+    QString text = QStringLiteral("X %1  Y %2   simulated Z %3")
+                       .arg(Inches(field.grid.CellX(column)), Inches(field.grid.CellY(row)),
+                            Inches(z));
+    const std::vector<float> &wanted = Wanted();
+    const size_t cell = size_t(row) * size_t(field.grid.columns) + size_t(column);
+    if (cell < wanted.size()) {
+        const double asked = wanted[cell];
+        text += QStringLiteral("   asked Z %1   difference %2").arg(Inches(asked), Inches(z - asked));
+    }
+    CellText->setText(text + QStringLiteral(" in"));
+}
+
+void SimulateWindow::ShowLegend()
+{
+    const auto swatch = [](const char *colour) {
+        return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>")
+            .arg(QLatin1String(colour));
+    };
+    const QString border =
+        swatch("#404040") + QStringLiteral(" the border around the area: the ") +
+        Inches(Field().grid.cellsPerInch > 0 ? inputs_.cutterRadius : 0) +
+        QStringLiteral(" in the cutter's radius adds on every side.");
+    if (ViewChoice->currentIndex() != 1) {
+        Legend->setText(QStringLiteral("Lit from the upper left. ") + border);
+        return;
+    }
+    const QString full = Inches(inputs_.cutDepth / 4);
+    Legend->setText(swatch("#ff0000") + QStringLiteral(" gouge: cut deeper than the picture asks; ") +
+                    swatch("#0000ff") +
+                    QStringLiteral(" lost detail: material left above it. The brighter, the "
+                                   "larger, full from ") +
+                    full + QStringLiteral(" in (a quarter of the depth); ") + swatch("#808080") +
+                    QStringLiteral(" within 0.001 in. ") + border);
+}
+
+void SimulateWindow::AddNote(const QString &text)
+{
+    if (notes_.contains(text))
+        return;
+    notes_ << text;
+    Note->setText(notes_.join(u'\n'));
+    Note->show();
+}
+
+void SimulateWindow::ProgramReplaced()
+{
+    if (windowTitle().endsWith(QLatin1String("(program replaced)")))
+        return;
+    setWindowTitle(windowTitle() + QStringLiteral(" (program replaced)"));
+    AddNote(QStringLiteral("A later Make NC has replaced the program shown here: Simulate again "
+                           "to see the new one."));
+}
+
+QString SimulateWindow::FigureTip(QPoint at) const
+{
+    const QRect contents = FiguresText->contentsRect();
+    const int line = (at.y() - contents.top()) / FiguresText->fontMetrics().lineSpacing();
+    const QStringList lines = FiguresText->text().split(u'\n');
+    if (line < 0 || line >= lines.size())
+        return {};
+    for (const auto &figure : kFigureTips) {
+        if (lines[line].startsWith(QLatin1String(figure.key)))
+            return QString::fromLatin1(figure.tip);
+    }
+    return {};
+}
+
+bool SimulateWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FiguresText && event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = FigureTip(help->pos());
+        if (tip.isEmpty())
+            QToolTip::showText(help->globalPos(), FiguresText->toolTip(), FiguresText);
+        else
+            QToolTip::showText(help->globalPos(), tip, FiguresText);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -17,12 +17,14 @@
 #include "ui/Dialogs.h"
 
 class QComboBox;
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QTimer;
+class ReliefView;
 
 // Everything one simulation needs, as values: nothing in it refers to the main window.
 struct SimulateInputs {
@@ -51,14 +53,25 @@ public:
     bool Finished() const { return shown_; }
     const HeightField &Field() const { return results_->field; }
     const ReliefFigures &Figures() const { return results_->figures; }
+    // The relief the picture asks for, one Z per cell of Field(); empty without a picture.
+    const std::vector<float> &Wanted() const { return results_->wanted; }
+
+    // Says in the title and the figures that a later Make NC has replaced the program shown.
+    void ProgramReplaced();
 
     QComboBox *Cutter = nullptr;
     QComboBox *ViewChoice = nullptr;
     QSpinBox *Exaggeration = nullptr;
     QProgressBar *Progress = nullptr;
     QLabel *FiguresText = nullptr;
-    QScrollArea *ViewArea = nullptr;
-    QLabel *View = nullptr;
+    // The view: fitted at first, zoomed with the wheel and Ctrl+plus/minus, panned by dragging.
+    ReliefView *View = nullptr;
+    // The cell under the pointer: X, Y, simulated Z, asked Z and their difference.
+    QLabel *CellText = nullptr;
+    // What the colours and the border mean.
+    QLabel *Legend = nullptr;
+    // A note that stands out: the picture changed since Make NC, the program was replaced.
+    QLabel *Note = nullptr;
     QPushButton *SaveRelief = nullptr;
     QPushButton *SaveDifference = nullptr;
     QPushButton *SaveHeightmap = nullptr;
@@ -83,6 +96,14 @@ private:
     void ShowView();
     void Reshade();
     void Save(int which);
+    // The view, the cell readout, the legend and the note, with their tooltips and keys.
+    void BuildViewParts(QBoxLayout *body, QBoxLayout *below);
+    void ShowCell(int column, int row);
+    void ShowLegend();
+    void AddNote(const QString &text);
+    // The explanation of the figure on the line of FiguresText under at; empty for none.
+    QString FigureTip(QPoint at) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     WindowDialogs &dialogs_;
     SimulateInputs inputs_;
@@ -93,4 +114,5 @@ private:
     std::thread worker_;
     QTimer *poll_ = nullptr;
     bool shown_ = false;
+    QStringList notes_;
 };

@@ -332,6 +332,13 @@ private:
     RoughingInputs roughingInputs_;
     LastJobValues lastJob_;
     QPointer<SimulateWindow> simulateWindow_;
+    // The Simulate window's view and exaggeration, kept for its next opening in this run.
+    struct {
+        int view = 0;
+        int exaggeration = 1;
+    } simulateChoices_;
+    // Shows window as the one Simulate window, in place of the one open.
+    void ShowSimulateWindow(SimulateWindow *window);
 
     // Habits (Unit1Habits.cpp).
     void BuildHabits();

@@ -16,6 +16,7 @@
 #include "preview/MillcutBitmap.h"
 #include "ui/ImageBox.h"
 #include "ui/JobStatus.h"
+#include "ui/SimulateWindow.h"
 
 void TForm1::MakeNC1Click()
 {
@@ -57,6 +58,9 @@ void TForm1::MakeNC1Click()
                               outcome.result != MakeNcResult::BadText;
         if (outcome.result != MakeNcResult::Abandoned)
             UpdateMachiningTime();
+        // The program an open Simulate window shows is no longer the one in the store.
+        if (outcome.result != MakeNcResult::Refused && simulateWindow_)
+            simulateWindow_->ProgramReplaced();
         // Stopped to quit: the question about the unsaved program comes next.
         if (outcome.result != MakeNcResult::Abandoned && !outcome.message.empty() &&
             !closeRequested_)

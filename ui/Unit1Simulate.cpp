@@ -3,6 +3,8 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QMenuBar>
 
 #include "engine/EngineState.h"
@@ -70,9 +72,27 @@ void TForm1::Simulate1Click()
             DefaultCellsPerInch(picture_.Width(), inputs.sizeX, inputs.sizeY, inputs.cutterRadius);
         inputs.picture = picture_.Image();
         inputs.pictureChanged = picture_.Image().cacheKey() != lastJob_.pictureKey;
-        auto *window = new SimulateWindow(this, dialogs_, std::move(inputs));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        simulateWindow_ = window;
-        window->show();
+        ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(inputs)));
     });
+}
+
+void TForm1::ShowSimulateWindow(SimulateWindow *window)
+{
+    // One Simulate window: a new simulation takes the place of the open one, where it stood,
+    // and the view and exaggeration chosen last in this run stay as they were.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (simulateWindow_) {
+        window->setGeometry(simulateWindow_->geometry());
+        simulateWindow_->close();
+    }
+    window->ViewChoice->setCurrentIndex(simulateChoices_.view);
+    window->Exaggeration->setValue(simulateChoices_.exaggeration);
+    connect(window->ViewChoice, &QComboBox::currentIndexChanged, this,
+            [this](int index) { simulateChoices_.view = index; });
+    connect(window->Exaggeration, &QSpinBox::valueChanged, this,
+            [this](int value) { simulateChoices_.exaggeration = value; });
+    simulateWindow_ = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

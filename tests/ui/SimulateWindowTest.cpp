@@ -2,6 +2,10 @@
 // figures and files, and the main window going on meanwhile.
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
@@ -15,6 +19,7 @@
 
 #include "engine/EngineState.h"
 #include "tests/ui/WindowFixture.h"
+#include "ui/ReliefView.h"
 #include "ui/SimulateWindow.h"
 
 class SimulateWindowTest : public WindowTest {
@@ -76,17 +81,17 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     EXPECT_TRUE(figures.contains("rapid cuts: 0"));
     EXPECT_FALSE(figures.contains("edited"));
     EXPECT_LT(w->Figures().deepestCut, -0.15);
-    ASSERT_FALSE(w->View->pixmap().isNull());
-    EXPECT_EQ(w->View->pixmap().size(), QSize(62, 39));
+    ASSERT_FALSE(w->View->Image().isNull());
+    EXPECT_EQ(w->View->Image().size(), QSize(62, 39));
 
     // The difference view, and the exaggeration re-shades the relief.
-    const QImage shaded = w->View->pixmap().toImage();
+    const QImage shaded = w->View->Image();
     w->ViewChoice->setCurrentIndex(1);
-    EXPECT_NE(w->View->pixmap().toImage(), shaded);
+    EXPECT_NE(w->View->Image(), shaded);
     w->ViewChoice->setCurrentIndex(0);
-    EXPECT_EQ(w->View->pixmap().toImage(), shaded);
+    EXPECT_EQ(w->View->Image(), shaded);
     w->Exaggeration->setValue(5);
-    EXPECT_NE(w->View->pixmap().toImage(), shaded);
+    EXPECT_NE(w->View->Image(), shaded);
 
     // The three files.
     const QString relief = dir.filePath("relief.png");
@@ -129,9 +134,89 @@ TEST_F(SimulateWindowTest, SaysWhenThePictureChangedSinceMakeNc)
     form->Invert1->trigger();
     SimulateWindow *w = SimulateAndWait();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->FiguresText->text().contains(
-        "The picture was edited or replaced after Make NC: the figures compare the program with "
-        "the picture as it is now."));
+    // Apart from the figures, where it stands out.
+    EXPECT_TRUE(w->Note->isVisible());
+    EXPECT_EQ(w->Note->text(), "The picture was edited or replaced after Make NC: the figures "
+                               "compare the program with the picture as it is now.");
+    EXPECT_FALSE(w->FiguresText->text().contains("edited"));
+}
+
+TEST_F(SimulateWindowTest, ZoomsReadsCellsExplainsItsColoursAndStaysOneWindow)
+{
+    MakeProgram();
+    SimulateWindow *w = SimulateAndWait();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ReliefView *view = w->View;
+
+    // The whole grid fits the view at first.
+    const double fitted = std::min(view->width() / 62.0, view->height() / 39.0);
+    EXPECT_DOUBLE_EQ(view->Scale(), fitted);
+    EXPECT_TRUE(QRectF(view->rect()).contains(view->CellCentre(0, 0)));
+    EXPECT_TRUE(QRectF(view->rect()).contains(view->CellCentre(61, 38)));
+
+    // A wheel notch over a cell zooms by a quarter around it; Ctrl+minus zooms back out.
+    const QPointF at = view->CellCentre(30, 20);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_DOUBLE_EQ(view->Scale(), fitted * 1.25);
+    EXPECT_NEAR(view->CellCentre(30, 20).x(), at.x(), 1e-9);
+    EXPECT_NEAR(view->CellCentre(30, 20).y(), at.y(), 1e-9);
+    QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_NEAR(view->Scale(), fitted, 1e-12);
+
+    // The cell under the pointer: its place, the simulated and the asked Z.
+    const QPointF over = view->CellCentre(30, 20);
+    QMouseEvent move(QEvent::MouseMove, over, view->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    const float simulated = w->Field().At(30, 20);
+    const float asked = w->Wanted()[size_t(20) * 62 + 30];
+    EXPECT_EQ(w->CellText->text(),
+              QStringLiteral("X 1.9708  Y 1.1958   simulated Z %1   asked Z %2   difference %3 in")
+                  .arg(simulated, 0, 'f', 4)
+                  .arg(asked, 0, 'f', 4)
+                  .arg(double(simulated) - asked, 0, 'f', 4));
+
+    // The legend; the exaggeration has nothing to do in the difference view.
+    EXPECT_TRUE(w->Legend->text().contains("the 0.0625 in the cutter's radius adds"));
+    w->ViewChoice->setCurrentIndex(1);
+    EXPECT_FALSE(w->Exaggeration->isEnabled());
+    EXPECT_TRUE(w->Legend->text().contains(" gouge: cut deeper than the picture asks; "));
+    EXPECT_TRUE(w->Legend->text().contains(" lost detail: material left above it. The brighter, "
+                                           "the larger, full from 0.0500 in (a quarter of the "
+                                           "depth); "));
+    w->ViewChoice->setCurrentIndex(0);
+    EXPECT_TRUE(w->Exaggeration->isEnabled());
+    w->Exaggeration->setValue(3);
+    w->ViewChoice->setCurrentIndex(1);
+
+    // Simulate again: the same one window, with the view and exaggeration chosen.
+    const QPointer<SimulateWindow> first = w;
+    w = SimulateAndWait();
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(form->findChildren<SimulateWindow *>().size(), 1);
+    EXPECT_EQ(w->ViewChoice->currentIndex(), 1);
+    EXPECT_EQ(w->Exaggeration->value(), 3);
+
+    // A new program: the window says that it shows the one before.
+    form->MakeNC1->trigger();
+    EXPECT_EQ(w->windowTitle(), "Simulate (program replaced)");
+    EXPECT_EQ(w->Note->text(), "A later Make NC has replaced the program shown here: Simulate "
+                               "again to see the new one.");
+
+    // Escape closes it; opened again, it keeps its choices.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    w = SimulateAndWait();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Simulate");
+    EXPECT_EQ(w->ViewChoice->currentIndex(), 1);
+    EXPECT_EQ(w->Exaggeration->value(), 3);
+    w->close();
 }
 
 TEST_F(SimulateWindowTest, FollowsTheOffsetChoiceOfTheJob)
