@@ -81,7 +81,8 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
     const ReliefFigures figures = MeasureRelief(field, job.sizeX, job.sizeY, wanted);
     output.figures = std::string("relief cutter: ") +
                      (settings.cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
-                     ExactNumberText(r) + " in\n" + ReliefReport(figures, field);
+                     ExactNumberText(r) + " in\n" + CoarseGridNote(grid, r) +
+                     ReliefReport(figures, field);
     if (!options.relief.empty()) {
         output.files.emplace_back(options.relief, RgbPngBytes(ShadedRelief(field, 1.0)));
     }

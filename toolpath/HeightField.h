@@ -36,10 +36,20 @@ constexpr int64_t kDefaultMaxCells = 4'000'000;
 // inches; a negative or non-finite size or radius counts as 0.
 ReliefGrid MakeReliefGrid(double sizeX, double sizeY, double cutterRadius, int cellsPerInch);
 
-// The default density: the picture's own (pictureWidth / sizeX, rounded), 200 without a picture
-// (pictureWidth 0) or without a usable size, lowered to the largest whole number whose grid
-// has at most kDefaultMaxCells cells; at least 1.
+// The default density: the largest of the picture's own (pictureWidth / sizeX, rounded; none
+// without a picture or a usable size), 200 and kCellsAcrossRadius cells across the cutter's
+// radius, lowered to the largest whole number whose grid has at most kDefaultMaxCells cells;
+// at least 1.
 int DefaultCellsPerInch(int pictureWidth, double sizeX, double sizeY, double cutterRadius);
+
+// Cells across the cutter's radius that the default density asks for, and the fewest below
+// which the grid is too coarse to show what the cutter leaves.
+constexpr int kCellsAcrossRadius = 8;
+constexpr int kFewestCellsAcrossRadius = 4;
+
+// A line saying that grid has fewer than kFewestCellsAcrossRadius cells across cutterRadius
+// (inches), ending in a new line; empty when it has enough.
+std::string CoarseGridNote(const ReliefGrid &grid, double cutterRadius);
 
 // A rapid move whose cutter passes more than kRapidCutTolerance below the surface cut by the
 // moves before it.

@@ -195,6 +195,10 @@ void SimulateWindow::ShowResults()
     const double r = inputs_.cutterRadius;
     std::string text = std::string(inputs_.cutter == SimCutter::Ball ? "Ball" : "Flat") +
                        " cutter, radius " + ExactNumberText(r) + " in\n";
+    if (const std::string coarse = CoarseGridNote(results_->field.grid, inputs_.cutterRadius);
+        !coarse.empty()) {
+        AddNote(QString::fromStdString(coarse).trimmed());
+    }
     if (inputs_.pictureChanged) {
         AddNote(QStringLiteral("The picture was edited or replaced after Make NC: the figures "
                                "compare the program with the picture as it is now."));

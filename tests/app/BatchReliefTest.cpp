@@ -46,20 +46,21 @@ TEST_F(BatchReliefTest, PrintsTheFiguresAndWritesTheFiles)
               0)
         << err.str();
     const std::string e = err.str();
-    // 40 pixels on 4 inches: 10 cells per inch; the area grown by the radius 0.0625.
+    // 40 pixels on 4 inches ask for 10 cells per inch, 8 cells across the radius 0.0625 for 128:
+    // 200, the least the default takes; the area grown by the radius.
     EXPECT_EQ(e.rfind("relief cutter: flat, radius 0.0625 in\n"
-                      "relief cells: 41 x 26 at 10 per inch\n"
+                      "relief cells: 825 x 525 at 200 per inch\n"
                       "deepest cut: -0.2000 in\n",
                       0),
               0u)
         << e;
     EXPECT_NE(e.find("\ngouge largest: 0.2000 in\n"), std::string::npos) << e;
     EXPECT_NE(e.find("\nrapid cuts: 0\n"), std::string::npos) << e;
-    EXPECT_EQ(QImage(QString::fromStdString(Path("relief.png"))).size(), QSize(41, 26));
-    EXPECT_EQ(QImage(QString::fromStdString(Path("difference.png"))).size(), QSize(41, 26));
+    EXPECT_EQ(QImage(QString::fromStdString(Path("relief.png"))).size(), QSize(825, 525));
+    EXPECT_EQ(QImage(QString::fromStdString(Path("difference.png"))).size(), QSize(825, 525));
     const QImage height(QString::fromStdString(Path("height.png")));
     EXPECT_EQ(height.format(), QImage::Format_Grayscale16);
-    EXPECT_EQ(height.text("CellsPerInch"), "10");
+    EXPECT_EQ(height.text("CellsPerInch"), "200");
     EXPECT_EQ(height.text("OriginX"), "-0.0625");
     EXPECT_EQ(height.text("OriginY"), "2.5625");
 
@@ -67,11 +68,25 @@ TEST_F(BatchReliefTest, PrintsTheFiguresAndWritesTheFiles)
     // surface and figures.
     const std::string relief = Bytes(Path("relief.png"));
     ASSERT_EQ(Run({"--program", Path("half.nc"), "--compare", picture, "--relief",
-                   Path("again.png"), "--relief-cells-per-inch", "10"}),
+                   Path("again.png"), "--relief-cells-per-inch", "200"}),
               0)
         << err.str();
     EXPECT_EQ(Bytes(Path("again.png")), relief);
     EXPECT_EQ(err.str().rfind(e.substr(0, e.find("rapid cuts")), 0), 0u) << err.str();
+
+    // A density chosen too coarse for the cutter is said so before the figures.
+    err.str("");
+    ASSERT_EQ(Run({"--program", Path("half.nc"), "--compare", picture, "--relief-cells-per-inch",
+                   "10"}),
+              0)
+        << err.str();
+    EXPECT_EQ(err.str().rfind("relief cutter: flat, radius 0.0625 in\n"
+                              "The grid is coarse for this cutter: 0.6 cells across its radius, "
+                              "fewer than 4; the figures show less than the cutter leaves.\n"
+                              "relief cells: 41 x 26 at 10 per inch\n",
+                              0),
+              0u)
+        << err.str();
 }
 
 TEST_F(BatchReliefTest, RefusesBadValues)

@@ -24,8 +24,8 @@
 
 class SimulateWindowTest : public WindowTest {
 protected:
-    // Loads the test picture (60 x 40 pixels on 4 x 2.5 inches: 15 cells per inch) and makes
-    // the program.
+    // Loads the test picture (60 x 40 pixels on 4 x 2.5 inches: 15 cells per inch, so the grid
+    // takes the default's least, 200) and makes the program.
     void MakeProgram()
     {
         LoadThroughMenu(SavedBmp(ReliefTestImage(), QStringLiteral("relief.bmp")));
@@ -70,19 +70,19 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     EXPECT_TRUE(w->Cutter->isEnabled());
     EXPECT_EQ(w->Cutter->currentIndex(), 0);
     const ReliefGrid &g = w->Field().grid;
-    EXPECT_EQ(g.cellsPerInch, 15);
-    EXPECT_EQ(g.columns, 62); // (4 + 0.125) * 15
-    EXPECT_EQ(g.rows, 39);    // (2.5 + 0.125) * 15
+    EXPECT_EQ(g.cellsPerInch, 200);
+    EXPECT_EQ(g.columns, 825); // (4 + 0.125) * 200
+    EXPECT_EQ(g.rows, 525);    // (2.5 + 0.125) * 200
     const QString figures = w->FiguresText->text();
-    EXPECT_TRUE(figures.startsWith("Flat cutter, radius 0.0625 in\nrelief cells: 62 x 39 at 15 "
-                                   "per inch\ndeepest cut: -0."))
+    EXPECT_TRUE(figures.startsWith("Flat cutter, radius 0.0625 in\nrelief cells: 825 x 525 at "
+                                   "200 per inch\ndeepest cut: -0."))
         << figures.toStdString();
     EXPECT_TRUE(figures.contains("gouge largest: "));
     EXPECT_TRUE(figures.contains("rapid cuts: 0"));
     EXPECT_FALSE(figures.contains("edited"));
     EXPECT_LT(w->Figures().deepestCut, -0.15);
     ASSERT_FALSE(w->View->Image().isNull());
-    EXPECT_EQ(w->View->Image().size(), QSize(62, 39));
+    EXPECT_EQ(w->View->Image().size(), QSize(825, 525));
 
     // The difference view, and the exaggeration re-shades the relief.
     const QImage shaded = w->View->Image();
@@ -101,11 +101,11 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     w->SaveRelief->click();
     w->SaveDifference->click();
     w->SaveHeightmap->click();
-    EXPECT_EQ(QImage(relief).size(), QSize(62, 39));
-    EXPECT_EQ(QImage(difference).size(), QSize(62, 39));
+    EXPECT_EQ(QImage(relief).size(), QSize(825, 525));
+    EXPECT_EQ(QImage(difference).size(), QSize(825, 525));
     const QImage height(heightmap);
     EXPECT_EQ(height.format(), QImage::Format_Grayscale16);
-    EXPECT_EQ(height.text("CellsPerInch"), "15");
+    EXPECT_EQ(height.text("CellsPerInch"), "200");
     EXPECT_EQ(height.text("Depth"), "0.2");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.questions.empty());
@@ -114,7 +114,7 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     dialogs.fileAnswers = {dir.filePath("bare"), relief, relief};
     dialogs.answers = {Answer::No, Answer::Yes};
     w->SaveDifference->click();
-    EXPECT_EQ(QImage(dir.filePath("bare.png")).size(), QSize(62, 39));
+    EXPECT_EQ(QImage(dir.filePath("bare.png")).size(), QSize(825, 525));
     w->SaveHeightmap->click();
     ASSERT_EQ(dialogs.questions.size(), 2u);
     EXPECT_EQ(dialogs.questions[0].text, "relief.png already exists.\nDo you want to replace it?");
@@ -150,31 +150,31 @@ TEST_F(SimulateWindowTest, ZoomsReadsCellsExplainsItsColoursAndStaysOneWindow)
     ReliefView *view = w->View;
 
     // The whole grid fits the view at first.
-    const double fitted = std::min(view->width() / 62.0, view->height() / 39.0);
+    const double fitted = std::min(view->width() / 825.0, view->height() / 525.0);
     EXPECT_DOUBLE_EQ(view->Scale(), fitted);
     EXPECT_TRUE(QRectF(view->rect()).contains(view->CellCentre(0, 0)));
-    EXPECT_TRUE(QRectF(view->rect()).contains(view->CellCentre(61, 38)));
+    EXPECT_TRUE(QRectF(view->rect()).contains(view->CellCentre(824, 524)));
 
     // A wheel notch over a cell zooms by a quarter around it; Ctrl+minus zooms back out.
-    const QPointF at = view->CellCentre(30, 20);
+    const QPointF at = view->CellCentre(400, 260);
     QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &wheel);
     EXPECT_DOUBLE_EQ(view->Scale(), fitted * 1.25);
-    EXPECT_NEAR(view->CellCentre(30, 20).x(), at.x(), 1e-9);
-    EXPECT_NEAR(view->CellCentre(30, 20).y(), at.y(), 1e-9);
+    EXPECT_NEAR(view->CellCentre(400, 260).x(), at.x(), 1e-9);
+    EXPECT_NEAR(view->CellCentre(400, 260).y(), at.y(), 1e-9);
     QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_NEAR(view->Scale(), fitted, 1e-12);
 
     // The cell under the pointer: its place, the simulated and the asked Z.
-    const QPointF over = view->CellCentre(30, 20);
+    const QPointF over = view->CellCentre(400, 260);
     QMouseEvent move(QEvent::MouseMove, over, view->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view, &move);
-    const float simulated = w->Field().At(30, 20);
-    const float asked = w->Wanted()[size_t(20) * 62 + 30];
+    const float simulated = w->Field().At(400, 260);
+    const float asked = w->Wanted()[size_t(260) * 825 + 400];
     EXPECT_EQ(w->CellText->text(),
-              QStringLiteral("X 1.9708  Y 1.1958   simulated Z %1   asked Z %2   difference %3 in")
+              QStringLiteral("X 1.9400  Y 1.2600   simulated Z %1   asked Z %2   difference %3 in")
                   .arg(simulated, 0, 'f', 4)
                   .arg(asked, 0, 'f', 4)
                   .arg(double(simulated) - asked, 0, 'f', 4));
@@ -248,6 +248,6 @@ TEST_F(SimulateWindowTest, MakeNcMeanwhile)
     TypeInto(form->Edit5, QStringLiteral("2"));
     form->MakeNC1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
-    EXPECT_EQ(w->Field().grid.columns, 62);
+    EXPECT_EQ(w->Field().grid.columns, 825);
     EXPECT_LT(w->Figures().deepestCut, -0.15);
 }
