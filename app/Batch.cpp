@@ -199,9 +199,9 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (o.relief.Wanted()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
-        const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
+            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, run.outcome.values.value(),
+                           &run.picture);
         err << relief.figures;
         for (const auto &[path, bytes] : relief.files) {
             files.Add(path, [&](AtomicFile &file) { file.Write(bytes); });
@@ -231,12 +231,14 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::ostream &err,
                    const BatchInterrupt *interrupt)
 {
-    std::optional<BatchReliefJob> reliefJob;
+    std::optional<JobValues> reliefJob;
     if (o.relief.Wanted()) {
-        reliefJob =
-            ReliefJobOfTexts(o.inputs.texts.at(JobBox::SizeX), o.inputs.texts.at(JobBox::SizeY),
-                             o.inputs.texts.at(JobBox::CutDepth),
-                             o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode);
+        // The options' texts are numbers already: the parser checked them.
+        reliefJob = ParseJobValues(o.inputs);
+        if (!reliefJob) {
+            throw BatchFailure("The sizes of the job are not numbers.");
+        }
+        reliefJob->offsetMode = o.offsetMode;
     }
     std::string text;
     if (const std::string failure = ReadProgramFile(o.toolpath.programFile, text);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -16,7 +17,6 @@
 #include "picture/PictureEdit.h"
 #include "toolpath/MachineSettings.h"
 #include "ui/Dialogs.h"
-#include "ui/SimulateLink.h"
 
 class QAction;
 class QCheckBox;
@@ -280,7 +280,8 @@ private:
     bool closeRequested_ = false;
     bool activeOnce_ = false;
     MachineSettings machine_;
-    LastJobValues lastJob_;
+    // The outcome of the job that made the stored program (a refused job leaves it).
+    std::optional<MakeNcOutcome> programJob_;
     QPointer<SimulateWindow> simulateWindow_;
 
     // Habits (Unit1Habits.cpp).
