@@ -15,7 +15,7 @@ void TForm1::BuildSimulate()
     Simulate1 = new QAction(QStringLiteral("&Simulate"), MainMenu1);
     Simulate1->setObjectName(QStringLiteral("Simulate1"));
     MainMenu1->insertAction(ClearNC1, Simulate1);
-    connect(Simulate1, &QAction::triggered, this, &TForm1::Simulate1Click);
+    ConnectCommand(Simulate1, &TForm1::Simulate1Click);
 }
 
 SimulateWindow *TForm1::OpenSimulateWindow() const
