@@ -308,7 +308,7 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
         const EngineState &s = *run.state;
         const BatchReliefOutput relief =
             RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, run.outcome.values.value(),
-                           &run.picture);
+                           &run.picture, interrupt);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
@@ -341,6 +341,12 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
             throw BatchFailure("The sizes of the job are not numbers.");
         }
         reliefJob->offsetMode = o.offsetMode;
+        // The program may come from any job, but its relief is simulated only for values a
+        // job would take.
+        const std::string why = RefusalReason(*reliefJob, o.along, o.across, true, true);
+        if (!why.empty()) {
+            throw BatchFailure(why);
+        }
     }
     const std::string &path = o.toolpath.programFile;
     std::string text;
@@ -378,7 +384,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     OutputFiles files;
     if (reliefJob) {
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
+            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr, interrupt);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }

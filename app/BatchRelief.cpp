@@ -1,6 +1,11 @@
 #include "app/BatchRelief.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "engine/EngineState.h"
 #include "picture/JpegBitmap.h"
@@ -37,8 +42,58 @@ int ParseSimCutter(const std::string &text)
     throw std::invalid_argument("--sim-cutter takes flat or ball, not \"" + text + "\".");
 }
 
+namespace {
+
+// The simulation, stopped soon after an interruption: a watcher passes the signal's flag on.
+std::optional<Relief> SimulateUntilInterrupted(const ProgramMoves &program,
+                                               const ReliefRequest &request,
+                                               const BatchInterrupt *interrupt)
+{
+    if (!interrupt) {
+        return SimulateJobRelief(program, request);
+    }
+    SimulationControl control;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool finished = false;
+    std::thread watcher;
+    try {
+        watcher = std::thread([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!finished && *interrupt == 0) {
+                wake.wait_for(lock, std::chrono::milliseconds(10));
+            }
+            if (*interrupt != 0) {
+                control.stop = true;
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the simulation runs without listening for the signal.
+        return SimulateJobRelief(program, request);
+    }
+    const auto stopWatching = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        wake.notify_one();
+        watcher.join();
+    };
+    try {
+        std::optional<Relief> relief = SimulateJobRelief(program, request, &control);
+        stopWatching();
+        return relief;
+    } catch (...) {
+        stopWatching();
+        throw;
+    }
+}
+
+} // namespace
+
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
-                                 const JobValues &job, const PictureRaster *picture)
+                                 const JobValues &job, const PictureRaster *picture,
+                                 const BatchInterrupt *interrupt)
 {
     Picture compared;
     if (!options.compare.empty()) {
@@ -57,8 +112,12 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
     if (options.cutter >= 0) {
         request.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
     }
-    const Relief relief = *SimulateJobRelief(program, request);
+    const std::optional<Relief> simulated = SimulateUntilInterrupted(program, request, interrupt);
     BatchReliefOutput output;
+    if (!simulated) {
+        return output;
+    }
+    const Relief &relief = *simulated;
     output.figures = relief.Report();
     const auto add = [&](const std::string &path, std::string bytes) {
         if (path.empty()) {
@@ -83,13 +142,13 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
 }
 
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
-                                 int lineCount, const JobValues &job,
-                                 const PictureRaster *picture)
+                                 int lineCount, const JobValues &job, const PictureRaster *picture,
+                                 const BatchInterrupt *interrupt)
 {
     const ProgramReadResult read =
         ReadProgramLines(lineCount, [&](int i) { return store.Line(i); });
     if (!read.error.empty()) {
         throw std::runtime_error("The program cannot be simulated: " + read.error);
     }
-    return RunBatchRelief(options, read.program, job, picture);
+    return RunBatchRelief(options, read.program, job, picture, interrupt);
 }
