@@ -126,6 +126,7 @@ public:
     void Undo1Click();
     void SizeYFromPicture1Click();
     void Stop1Click();
+    void Quit1Click();
 
     // Controls, named as on the window.
     QFrame *Bevel1 = nullptr;
@@ -270,7 +271,6 @@ private:
     void ConnectHandlers();
     // Runs handler when action is triggered, once the number boxes have been committed.
     void ConnectCommand(QAction *action, void (TForm1::*handler)());
-    void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
     void Guarded(const std::function<void()> &body);

@@ -3,20 +3,10 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
-#include <QMenuBar>
 
 #include "engine/EngineState.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/SimulateWindow.h"
-
-void TForm1::BuildSimulate()
-{
-    // On the menu bar after Make NC.
-    Simulate1 = new QAction(QStringLiteral("&Simulate"), MainMenu1);
-    Simulate1->setObjectName(QStringLiteral("Simulate1"));
-    MainMenu1->insertAction(ClearNC1, Simulate1);
-    ConnectCommand(Simulate1, &TForm1::Simulate1Click);
-}
 
 SimulateWindow *TForm1::OpenSimulateWindow() const
 {
