@@ -51,6 +51,8 @@ void TForm1::MakeNC1Click()
         ShowJobRunning(false);
         stopRequested_ = false;
         Image2->update();
+        if (outcome.result != MakeNcResult::Refused)
+            programJob_ = outcome;
         ShowJobOutcome(outcome);
         StatusText->setText(JobEndText(outcome));
         if (outcome.result != MakeNcResult::Refused)
@@ -93,6 +95,7 @@ void TForm1::ShowJobRunning(bool running)
 {
     jobRunning_ = running;
     MakeNC1->setEnabled(!running);
+    Simulate1->setEnabled(!running);
     Stop1->setEnabled(running);
     // The job reads the picture until its last pass: nothing may change it meanwhile.
     for (QAction *a : {LoadPicture1, ConverttoGrayscale1, Invert1, ThresholdBW1, Thresholdwhiter1,

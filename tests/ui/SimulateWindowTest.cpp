@@ -74,8 +74,8 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     EXPECT_EQ(g.columns, 825); // (4 + 0.125) * 200
     EXPECT_EQ(g.rows, 525);    // (2.5 + 0.125) * 200
     const QString figures = w->FiguresText->text();
-    EXPECT_TRUE(figures.startsWith("Flat cutter, radius 0.0625 in\nrelief cells: 825 x 525 at "
-                                   "200 per inch\ndeepest cut: -0."))
+    EXPECT_TRUE(figures.startsWith("relief cutter: flat, radius 0.0625 in\nrelief cells: 825 x 525 "
+                                   "at 200 per inch\ndeepest cut: -0."))
         << figures.toStdString();
     EXPECT_TRUE(figures.contains("gouge largest: "));
     EXPECT_TRUE(figures.contains("rapid cuts: 0"));
@@ -124,7 +124,7 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     w->Cutter->setCurrentIndex(1);
     EXPECT_FALSE(w->Finished());
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
-    EXPECT_TRUE(w->FiguresText->text().startsWith("Ball cutter"));
+    EXPECT_TRUE(w->FiguresText->text().startsWith("relief cutter: ball"));
     w->close();
 }
 
@@ -229,6 +229,36 @@ TEST_F(SimulateWindowTest, FollowsTheOffsetChoiceOfTheJob)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Cutter->currentIndex(), 1);
     EXPECT_FALSE(w->Cutter->isEnabled());
+}
+
+// A Make NC that is refused leaves the program and the values it was made with: Simulate carves
+// the ball job's program with its ball and its area, and notes that the picture changed since.
+TEST_F(SimulateWindowTest, ARefusedMakeNcKeepsTheValuesOfTheProgram)
+{
+    LoadThroughMenu(SavedBmp(ReliefTestImage(), QStringLiteral("relief.bmp")));
+    form->RadioButton2->click(); // ball mill offset
+    form->MakeNC1->trigger();
+    const int lines = engine->NcLineCount;
+    ASSERT_GT(lines, 8);
+
+    form->RadioButton1->click(); // end mill offset
+    TypeInto(form->Edit5, QStringLiteral("2000"));
+    TypeInto(form->Edit4, QStringLiteral("0.25"));
+    form->Invert1->trigger();
+    form->MakeNC1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Size X must lie between -1000 and 1000 inches.");
+    EXPECT_EQ(engine->NcLineCount, lines);
+
+    SimulateWindow *w = SimulateAndWait();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Cutter->currentIndex(), 1);
+    EXPECT_FALSE(w->Cutter->isEnabled());
+    EXPECT_EQ(w->Field().grid.columns, 825); // (4 + 0.125) * 200, the old area and cutter
+    EXPECT_EQ(w->Note->text(), "The picture was edited or replaced after Make NC: the figures "
+                               "compare the program with the picture as it is now.");
+    EXPECT_TRUE(w->FiguresText->text().startsWith("relief cutter: ball, radius 0.0625 in\n"))
+        << w->FiguresText->text().toStdString();
 }
 
 // Simulate is off while Make NC runs; a Make NC started while a simulation computes leaves it
