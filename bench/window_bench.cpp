@@ -40,6 +40,7 @@ public:
     {
         return Answer::Yes;
     }
+    bool Execute(QDialog &) override { return false; }
 };
 
 QImage ImageOf(const PictureRaster &raster)

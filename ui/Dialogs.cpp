@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -119,4 +120,9 @@ Answer QtDialogs::AskProceed(QWidget *parent, const QString &text, const QString
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == go ? Answer::Yes : Answer::Cancel;
+}
+
+bool QtDialogs::Execute(QDialog &dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -43,6 +44,9 @@ public:
     // default: Answer::Yes for proceed, Answer::Cancel otherwise.
     virtual Answer AskProceed(QWidget *parent, const QString &text, const QString &caption,
                               const QString &proceed) = 0;
+    // Shows one of the window's own dialogs (Machine, Roughing) modally; true when the user
+    // accepted it.
+    virtual bool Execute(QDialog &dialog) = 0;
 };
 
 // The dialogs of the desktop.
@@ -58,4 +62,5 @@ public:
                                 const QString &caption) override;
     Answer AskProceed(QWidget *parent, const QString &text, const QString &caption,
                       const QString &proceed) override;
+    bool Execute(QDialog &dialog) override;
 };
