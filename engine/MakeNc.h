@@ -14,14 +14,39 @@
 enum class JobBox { SizeX, SizeY, CutDepth, CutterDiameter, Feed, Speed };
 enum class Sweep { Horizontal, Vertical };
 
+// A box's text when the window starts, and the text its guard puts back when what is typed does
+// not convert: the two differ for the area and the cutter, as they always have.
+struct JobBoxTexts {
+    JobBox box;
+    const char *start;
+    const char *fallback;
+};
+inline constexpr JobBoxTexts kJobBoxTexts[] = {
+    {JobBox::SizeX, "4", "3"},      {JobBox::SizeY, "2.5", "3"},
+    {JobBox::CutDepth, "0.2", "0.2"}, {JobBox::CutterDiameter, "0.125", ".125"},
+    {JobBox::Feed, "15", "15"},     {JobBox::Speed, "1800", "1800"},
+};
+constexpr const JobBoxTexts &TextsOf(JobBox box)
+{
+    for (const JobBoxTexts &t : kJobBoxTexts) {
+        if (t.box == box) {
+            return t;
+        }
+    }
+    return kJobBoxTexts[0];
+}
+
 // What a job reads once, at its start: the texts of Edit5, Edit6, Edit3, Edit4, Edit9 and
 // Edit10, as texts (feed and speed go into the program as typed; the four sizes are parsed).
 // The defaults are the window's starting texts.
 struct MakeNcInputs {
-    std::map<JobBox, std::string> texts{
-        {JobBox::SizeX, "4"},      {JobBox::SizeY, "2.5"},
-        {JobBox::CutDepth, "0.2"}, {JobBox::CutterDiameter, "0.125"},
-        {JobBox::Feed, "15"},      {JobBox::Speed, "1800"}};
+    std::map<JobBox, std::string> texts = [] {
+        std::map<JobBox, std::string> start;
+        for (const JobBoxTexts &t : kJobBoxTexts) {
+            start[t.box] = t.start;
+        }
+        return start;
+    }();
 };
 
 // Where a job stands when it lets events run.

@@ -236,18 +236,18 @@ void TForm1::BuildControls()
     Edit7 = edit("Edit7", "", 424, 480, 65, true);
 
     Label2 = label("Label2", "Size of machined area (not inc. cutter diam.) ", 560, 352);
-    Edit5 = edit("Edit5", "4", 568, 376, 73, false);
+    Edit5 = edit("Edit5", TextsOf(JobBox::SizeX).start, 568, 376, 73, false);
     Label6 = label("Label6", "X", 648, 384);
-    Edit6 = edit("Edit6", "2.5", 664, 376, 65, false);
+    Edit6 = edit("Edit6", TextsOf(JobBox::SizeY).start, 664, 376, 65, false);
     Label5 = label("Label5", "Y", 736, 384);
     Label1 = label("Label1", "Depth", 568, 408);
-    Edit3 = edit("Edit3", "0.2", 656, 408, 73, false);
+    Edit3 = edit("Edit3", TextsOf(JobBox::CutDepth).start, 656, 408, 73, false);
     Label3 = label("Label3", "Cutter Diameter", 568, 432);
-    Edit4 = edit("Edit4", "0.125", 656, 432, 73, false);
+    Edit4 = edit("Edit4", TextsOf(JobBox::CutterDiameter).start, 656, 432, 73, false);
     Label10 = label("Label10", "Feed(IPM)", 568, 456);
-    Edit9 = edit("Edit9", "15", 656, 456, 65, false);
+    Edit9 = edit("Edit9", TextsOf(JobBox::Feed).start, 656, 456, 65, false);
     Label11 = label("Label11", "Speed(RPM)", 568, 480);
-    Edit10 = edit("Edit10", "1800", 656, 480, 65, false);
+    Edit10 = edit("Edit10", TextsOf(JobBox::Speed).start, 656, 480, 65, false);
 
     // The three offset buttons are one group; the check boxes stand alone.
     auto *offsetGroup = new QButtonGroup(this);
@@ -276,13 +276,8 @@ void TForm1::BuildControls()
         e->installEventFilter(this);
 
     RefusedKeyBeep = [] { QApplication::beep(); };
-    const struct {
-        QLineEdit *box;
-        const char *fallback;
-    } guarded[] = {{Edit5, "3"},  {Edit6, "3"},  {Edit3, "0.2"},
-                   {Edit4, ".125"}, {Edit9, "15"}, {Edit10, "1800"}};
-    for (const auto &g : guarded)
-        GuardNumberBox(g.box, QString::fromLatin1(g.fallback));
+    for (const auto &[edit, box] : JobEdits())
+        GuardNumberBox(edit, QString::fromLatin1(TextsOf(box).fallback));
 }
 
 namespace {

@@ -2,11 +2,13 @@
 // The main window: every control and menu command, and the handlers that carry them to the
 // engine, the picture and the preview.
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QImage>
 #include <QMainWindow>
@@ -290,6 +292,8 @@ private:
 
     // The texts a Make NC job reads once at its start.
     MakeNcInputs JobInputs() const;
+    // The number boxes a job reads, each with the value it holds.
+    std::array<std::pair<QLineEdit *, JobBox>, 6> JobEdits() const;
     // Shows what a job left: the beep, the listing, the line count and the scroll bar.
     void ShowJobOutcome(const MakeNcOutcome &outcome);
     // Asks before a job whose program would be useless (no picture, no feed); true to go on.

@@ -140,15 +140,19 @@ void TForm1::ScrollBar1Change()
 MakeNcInputs TForm1::JobInputs() const
 {
     MakeNcInputs inputs;
-    const struct {
-        JobBox box;
-        const QLineEdit *edit;
-    } boxes[] = {{JobBox::SizeX, Edit5},          {JobBox::SizeY, Edit6},
-                 {JobBox::CutDepth, Edit3},       {JobBox::CutterDiameter, Edit4},
-                 {JobBox::Feed, Edit9},           {JobBox::Speed, Edit10}};
-    for (const auto &b : boxes)
-        inputs.texts[b.box] = b.edit->text().toStdString();
+    for (const auto &[edit, box] : JobEdits())
+        inputs.texts[box] = edit->text().toStdString();
     return inputs;
+}
+
+std::array<std::pair<QLineEdit *, JobBox>, 6> TForm1::JobEdits() const
+{
+    return {{{Edit5, JobBox::SizeX},
+             {Edit6, JobBox::SizeY},
+             {Edit3, JobBox::CutDepth},
+             {Edit4, JobBox::CutterDiameter},
+             {Edit9, JobBox::Feed},
+             {Edit10, JobBox::Speed}}};
 }
 
 void TForm1::ShowJobOutcome(const MakeNcOutcome &outcome)
