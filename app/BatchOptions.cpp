@@ -102,6 +102,11 @@ const std::vector<BatchOption> kOptions = {
     {"--size-x", "", "T", "width of the machined area, inches", "4", JobText<JobBox::SizeX>},
     {"--size-y", "", "T", "height of the machined area, inches", "2.5", JobText<JobBox::SizeY>},
     {"--depth", "", "T", "full cut depth, inches", "0.2", JobText<JobBox::CutDepth>},
+    {"--size-from-heightmap", "", "",
+     "take the size and depth from the picture's text chunks, as --heightmap writes them: the "
+     "area its cells cover and its depth (in place of --size-x, --size-y and --depth), so a "
+     "simulated relief is carved again at its own size",
+     "", [](BatchOptions &o, const std::string &) { o.sizeFromHeightmap = true; }},
     {"--cutter", "", "T", "cutter diameter, inches", "0.125", JobText<JobBox::CutterDiameter>},
     {"--feed", "", "T", "feed, inches per minute, written as typed", "15", JobText<JobBox::Feed>},
     {"--speed", "", "T", "spindle speed, RPM, written as typed", "1800", JobText<JobBox::Speed>},
@@ -339,9 +344,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     }
     if (!o.toolpath.programFile.empty()) {
         if (!o.picture.empty() || o.noPicture || !o.edits.empty() || !o.savePicture.empty() ||
-            !o.preview.empty()) {
+            !o.preview.empty() || o.sizeFromHeightmap) {
             throw UsageError("--program reads a program in place of a picture; it cannot go "
-                             "with a picture, --no-picture, --edit, --save-picture or --preview.");
+                             "with a picture, --no-picture, --edit, --save-picture, --preview or "
+                             "--size-from-heightmap.");
         }
         return o;
     }
@@ -350,6 +356,9 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     }
     if (!o.picture.empty() && o.noPicture) {
         throw UsageError("Give either a picture or --no-picture, not both.");
+    }
+    if (o.noPicture && o.sizeFromHeightmap) {
+        throw UsageError("--size-from-heightmap reads the picture; it cannot go with --no-picture.");
     }
     if (o.noPicture && !o.savePicture.empty()) {
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
