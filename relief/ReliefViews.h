@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "toolpath/HeightField.h"
+#include "dropcutter/DepthGrid.h"
+#include "relief/HeightField.h"
 
 // Differences up to this (inches) count as a match, beyond it as gouge or detail lost.
 constexpr double kReliefTolerance = 0.001;
@@ -22,6 +23,15 @@ bool CellInArea(const ReliefGrid &grid, int i, int j, double sizeX, double sizeY
 std::vector<float> WantedRelief(const ReliefGrid &grid, double sizeX, double sizeY,
                                 const std::function<double(double x, double y)> &wantedZ);
 
+// Z of the highest pixel of pixels whose closed rectangle holds (x, y), inches: on an edge line
+// or a corner where pixels meet, the highest of them; 0 where there is none.
+double HighestPixelZ(const DepthGrid &pixels, double x, double y);
+
+// Z the pixels ask for at the centre of every cell of grid inside their area (NaN elsewhere),
+// HighestPixelZ of each centre: the relief a program is held to, each pixel a closed
+// rectangle flat at its depth, read at full precision.
+std::vector<float> WantedReliefOfPixels(const ReliefGrid &grid, const DepthGrid &pixels);
+
 struct ReliefFigures {
     int64_t areaCells = 0;
     // The lowest Z over the area, inches (0 where nothing was cut).
@@ -31,6 +41,8 @@ struct ReliefFigures {
     // Cut deeper than asked by more than kReliefTolerance: the most, inches, and where, sq in.
     double gougeLargest = 0;
     double gougeArea = 0;
+    // The most any cell lies below what is asked, inches, with no tolerance (0 when none).
+    double belowDeepest = 0;
     // Material left above what is asked by more than kReliefTolerance.
     double lostLargest = 0;
     double lostArea = 0;
@@ -68,6 +80,16 @@ std::vector<uint16_t> HeightmapLevels(const HeightField &field, double depth);
 // cell (0, 0), inches) and Depth.
 std::vector<std::pair<std::string, std::string>> HeightmapTexts(const ReliefGrid &grid,
                                                                 double depth);
+
+// The heightmap as its file holds it: HeightmapLevels row by row, one per cell, and
+// HeightmapTexts.
+struct HeightmapImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> levels;
+    std::vector<std::pair<std::string, std::string>> texts;
+};
+HeightmapImage Heightmap(const HeightField &field, double depth);
 
 // A number as the shortest text that reads back to the same double (to the same single when it
 // is one), always with a full stop.
