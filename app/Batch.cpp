@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
 #include "fileio/AtomicFile.h"
+#include "picture/HeightmapFrame.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
@@ -235,6 +237,18 @@ void LoadAndEdit(Run &run)
         } catch (const PictureError &e) {
             throw BatchFailure(e.what());
         }
+    }
+    if (run.options.sizeFromHeightmap) {
+        const std::optional<HeightmapFrame> frame = HeightmapFrameOf(run.picture);
+        if (!frame) {
+            throw BatchFailure("--size-from-heightmap: \"" + run.options.picture +
+                               "\" does not say its cells per inch and depth, as a heightmap "
+                               "written by --heightmap or Simulate does.");
+        }
+        std::map<JobBox, std::string> &texts = run.options.inputs.texts;
+        texts[JobBox::SizeX] = ShortestNumberText(frame->sizeX);
+        texts[JobBox::SizeY] = ShortestNumberText(frame->sizeY);
+        texts[JobBox::CutDepth] = ShortestNumberText(frame->depth);
     }
     BatchEditHost editHost(run.options.threshold);
     for (PictureEdit edit : run.options.edits) {

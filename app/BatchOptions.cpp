@@ -105,6 +105,11 @@ const std::vector<BatchOption> kOptions = {
      TextsOf(JobBox::SizeY).start, JobText<JobBox::SizeY>},
     {"--depth", "", "T", "full cut depth, inches", TextsOf(JobBox::CutDepth).start,
      JobText<JobBox::CutDepth>},
+    {"--size-from-heightmap", "", "",
+     "take the size and depth from the picture's text chunks, as --heightmap writes them: the "
+     "area its cells cover and its depth (in place of --size-x, --size-y and --depth), so a "
+     "simulated relief is carved again at its own size",
+     "", [](BatchOptions &o, const std::string &) { o.sizeFromHeightmap = true; }},
     {"--cutter", "", "T", "cutter diameter, inches",
      TextsOf(JobBox::CutterDiameter).start, JobText<JobBox::CutterDiameter>},
     {"--feed", "", "T", "feed, inches per minute, written as typed",
@@ -345,9 +350,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     }
     if (!o.toolpath.programFile.empty()) {
         if (!o.picture.empty() || o.noPicture || !o.edits.empty() || !o.savePicture.empty() ||
-            !o.preview.empty()) {
+            !o.preview.empty() || o.sizeFromHeightmap) {
             throw UsageError("--program reads a program in place of a picture; it cannot go "
-                             "with a picture, --no-picture, --edit, --save-picture or --preview.");
+                             "with a picture, --no-picture, --edit, --save-picture, --preview or "
+                             "--size-from-heightmap.");
         }
         return o;
     }
@@ -356,6 +362,9 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     }
     if (!o.picture.empty() && o.noPicture) {
         throw UsageError("Give either a picture or --no-picture, not both.");
+    }
+    if (o.noPicture && o.sizeFromHeightmap) {
+        throw UsageError("--size-from-heightmap reads the picture; it cannot go with --no-picture.");
     }
     if (o.noPicture && !o.savePicture.empty()) {
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");

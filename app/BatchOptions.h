@@ -15,6 +15,7 @@
 struct BatchOptions {
     std::string picture;
     bool noPicture = false;
+    bool sizeFromHeightmap = false;
     std::string output;
     MakeNcInputs inputs;
     int along = 3;

@@ -12,6 +12,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureLevels.h"
 #include "picture/PngFile.h"
 #include "relief/Relief.h"
 #include "toolpath/ProgramReader.h"
@@ -92,7 +93,7 @@ std::optional<Relief> SimulateUntilInterrupted(const ProgramMoves &program,
 } // namespace
 
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
-                                 const JobValues &job, const PictureRaster *picture,
+                                 const JobValues &job, const Picture *picture,
                                  const BatchInterrupt *interrupt)
 {
     Picture compared;
@@ -105,9 +106,10 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
         }
         picture = &compared;
     }
+    const DepthLevels levels = picture ? DepthLevelsOf(*picture) : DepthLevels();
     ReliefRequest request;
     request.job = job;
-    request.picture = picture;
+    request.picture = picture ? &levels : nullptr;
     request.cellsPerInch = options.cellsPerInch;
     if (options.cutter >= 0) {
         request.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
@@ -142,7 +144,7 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
 }
 
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
-                                 int lineCount, const JobValues &job, const PictureRaster *picture,
+                                 int lineCount, const JobValues &job, const Picture *picture,
                                  const BatchInterrupt *interrupt)
 {
     const ProgramReadResult read =

@@ -9,10 +9,10 @@
 
 #include "app/Batch.h"
 #include "engine/JobValues.h"
-#include "engine/PictureRaster.h"
 #include "toolpath/Moves.h"
 
 class NcProgramStore;
+class Picture;
 
 struct BatchReliefOptions {
     std::string relief;     // --relief FILE.png: the shaded view
@@ -43,14 +43,14 @@ struct BatchReliefOutput {
 };
 
 // Simulates program as job made it and makes the files asked for. picture: the relief asked
-// for (nullptr: the picture of options.compare, or no comparison without it). An interruption
+// for, read at full precision (nullptr: the picture of options.compare, or no comparison without it). An interruption
 // (*interrupt set) stops the simulation within 0.1 s and gives no figures and no files. Throws
 // std::runtime_error with the message for the user.
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
-                                 const JobValues &job, const PictureRaster *picture,
+                                 const JobValues &job, const Picture *picture,
                                  const BatchInterrupt *interrupt = nullptr);
 
 // The same for a program held in a store (as Make NC left it).
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
-                                 int lineCount, const JobValues &job, const PictureRaster *picture,
+                                 int lineCount, const JobValues &job, const Picture *picture,
                                  const BatchInterrupt *interrupt = nullptr);

@@ -123,6 +123,15 @@ int Picture::DepthLevel(int x, int y) const
     return color < 0 ? -1 : (color & 0xFF) * 257;
 }
 
+std::vector<std::pair<std::string, std::string>> Picture::Texts() const
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const QString &key : image_.textKeys()) {
+        texts.emplace_back(key.toStdString(), image_.text(key).toStdString());
+    }
+    return texts;
+}
+
 void Picture::SetImage(const QImage &image)
 {
     image_ = image;

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 
@@ -45,6 +48,8 @@ public:
     // kDepthMapWhite (white): a depth map's own level, 257 * red for any other picture, -1
     // outside the picture. Its depth fraction is 1 - level / kDepthMapWhite.
     int DepthLevel(int x, int y) const;
+    // The text chunks the picture's file carried (key, value), in the order Qt gives them.
+    std::vector<std::pair<std::string, std::string>> Texts() const;
     // The picture as an image (null while empty), for showing and saving; a depth map's image
     // is 16-bit grayscale.
     const QImage &Image() const { return image_; }

@@ -41,7 +41,7 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     relief.cutterRadius = job.CutterRadius();
     const int n = request.cellsPerInch > 0
                       ? request.cellsPerInch
-                      : DefaultCellsPerInch(request.picture ? request.picture->Width() : 0,
+                      : DefaultCellsPerInch(request.picture ? request.picture->width : 0,
                                             job.sizeX, job.sizeY, relief.cutterRadius);
     const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, relief.cutterRadius, n);
     if (grid.Cells() > kMaxReliefCells) {
@@ -64,8 +64,9 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     if (request.picture) {
         relief.wanted = Holding("the relief the picture asks for, " + size + " cells",
                                 cells * sizeof(float), [&] {
-                                    return WantedReliefOfPicture(grid, *request.picture, job.sizeX,
-                                                                 job.sizeY, job.cutDepth);
+                                    return WantedReliefOfPixels(
+                                        grid, DepthGrid(*request.picture, job.sizeX, job.sizeY,
+                                                        job.cutDepth));
                                 });
     }
     if (StopAsked(control)) {

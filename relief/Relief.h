@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/JobValues.h"
-#include "engine/PictureRaster.h"
+#include "dropcutter/DepthGrid.h"
 #include "relief/HeightField.h"
 #include "relief/ReliefViews.h"
 #include "toolpath/Moves.h"
@@ -17,9 +17,10 @@
 struct ReliefRequest {
     // The values the program was made with: area, depth, cutter, offset choice.
     JobValues job;
-    // The picture whose relief the surface is held to; nullptr: the surface alone. It also sets
-    // the default density.
-    const PictureRaster *picture = nullptr;
+    // The levels of the picture whose relief the surface is held to (each pixel a closed
+    // rectangle of the area, at full precision); nullptr: the surface alone. It also sets the
+    // default density.
+    const DepthLevels *picture = nullptr;
     // Cells per inch; 0: the default density (DefaultCellsPerInch).
     int cellsPerInch = 0;
     // The cutter's shape; none: the one the job's offset choice carves with.
@@ -42,7 +43,7 @@ struct Relief {
     SimCutter cutter = SimCutter::Flat;
     double cutterRadius = 0; // inches
     HeightField field;
-    // The relief the picture asks for (WantedReliefOfPicture); empty without a picture.
+    // The relief the picture asks for (WantedReliefOfPixels); empty without a picture.
     std::vector<float> wanted;
     ReliefFigures figures;
     RgbImage shaded;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/PixelMapping.h"
 
 namespace {
 
@@ -52,15 +51,38 @@ std::vector<float> WantedRelief(const ReliefGrid &grid, double sizeX, double siz
     return wanted;
 }
 
-std::vector<float> WantedReliefOfPicture(const ReliefGrid &grid, const PictureRaster &picture,
-                                         float sizeX, float sizeY, float cutDepth)
+double HighestPixelZ(const DepthGrid &pixels, double x, double y)
 {
-    return WantedRelief(grid, sizeX, sizeY, [&](double x, double y) {
-        // The cell's centre as a tool position, in singles as the job holds them.
-        const float fraction =
-            DepthUnderTool(picture, static_cast<float>(x), static_cast<float>(y), sizeX, sizeY);
-        return -(double(fraction) * cutDepth);
-    });
+    const int w = pixels.Width();
+    const int h = pixels.Height();
+    if (pixels.Empty() || !(pixels.SizeX() > 0) || !(pixels.SizeY() > 0)) {
+        return 0;
+    }
+    // The column and row the formula puts (x, y) in; the rectangles' own edges then decide, so
+    // a point on an edge line finds the pixels on both sides of it.
+    const double u = std::floor(x * w / pixels.SizeX());
+    const double v = std::floor((pixels.SizeY() - y) * h / pixels.SizeY());
+    const int column = static_cast<int>(std::clamp(u, -2.0, double(w) + 1));
+    const int row = static_cast<int>(std::clamp(v, -2.0, double(h) + 1));
+    double highest = -std::numeric_limits<double>::infinity();
+    for (int i = std::max(column - 1, 0); i <= std::min(column + 1, w - 1); ++i) {
+        if (!(pixels.ColumnLeft(i) <= x && x <= pixels.ColumnLeft(i + 1))) {
+            continue;
+        }
+        for (int j = std::max(row - 1, 0); j <= std::min(row + 1, h - 1); ++j) {
+            if (pixels.RowBottom(j) <= y && y <= pixels.RowBottom(j - 1)) {
+                highest = std::max(highest, pixels.Z(i, j));
+            }
+        }
+    }
+    // A point in no rectangle (outside the area) asks for nothing: the top of the block.
+    return std::isfinite(highest) ? highest : 0;
+}
+
+std::vector<float> WantedReliefOfPixels(const ReliefGrid &grid, const DepthGrid &pixels)
+{
+    return WantedRelief(grid, pixels.SizeX(), pixels.SizeY(),
+                        [&](double x, double y) { return HighestPixelZ(pixels, x, y); });
 }
 
 ReliefFigures MeasureRelief(const HeightField &field, double sizeX, double sizeY,
@@ -86,6 +108,7 @@ ReliefFigures MeasureRelief(const HeightField &field, double sizeX, double sizeY
             }
             const double d = z - double(wanted[k]);
             sumAbs += std::fabs(d);
+            f.belowDeepest = std::max(f.belowDeepest, -d);
             if (d < -kReliefTolerance) {
                 ++gouged;
                 f.gougeLargest = std::max(f.gougeLargest, -d);
@@ -112,6 +135,7 @@ std::string ReliefReport(const ReliefFigures &f, const HeightField &field)
     if (f.compared) {
         text += "gouge largest: " + Fixed(f.gougeLargest, 4) + " in\n";
         text += "gouge area: " + Fixed(f.gougeArea, 4) + " sq in\n";
+        text += "deepest below the picture: " + Fixed(f.belowDeepest, 5) + " in\n";
         text += "detail lost largest: " + Fixed(f.lostLargest, 4) + " in\n";
         text += "detail lost area: " + Fixed(f.lostArea, 4) + " sq in\n";
         text += "mean absolute difference: " + Fixed(f.meanAbsDifference, 5) + " in\n";

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/PictureRaster.h"
+#include "dropcutter/DepthGrid.h"
 #include "relief/HeightField.h"
 
 // Differences up to this (inches) count as a match, beyond it as gouge or detail lost.
@@ -23,11 +23,14 @@ bool CellInArea(const ReliefGrid &grid, int i, int j, double sizeX, double sizeY
 std::vector<float> WantedRelief(const ReliefGrid &grid, double sizeX, double sizeY,
                                 const std::function<double(double x, double y)> &wantedZ);
 
-// Z the picture asks for at the centre of every cell of grid inside the area (NaN elsewhere):
-// -(1 - red / 255) * cutDepth of the pixel the job's depth sample maps the point to, with the
-// area and depth as 32-bit values as a job holds them. A point with no pixel reads white (0).
-std::vector<float> WantedReliefOfPicture(const ReliefGrid &grid, const PictureRaster &picture,
-                                         float sizeX, float sizeY, float cutDepth);
+// Z of the highest pixel of pixels whose closed rectangle holds (x, y), inches: on an edge line
+// or a corner where pixels meet, the highest of them; 0 where there is none.
+double HighestPixelZ(const DepthGrid &pixels, double x, double y);
+
+// Z the pixels ask for at the centre of every cell of grid inside their area (NaN elsewhere),
+// HighestPixelZ of each centre: the relief a program is held to, each pixel a closed
+// rectangle flat at its depth, read at full precision.
+std::vector<float> WantedReliefOfPixels(const ReliefGrid &grid, const DepthGrid &pixels);
 
 struct ReliefFigures {
     int64_t areaCells = 0;
@@ -38,6 +41,8 @@ struct ReliefFigures {
     // Cut deeper than asked by more than kReliefTolerance: the most, inches, and where, sq in.
     double gougeLargest = 0;
     double gougeArea = 0;
+    // The most any cell lies below what is asked, inches, with no tolerance (0 when none).
+    double belowDeepest = 0;
     // Material left above what is asked by more than kReliefTolerance.
     double lostLargest = 0;
     double lostArea = 0;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "picture/Picture.h"
+#include "picture/PictureLevels.h"
 #include "picture/PngFile.h"
 #include "ui/ExceptionBox.h"
 #include "ui/ReliefView.h"
@@ -157,8 +158,9 @@ void SimulateWindow::Start()
         try {
             ::Picture picture;
             picture.SetImage(picture_);
+            const DepthLevels levels = DepthLevelsOf(picture);
             ReliefRequest withPicture = request;
-            withPicture.picture = &picture;
+            withPicture.picture = &levels;
             results->relief = SimulateJobRelief(program_, withPicture, control);
         } catch (const std::exception &e) {
             results->error = e.what();

@@ -4,11 +4,15 @@
 
 #include "ui/Unit1.h"
 
+#include <optional>
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
+#include "picture/HeightmapFrame.h"
 #include "picture/PictureFile.h"
 #include "preview/MillcutBitmap.h"
 #include "preview/MillcutPrint.h"
@@ -46,6 +50,15 @@ void TForm1::LoadPictureFrom(const QString &fileName)
     Image1->update();
     ForgetUndo();
     ShowPictureSize();
+    // A simulated relief's heightmap says the size and depth that carve it again as it is.
+    if (const std::optional<HeightmapFrame> frame = HeightmapFrameOf(picture_)) {
+        StatusText->setText(
+            QStringLiteral("A heightmap: Size X %1, Size Y %2 and Depth %3 carve it at its own "
+                           "size")
+                .arg(QString::fromStdString(ShortestNumberText(frame->sizeX)),
+                     QString::fromStdString(ShortestNumberText(frame->sizeY)),
+                     QString::fromStdString(ShortestNumberText(frame->depth))));
+    }
 }
 
 void TForm1::ShowPictureSize()

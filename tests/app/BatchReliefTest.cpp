@@ -163,3 +163,50 @@ TEST_F(BatchReliefTest, AnInterruptedSimulationWritesNothing)
     EXPECT_EQ(err.str().find("relief"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(Path("relief.png")));
 }
+
+TEST_F(BatchReliefTest, AHeightmapIsCarvedAgainAtTheSizeAndDepthItsTextsGive)
+{
+    const std::string picture = HalfBlack();
+    ASSERT_EQ(Run({picture, "-o", Path("first.nc"), "--size-x", "3", "--size-y", "2", "--depth",
+                   "0.25", "--offset", "ball", "--heightmap", Path("height.png"),
+                   "--relief-cells-per-inch", "40"}),
+              0)
+        << err.str();
+    // (3 + 0.125) * 40 = 125 columns and (2 + 0.125) * 40 = 85 rows at 40 per inch: an area of
+    // 3.125 x 2.125 inches, 0.25 deep. Carved again, the picture's own density is 40 per inch.
+    ASSERT_EQ(Run({Path("height.png"), "--size-from-heightmap", "-o", Path("again.nc"), "--offset",
+                   "ball", "--relief", Path("again.png")}),
+              0)
+        << err.str();
+    const std::string e = err.str();
+    EXPECT_EQ(e.rfind("relief cutter: ball, radius 0.0625 in\n"
+                      "relief cells: 130 x 90 at 40 per inch\n"
+                      "deepest cut: -0.2500 in\n",
+                      0),
+              0u)
+        << e;
+    // The passes end within a step of the far edges, 3.125 and 2.125.
+    const std::string program = Bytes(Path("again.nc"));
+    EXPECT_NE(program.find("X3.124 Y"), std::string::npos);
+    EXPECT_NE(program.find(" Y2.124 Z"), std::string::npos);
+    EXPECT_EQ(program.find("X3.2"), std::string::npos);
+
+    // A picture without the texts is refused, and so is the option without a picture.
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{picture, "--size-from-heightmap", "-o", Path("x.nc")},
+         "carvemark-batch: --size-from-heightmap: \"" + picture +
+             "\" does not say its cells per inch and depth, as a heightmap written by "
+             "--heightmap or Simulate does.\n"},
+        {{"--no-picture", "--size-from-heightmap", "-o", Path("x.nc")},
+         "carvemark-batch: --size-from-heightmap reads the picture; it cannot go with "
+         "--no-picture.\n"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(Run(c.args), 1);
+        EXPECT_EQ(err.str(), c.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("x.nc")));
+}

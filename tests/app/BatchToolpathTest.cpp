@@ -153,7 +153,7 @@ TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
          "--dialect takes grbl, not \"linuxcnc\"."},
         {{"--no-picture", "--program", Path("old.nc")},
          "--program reads a program in place of a picture; it cannot go with a picture, "
-         "--no-picture, --edit, --save-picture or --preview."},
+         "--no-picture, --edit, --save-picture, --preview or --size-from-heightmap."},
         {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("bad.txt")},
          Path("bad.txt") + ": line 2: must be from 1 to 1000000 mm/min: $110=0"},
         {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("tiny.txt")},

@@ -4,6 +4,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
 #include "picture/PictureError.h"
+#include "picture/PictureLevels.h"
 
 #include "tests/picture/TestFiles.h"
 #include "tests/support/PngBytes.h"
@@ -146,6 +147,34 @@ TEST(PngLoad, ADepthMapShowsItsLevelsAsEightBitGrayAndKeepsThemWhole)
     EXPECT_EQ(picture.Pixel(129, 0), 0x010101);
     EXPECT_EQ(picture.Pixel(65406, 0), 0xFEFEFE);
     EXPECT_EQ(picture.Pixel(65407, 0), 0xFFFFFF);
+}
+
+TEST(PngLoad, TheLevelsReadAtFullPrecisionAreTheMapsOwnOrTheRedByte)
+{
+    TempFolder dir;
+    const struct {
+        const char *name;
+        std::string bytes;
+        int maxLevel;
+        std::vector<uint16_t> levels; // row 0, then row 1
+    } cases[] = {
+        {"16-bit gray",
+         PngFile(2, 2, 16, 0, Sample16(0) + Sample16(1) + Sample16(40000) + Sample16(65535)),
+         65535, {0, 1, 40000, 65535}},
+        {"8-bit colour", PngFile(2, 2, 8, 2, Bytes({1, 2, 3, 4, 5, 6, 255, 0, 0, 0, 0, 255})),
+         255, {1, 4, 255, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DepthLevels levels = DepthLevelsOf(Loaded(dir, "levels.png", c.bytes));
+        EXPECT_EQ(levels.width, 2);
+        EXPECT_EQ(levels.height, 2);
+        EXPECT_EQ(levels.maxLevel, c.maxLevel);
+        EXPECT_EQ(levels.levels, c.levels);
+    }
+    const DepthLevels none = DepthLevelsOf(Picture());
+    EXPECT_EQ(none.width, 0);
+    EXPECT_TRUE(none.levels.empty());
 }
 
 TEST(PngLoad, AnEditOrASaveTurnsADepthMapIntoTheEightBitPictureItShows)

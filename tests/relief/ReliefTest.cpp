@@ -36,11 +36,11 @@ TEST(Relief, TheJobsValuesChooseCutterGridAndComparison)
 {
     // 20 pixels on 2 inches ask for 10 cells per inch: the default's least, 200, over the area
     // grown by the radius 0.125.
-    const VectorPicture black(20, 20, [](int, int) { return 0; });
+    const DepthLevels black{20, 20, 255, std::vector<uint16_t>(400, 0)};
     const struct {
         int offsetMode;
         std::optional<SimCutter> chosen;
-        const PictureRaster *picture;
+        const DepthLevels *picture;
         const char *report;
     } cases[] = {
         {0, std::nullopt, &black, "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},

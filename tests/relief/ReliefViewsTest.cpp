@@ -39,6 +39,7 @@ TEST(ReliefViews, FiguresOfAKnownCut)
     EXPECT_NEAR(figures.deepestCut, -0.15, 1e-7);
     EXPECT_NEAR(figures.gougeLargest, 0.05, 1e-7);
     EXPECT_NEAR(figures.gougeArea, 0.1, 1e-12);
+    EXPECT_NEAR(figures.belowDeepest, 0.05, 1e-7);
     EXPECT_NEAR(figures.lostLargest, 0.08, 1e-7);
     EXPECT_NEAR(figures.lostArea, 0.1, 1e-12);
     EXPECT_NEAR(figures.meanAbsDifference, (0.05 + 0.0005 + 0.08) / 10, 1e-7);
@@ -46,6 +47,7 @@ TEST(ReliefViews, FiguresOfAKnownCut)
                                         "deepest cut: -0.1500 in\n"
                                         "gouge largest: 0.0500 in\n"
                                         "gouge area: 0.1000 sq in\n"
+                                        "deepest below the picture: 0.05000 in\n"
                                         "detail lost largest: 0.0800 in\n"
                                         "detail lost area: 0.1000 sq in\n"
                                         "mean absolute difference: 0.01305 in\n"
@@ -155,30 +157,37 @@ TEST(ReliefViews, DifferenceViewColoursGougeAndLostDetail)
     EXPECT_NEAR(slight.rgb[1], 150 + (20 - 150) * t, 1.0);
 }
 
-// The relief asked for reads the pixel the job's depth sample reads: the area of 4 x 2 inches
-// on a picture of 4 x 2 pixels, one cell per inch, no border.
-TEST(ReliefViews, WantedReliefReadsThePixelsTheJobReads)
+TEST(ReliefViews, TheWantedReliefHoldsEachPixelAsAClosedRectangle)
 {
-    const VectorPicture picture(4, 2, [](int x, int y) { return Gray(y == 0 ? 51 * x : 255); });
-    const ReliefGrid grid = MakeReliefGrid(4, 2, 0, 1);
-    const std::vector<float> wanted = WantedReliefOfPicture(grid, picture, 4, 2, 0.2f);
-    ASSERT_EQ(wanted.size(), 8u);
-    // Row 0 (Y = 1.5) reads picture row 0, column 0..3; row 1 (Y = 0.5) picture row 1: white.
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        const float fraction = static_cast<float>(1.0 - 51 * i / 255.0);
-        EXPECT_EQ(wanted[size_t(i)], static_cast<float>(-(double(fraction) * 0.2f)));
-        EXPECT_EQ(wanted[size_t(4 + i)], 0.0f);
+    // 2 x 2 pixels over 2 x 2 inches, 1 inch deep: top row white and black, bottom row red 128
+    // and red 64. A 3 x 3 grid at 1 cell per inch whose centres lie on the pixels' edge lines:
+    // x and y at 0, 1 and 2.
+    DepthLevels levels{2, 2, 255, {255, 0, 128, 64}};
+    const DepthGrid pixels(levels, 2, 2, 1);
+    const ReliefGrid grid = MakeReliefGrid(2, 2, 0.5, 1);
+    ASSERT_EQ(grid.columns, 3);
+    ASSERT_EQ(grid.rows, 3);
+    const double white = 0, black = -1, red128 = -(1 - 128 / 255.0), red64 = -(1 - 64 / 255.0);
+    // Row by row from the top (y = 2, 1, 0); on an edge line or a corner the highest of the
+    // pixels that meet there; on the area's edge the edge pixel.
+    const double expected[] = {white,  white,  black, //
+                               white,  white,  red64, //
+                               red128, red128, red64};
+    const std::vector<float> wanted = WantedReliefOfPixels(grid, pixels);
+    ASSERT_EQ(wanted.size(), 9u);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(wanted[size_t(k)], static_cast<float>(expected[k])) << "cell " << k;
     }
-    // A cell whose centre lies on the area's right edge reads one column beyond: white. With
-    // two cells per inch and a border of 0.25 in, column 8 is centred on X = 4.
-    const ReliefGrid edged = MakeReliefGrid(4, 2, 0.25, 2);
-    const VectorPicture black(4, 2, [](int, int) { return 0; });
-    const std::vector<float> edge = WantedReliefOfPicture(edged, black, 4, 2, 0.2f);
-    EXPECT_DOUBLE_EQ(edged.CellX(8), 4.0);
-    EXPECT_EQ(edge[size_t(1 * edged.columns + 8)], 0.0f);
-    EXPECT_EQ(edge[size_t(1 * edged.columns + 7)], -0.2f);
-    // Cells of the border outside the area ask for nothing.
-    const ReliefGrid wide = MakeReliefGrid(4, 2, 0.5, 2);
-    EXPECT_TRUE(std::isnan(WantedReliefOfPicture(wide, black, 4, 2, 0.2f)[0]));
+}
+
+TEST(ReliefViews, TheWantedReliefReadsADepthMapAtFullPrecisionAndNothingOutside)
+{
+    // One 16-bit pixel of level 1 over 1 x 1 inch, 1 inch deep: 1 - 1 / 65535 of the depth,
+    // not the 8-bit view's full depth. Cells of the border outside the area ask for nothing.
+    const DepthGrid pixels(DepthLevels{1, 1, 65535, {1}}, 1, 1, 1);
+    const ReliefGrid grid = MakeReliefGrid(1, 1, 0.5, 2);
+    const std::vector<float> wanted = WantedReliefOfPixels(grid, pixels);
+    EXPECT_TRUE(std::isnan(wanted[0]));
+    EXPECT_EQ(wanted[size_t(2 * grid.columns + 2)], static_cast<float>(-(1 - 1 / 65535.0)));
+    EXPECT_EQ(HighestPixelZ(pixels, 1.5, 0.5), 0.0);
 }

@@ -60,11 +60,16 @@ TEST_F(WindowTest, ADepthMapShowsAsEightBitGrayAndAnEditMakesItThatPicture)
     for (int y = 0; y < levels.height(); ++y) {
         std::fill_n(reinterpret_cast<quint16 *>(levels.scanLine(y)), levels.width(), 40000);
     }
+    // As the simulation's heightmap: 40 cells per inch, 0.25 deep.
+    levels.setText(QStringLiteral("CellsPerInch"), QStringLiteral("40"));
+    levels.setText(QStringLiteral("Depth"), QStringLiteral("0.25"));
     const QString path = dir.filePath("map.png");
     ASSERT_TRUE(levels.save(path, "PNG"));
 
     LoadThroughMenu(path);
     EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form->StatusText->text(),
+              "A heightmap: Size X 1, Size Y 0.75 and Depth 0.25 carve it at its own size");
     EXPECT_EQ(form->Edit8->text(), "png");
     EXPECT_EQ(form->Edit1->text(), "40");
     EXPECT_EQ(form->Edit2->text(), "30");
