@@ -173,14 +173,15 @@ TEST_F(BatchReliefTest, AHeightmapIsCarvedAgainAtTheSizeAndDepthItsTextsGive)
               0)
         << err.str();
     // (3 + 0.125) * 40 = 125 columns and (2 + 0.125) * 40 = 85 rows at 40 per inch: an area of
-    // 3.125 x 2.125 inches, 0.25 deep. Carved again, the picture's own density is 40 per inch.
+    // 3.125 x 2.125 inches, 0.25 deep. Carved again, the default density is the least one, 200
+    // per inch, over that area grown by the radius: (3.125 + 0.125) * 200 by (2.125 + 0.125) * 200.
     ASSERT_EQ(Run({Path("height.png"), "--size-from-heightmap", "-o", Path("again.nc"), "--offset",
                    "ball", "--relief", Path("again.png")}),
               0)
         << err.str();
     const std::string e = err.str();
     EXPECT_EQ(e.rfind("relief cutter: ball, radius 0.0625 in\n"
-                      "relief cells: 130 x 90 at 40 per inch\n"
+                      "relief cells: 650 x 450 at 200 per inch\n"
                       "deepest cut: -0.2500 in\n",
                       0),
               0u)
