@@ -176,6 +176,7 @@ void CheckFilesApart(const BatchOptions &o)
         {"--heightmap", o.relief.heightmap},
         {"--difference", o.relief.difference},
         {"--rough-output", o.roughing.output},
+        {"--rough-relief", o.roughing.relief},
     };
     namespace fs = std::filesystem;
     std::error_code error;
@@ -289,6 +290,31 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
     return true;
 }
 
+// The moves of the program in a store, as the machine reads them.
+ProgramMoves StoredMoves(const EngineState &s)
+{
+    const ProgramReadResult read =
+        ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); });
+    if (!read.error.empty()) {
+        throw BatchFailure("The program cannot be simulated: " + read.error);
+    }
+    return read.program;
+}
+
+// The moves of a program file (--rough-program).
+ProgramMoves ReadProgramFileMoves(const std::string &path)
+{
+    std::string text;
+    if (const std::string failure = ReadProgramFile(path, text); !failure.empty()) {
+        throw BatchFailure(failure);
+    }
+    ProgramReadResult read = ReadProgram(text);
+    if (!read.error.empty()) {
+        throw BatchFailure(path + ": " + read.error);
+    }
+    return std::move(read.program);
+}
+
 // Writes every file asked for; false when interrupted before they were put in place.
 bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 {
@@ -303,12 +329,15 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
         }
         files.Add(o.savePicture, [&](AtomicFile &file) { file.Write(bytes); });
     }
-    if (o.relief.Wanted()) {
+    if (o.relief.Wanted() || !o.roughing.relief.empty()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
         const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
+            run.roughing ? RunBatchRoughingRelief(o.relief, o.roughing,
+                                                  StoredMoves(*run.roughing->state),
+                                                  StoredMoves(s), job, &run.picture)
+                         : RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
@@ -334,7 +363,9 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
                    const BatchInterrupt *interrupt)
 {
     std::optional<BatchReliefJob> reliefJob;
-    if (o.relief.Wanted()) {
+    // A roughing program read with --rough-program is there to be simulated before this one.
+    const bool roughing = !o.roughing.program.empty();
+    if (o.relief.Wanted() || roughing) {
         reliefJob =
             ReliefJobOfTexts(o.inputs.texts.at(JobBox::SizeX), o.inputs.texts.at(JobBox::SizeY),
                              o.inputs.texts.at(JobBox::CutDepth),
@@ -376,7 +407,10 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     OutputFiles files;
     if (reliefJob) {
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
+            roughing ? RunBatchRoughingRelief(o.relief, o.roughing,
+                                              ReadProgramFileMoves(o.roughing.program),
+                                              read.program, *reliefJob, nullptr)
+                     : RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BatchRelief.h"
 #include "engine/MakeNc.h"
 #include "roughing/MakeRoughing.h"
 #include "toolpath/MachiningTime.h"
@@ -17,6 +18,7 @@ struct BatchRoughingOptions {
     RoughingSettings settings;
     std::string output;  // --rough-output FILE: the roughing program
     std::string program; // --rough-program FILE: a roughing program to simulate before --program
+    std::string relief;  // --rough-relief FILE.png: the simulated block after the roughing
     bool Wanted() const { return !output.empty(); }
 };
 
@@ -34,6 +36,16 @@ struct BatchRoughing {
 // lines numbered when nCodes. Throws std::runtime_error with the message when it is refused.
 BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
                                 bool nCodes, const PictureRaster &picture);
+
+// Simulates roughing and then program (the finishing) on one block, each with its own cutter (the
+// roughing a flat one of the roughing settings' diameter), the grid grown by the larger radius,
+// and gives the figures of the finishing as RunBatchRelief does followed by the roughing's, with
+// the files asked for (the relief, difference and height map after both; --rough-relief the
+// block after the roughing). Throws std::runtime_error with the message for the user.
+BatchReliefOutput RunBatchRoughingRelief(const BatchReliefOptions &reliefOptions,
+                                         const BatchRoughingOptions &roughingOptions,
+                                         const ProgramMoves &roughing, const ProgramMoves &program,
+                                         const BatchReliefJob &job, const PictureRaster *picture);
 
 // "roughing: 4 layers down to -0.1900 in, 31 stretches, 12 lifts, 845 lines"
 std::string RoughingSummaryLine(const RoughingOutcome &outcome);
