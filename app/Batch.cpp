@@ -332,12 +332,17 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (o.relief.Wanted() || !o.roughing.relief.empty()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
-        const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
-        const BatchReliefOutput relief =
-            run.roughing ? RunBatchRoughingRelief(o.relief, o.roughing,
-                                                  StoredMoves(*run.roughing->state),
-                                                  StoredMoves(s), job, &run.picture)
-                         : RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
+        BatchReliefOutput relief;
+        if (run.roughing) {
+            // Both programs on one block, the roughing first.
+            const ProgramMoves roughingMoves = StoredMoves(*run.roughing->state);
+            const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
+            relief = RunBatchRelief(o.relief, StoredMoves(s), run.outcome.values.value(),
+                                    &run.picture, interrupt, &stage);
+        } else {
+            relief = RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount,
+                                    run.outcome.values.value(), &run.picture, interrupt);
+        }
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
@@ -362,14 +367,22 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::ostream &err,
                    const BatchInterrupt *interrupt)
 {
-    std::optional<BatchReliefJob> reliefJob;
+    std::optional<JobValues> reliefJob;
     // A roughing program read with --rough-program is there to be simulated before this one.
     const bool roughing = !o.roughing.program.empty();
     if (o.relief.Wanted() || roughing) {
-        reliefJob =
-            ReliefJobOfTexts(o.inputs.texts.at(JobBox::SizeX), o.inputs.texts.at(JobBox::SizeY),
-                             o.inputs.texts.at(JobBox::CutDepth),
-                             o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode);
+        // The options' texts are numbers already: the parser checked them.
+        reliefJob = ParseJobValues(o.inputs);
+        if (!reliefJob) {
+            throw BatchFailure("The sizes of the job are not numbers.");
+        }
+        reliefJob->offsetMode = o.offsetMode;
+        // The program may come from any job, but its relief is simulated only for values a
+        // job would take.
+        const std::string why = RefusalReason(*reliefJob, o.along, o.across, true, true);
+        if (!why.empty()) {
+            throw BatchFailure(why);
+        }
     }
     const std::string &path = o.toolpath.programFile;
     std::string text;
@@ -405,12 +418,12 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         throw BatchFailure(path + ": " + read.error);
     }
     OutputFiles files;
+    const ProgramMoves roughingMoves =
+        roughing ? ReadProgramFileMoves(o.roughing.program) : ProgramMoves();
     if (reliefJob) {
-        const BatchReliefOutput relief =
-            roughing ? RunBatchRoughingRelief(o.relief, o.roughing,
-                                              ReadProgramFileMoves(o.roughing.program),
-                                              read.program, *reliefJob, nullptr)
-                     : RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
+        const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
+        const BatchReliefOutput relief = RunBatchRelief(o.relief, read.program, *reliefJob, nullptr,
+                                                        interrupt, roughing ? &stage : nullptr);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }

@@ -1,19 +1,10 @@
 #include "app/BatchRoughing.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "engine/EngineState.h"
 #include "engine/GcodeNumber.h"
 #include "engine/NumberText.h"
-#include "picture/JpegBitmap.h"
-#include "picture/Picture.h"
-#include "picture/PictureError.h"
-#include "picture/PictureFile.h"
-#include "picture/ReliefFiles.h"
-#include "relief/CarveInOrder.h"
-#include "toolpath/HeightField.h"
-#include "toolpath/ReliefViews.h"
 #include "toolpath/EstimateText.h"
 
 double ParseRoughingNumber(const std::string &text)
@@ -75,82 +66,8 @@ std::string RoughingEstimateLines(const std::optional<MachiningEstimate> &roughi
     return lines;
 }
 
-BatchReliefOutput RunBatchRoughingRelief(const BatchReliefOptions &reliefOptions,
-                                         const BatchRoughingOptions &roughingOptions,
-                                         const ProgramMoves &roughing, const ProgramMoves &program,
-                                         const BatchReliefJob &job, const PictureRaster *picture)
+BatchReliefRoughing ReliefRoughingOf(const BatchRoughingOptions &options,
+                                     const ProgramMoves &program)
 {
-    Picture compared;
-    if (!reliefOptions.compare.empty()) {
-        JpegBitmap jpegBitmap;
-        try {
-            LoadPictureFile(compared, jpegBitmap, reliefOptions.compare, {});
-        } catch (const PictureError &e) {
-            throw std::runtime_error(e.what());
-        }
-        picture = &compared;
-    }
-    const double r = double(job.cutterDiameter) * 0.5;
-    const double roughR = roughingOptions.settings.cutterDiameter * 0.5;
-    // One block for both: grown by the larger radius, at the density the finer cutter would get.
-    const double reach = std::max(r, roughR);
-    const int n = reliefOptions.cellsPerInch > 0
-                      ? reliefOptions.cellsPerInch
-                      : DefaultCellsPerInch(picture ? picture->Width() : 0, job.sizeX, job.sizeY,
-                                            reach);
-    const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, reach, n);
-    if (grid.Cells() > kMaxReliefCells) {
-        throw std::runtime_error("The relief grid of " + std::to_string(grid.columns) + " x " +
-                                 std::to_string(grid.rows) + " cells is larger than " +
-                                 std::to_string(kMaxReliefCells) +
-                                 " cells; choose fewer cells per inch.");
-    }
-    SimCutter cutter = CutterOfOffsetMode(job.offsetMode);
-    if (reliefOptions.cutter >= 0) {
-        cutter = reliefOptions.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
-    }
-    HeightField field;
-    field.grid = grid;
-    field.z.assign(size_t(grid.Cells()), 0.0f);
-    const std::vector<MoveCut> roughCuts = CarveInOrder(roughing, SimCutter::Flat, roughR, field);
-    const HeightField afterRoughing = field;
-    const std::vector<MoveCut> finishCuts = CarveInOrder(program, cutter, r, field);
-    for (const MoveCut &cut : finishCuts) {
-        if (cut.rapid && cut.removed > kRapidCutTolerance) {
-            field.rapidCuts.push_back({cut.line, cut.removed});
-        }
-    }
-    std::vector<float> wanted;
-    if (picture) {
-        wanted = WantedReliefOfPicture(grid, *picture, job.sizeX, job.sizeY, job.cutDepth);
-    }
-    BatchReliefOutput output;
-    output.figures = std::string("relief cutter: ") +
-                     (cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
-                     ExactNumberText(r) + " in\n" +
-                     ReliefReport(MeasureRelief(field, job.sizeX, job.sizeY, wanted), field) +
-                     "roughing cutter: flat, radius " + ExactNumberText(roughR) + " in\n";
-    if (picture) {
-        output.figures += RoughingReport(MeasureRoughing(afterRoughing, roughCuts, finishCuts,
-                                                         wanted, job.sizeX, job.sizeY,
-                                                         roughingOptions.settings.stock));
-    }
-    const auto add = [&](const std::string &path, std::string bytes) {
-        if (path.empty()) {
-            return;
-        }
-        if (bytes.empty()) {
-            throw std::runtime_error("The relief picture for " + path +
-                                     " could not be encoded as PNG.");
-        }
-        output.files.emplace_back(path, std::move(bytes));
-    };
-    add(reliefOptions.relief, RgbPngBytes(ShadedRelief(field, 1.0)));
-    add(reliefOptions.difference,
-        RgbPngBytes(DifferenceView(field, wanted, job.sizeX, job.sizeY, job.cutDepth)));
-    if (!reliefOptions.heightmap.empty()) {
-        add(reliefOptions.heightmap, HeightmapPngBytes(field, job.cutDepth));
-    }
-    add(roughingOptions.relief, RgbPngBytes(ShadedRelief(afterRoughing, 1.0)));
-    return output;
+    return {&program, options.settings.cutterDiameter / 2, options.settings.stock, options.relief};
 }

@@ -37,15 +37,10 @@ struct BatchRoughing {
 BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
                                 bool nCodes, const PictureRaster &picture);
 
-// Simulates roughing and then program (the finishing) on one block, each with its own cutter (the
-// roughing a flat one of the roughing settings' diameter), the grid grown by the larger radius,
-// and gives the figures of the finishing as RunBatchRelief does followed by the roughing's, with
-// the files asked for (the relief, difference and height map after both; --rough-relief the
-// block after the roughing). Throws std::runtime_error with the message for the user.
-BatchReliefOutput RunBatchRoughingRelief(const BatchReliefOptions &reliefOptions,
-                                         const BatchRoughingOptions &roughingOptions,
-                                         const ProgramMoves &roughing, const ProgramMoves &program,
-                                         const BatchReliefJob &job, const PictureRaster *picture);
+// The roughing stage of the simulation: program carved first with the roughing cutter, leaving
+// the stock to leave; the block after it goes to --rough-relief.
+BatchReliefRoughing ReliefRoughingOf(const BatchRoughingOptions &options,
+                                     const ProgramMoves &program);
 
 // "roughing: 4 layers down to -0.1900 in, 31 stretches, 12 lifts, 845 lines"
 std::string RoughingSummaryLine(const RoughingOutcome &outcome);
