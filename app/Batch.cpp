@@ -178,6 +178,7 @@ void CheckFilesApart(const BatchOptions &o)
         {"--heightmap", o.relief.heightmap},
         {"--difference", o.relief.difference},
         {"--rough-output", o.roughing.output},
+        {"--rough-relief", o.roughing.relief},
     };
     namespace fs = std::filesystem;
     std::error_code error;
@@ -303,6 +304,31 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
     return true;
 }
 
+// The moves of the program in a store, as the machine reads them.
+ProgramMoves StoredMoves(const EngineState &s)
+{
+    const ProgramReadResult read =
+        ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); });
+    if (!read.error.empty()) {
+        throw BatchFailure("The program cannot be simulated: " + read.error);
+    }
+    return read.program;
+}
+
+// The moves of a program file (--rough-program).
+ProgramMoves ReadProgramFileMoves(const std::string &path)
+{
+    std::string text;
+    if (const std::string failure = ReadProgramFile(path, text); !failure.empty()) {
+        throw BatchFailure(failure);
+    }
+    ProgramReadResult read = ReadProgram(text);
+    if (!read.error.empty()) {
+        throw BatchFailure(path + ": " + read.error);
+    }
+    return std::move(read.program);
+}
+
 // Writes every file asked for; false when interrupted before they were put in place.
 bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 {
@@ -317,12 +343,20 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
         }
         files.Add(o.savePicture, [&](AtomicFile &file) { file.Write(bytes); });
     }
-    if (o.relief.Wanted()) {
+    if (o.relief.Wanted() || !o.roughing.relief.empty()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
-        const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, run.outcome.values.value(),
-                           &run.picture, interrupt);
+        BatchReliefOutput relief;
+        if (run.roughing) {
+            // Both programs on one block, the roughing first.
+            const ProgramMoves roughingMoves = StoredMoves(*run.roughing->state);
+            const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
+            relief = RunBatchRelief(o.relief, StoredMoves(s), run.outcome.values.value(),
+                                    &run.picture, interrupt, &stage);
+        } else {
+            relief = RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount,
+                                    run.outcome.values.value(), &run.picture, interrupt);
+        }
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
@@ -348,7 +382,9 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
                    const BatchInterrupt *interrupt)
 {
     std::optional<JobValues> reliefJob;
-    if (o.relief.Wanted()) {
+    // A roughing program read with --rough-program is there to be simulated before this one.
+    const bool roughing = !o.roughing.program.empty();
+    if (o.relief.Wanted() || roughing) {
         // The options' texts are numbers already: the parser checked them.
         reliefJob = ParseJobValues(o.inputs);
         if (!reliefJob) {
@@ -396,9 +432,12 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         throw BatchFailure(path + ": " + read.error);
     }
     OutputFiles files;
+    const ProgramMoves roughingMoves =
+        roughing ? ReadProgramFileMoves(o.roughing.program) : ProgramMoves();
     if (reliefJob) {
-        const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr, interrupt);
+        const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
+        const BatchReliefOutput relief = RunBatchRelief(o.relief, read.program, *reliefJob, nullptr,
+                                                        interrupt, roughing ? &stage : nullptr);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }

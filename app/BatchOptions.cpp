@@ -219,6 +219,11 @@ const std::vector<BatchOption> kOptions = {
     {"--plunge-feed", "", "T",
      "feed of the roughing cutter entering material from above, written as typed",
      "half the roughing feed", RoughingFeed<&RoughingSettings::plungeFeed>},
+    {"--rough-relief", "", "FILE.png",
+     "simulate the roughing and the finishing program on one block and write the block after "
+     "the roughing, shaded; the figures of both go to stderr (the other relief options show the "
+     "block after both)",
+     "", [](BatchOptions &o, const std::string &v) { o.roughing.relief = FileName(v); }},
     {"--rough-program", "", "FILE.nc",
      "with --program: a roughing program simulated before it on the same block, with a flat "
      "cutter of --rough-cutter",
@@ -345,7 +350,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         throw UsageError("--rough-program goes with --program, the finishing program.");
     }
     if (o.roughing.output.empty() && o.roughing.program.empty() &&
-        !(o.roughing.settings == RoughingSettings())) {
+        (!(o.roughing.settings == RoughingSettings()) || !o.roughing.relief.empty())) {
         throw UsageError("The roughing options go with --rough-output (or --rough-program).");
     }
     if (!o.toolpath.programFile.empty()) {

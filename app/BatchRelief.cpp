@@ -94,7 +94,8 @@ std::optional<Relief> SimulateUntilInterrupted(const ProgramMoves &program,
 
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
                                  const JobValues &job, const Picture *picture,
-                                 const BatchInterrupt *interrupt)
+                                 const BatchInterrupt *interrupt,
+                                 const BatchReliefRoughing *roughing)
 {
     Picture compared;
     if (!options.compare.empty()) {
@@ -113,6 +114,11 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
     request.cellsPerInch = options.cellsPerInch;
     if (options.cutter >= 0) {
         request.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
+    }
+    if (roughing) {
+        request.roughing = roughing->program;
+        request.roughingRadius = roughing->radius;
+        request.stock = roughing->stock;
     }
     const std::optional<Relief> simulated = SimulateUntilInterrupted(program, request, interrupt);
     BatchReliefOutput output;
@@ -136,6 +142,9 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
     };
     add(options.relief, rgb(relief.shaded));
     add(options.difference, rgb(relief.difference));
+    if (roughing) {
+        add(roughing->relief, rgb(relief.roughingShaded));
+    }
     if (!options.heightmap.empty()) {
         const HeightmapImage h = Heightmap(relief.field, job.cutDepth);
         add(options.heightmap, Gray16PngBytes(h.width, h.height, h.levels, h.texts));

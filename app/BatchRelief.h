@@ -42,13 +42,24 @@ struct BatchReliefOutput {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
+// A roughing program carved before the program on the same block, with a flat cutter of radius
+// (inches), leaving stock; relief: where the block after it goes (--rough-relief), or empty.
+struct BatchReliefRoughing {
+    const ProgramMoves *program = nullptr;
+    double radius = 0.125;
+    double stock = 0.01;
+    std::string relief;
+};
+
 // Simulates program as job made it and makes the files asked for. picture: the relief asked
 // for, read at full precision (nullptr: the picture of options.compare, or no comparison without it). An interruption
 // (*interrupt set) stops the simulation within 0.1 s and gives no figures and no files. Throws
 // std::runtime_error with the message for the user.
+// With roughing, that program is carved first and its figures follow the program's.
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
                                  const JobValues &job, const Picture *picture,
-                                 const BatchInterrupt *interrupt = nullptr);
+                                 const BatchInterrupt *interrupt = nullptr,
+                                 const BatchReliefRoughing *roughing = nullptr);
 
 // The same for a program held in a store (as Make NC left it).
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,

@@ -65,3 +65,9 @@ std::string RoughingEstimateLines(const std::optional<MachiningEstimate> &roughi
     }
     return lines;
 }
+
+BatchReliefRoughing ReliefRoughingOf(const BatchRoughingOptions &options,
+                                     const ProgramMoves &program)
+{
+    return {&program, options.settings.cutterDiameter / 2, options.settings.stock, options.relief};
+}

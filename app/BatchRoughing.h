@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BatchRelief.h"
 #include "engine/MakeNc.h"
 #include "roughing/MakeRoughing.h"
 #include "toolpath/MachiningTime.h"
@@ -17,6 +18,7 @@ struct BatchRoughingOptions {
     RoughingSettings settings;
     std::string output;  // --rough-output FILE: the roughing program
     std::string program; // --rough-program FILE: a roughing program to simulate before --program
+    std::string relief;  // --rough-relief FILE.png: the simulated block after the roughing
     bool Wanted() const { return !output.empty(); }
 };
 
@@ -34,6 +36,11 @@ struct BatchRoughing {
 // lines numbered when nCodes. Throws std::runtime_error with the message when it is refused.
 BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
                                 bool nCodes, const PictureRaster &picture);
+
+// The roughing stage of the simulation: program carved first with the roughing cutter, leaving
+// the stock to leave; the block after it goes to --rough-relief.
+BatchReliefRoughing ReliefRoughingOf(const BatchRoughingOptions &options,
+                                     const ProgramMoves &program);
 
 // "roughing: 4 layers down to -0.1900 in, 31 stretches, 12 lifts, 845 lines"
 std::string RoughingSummaryLine(const RoughingOutcome &outcome);

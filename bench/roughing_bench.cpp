@@ -9,7 +9,9 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPicture.h"
 #include "engine/EngineState.h"
+#include "relief/CarveInOrder.h"
 #include "roughing/MakeRoughing.h"
+#include "toolpath/ProgramReader.h"
 
 namespace {
 
@@ -52,6 +54,28 @@ int main()
                 "(%.2f x the ball mill job; at most 1: %s)\n",
                 make, roughing->NcLineCount, outcome.layers, outcome.stretches, outcome.lifts,
                 make / ball, make <= ball ? "met" : "NOT MET");
+
+    // Both programs simulated in order on one block at the picture's density (within the
+    // default cell limit), each with its own cutter, against the time of making both.
+    const auto movesOf = [](const EngineState &s) {
+        return ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); })
+            .program;
+    };
+    const ProgramMoves roughMoves = movesOf(*roughing);
+    const ProgramMoves finishMoves = movesOf(*finishing);
+    const ReliefGrid grid =
+        MakeReliefGrid(4, 3, 0.125, DefaultCellsPerInch(picture.Width(), 4, 3, 0.125));
+    const double simulate = BestSeconds(3, [&] {
+        HeightField field;
+        field.grid = grid;
+        field.z.assign(size_t(grid.Cells()), 0.0f);
+        CarveInOrder(roughMoves, SimCutter::Flat, 0.125, field);
+        CarveInOrder(finishMoves, SimCutter::Ball, 0.0625, field);
+    });
+    std::printf("roughing and finishing simulated in order (%d x %d cells): %.3f s, %.2f x "
+                "making both (at most 3: %s)\n",
+                grid.columns, grid.rows, simulate, simulate / (make + ball),
+                simulate <= 3 * (make + ball) ? "met" : "NOT MET");
     std::printf("peak memory: %.0f MB\n", PeakMegabytes());
     return 0;
 }

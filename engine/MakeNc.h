@@ -103,6 +103,12 @@ struct MakeNcOutcome {
 // listing and sounds the beep from it (see JobEndsWithTrailer).
 MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host);
 
+// The program's four header lines (inch units, the work zero here, speed and feed as typed), with
+// their fixed N-words when UseNCodes is 1; and its trailer (retract, back to the origin, end,
+// the " %" marker). Every program Carvemark writes starts and ends so.
+void AppendProgramHeader(EngineState &s, const std::string &speed, const std::string &feed);
+void AppendProgramTrailer(EngineState &s);
+
 // Whether a job that ended so wrote the whole program up to its trailer: the window then beeps,
 // refreshes the listing and shows the scroll bar as a finished job does.
 inline bool JobEndsWithTrailer(MakeNcResult result)

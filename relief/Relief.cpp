@@ -1,5 +1,6 @@
 #include "relief/Relief.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -26,9 +27,17 @@ template <typename Make> auto Holding(const std::string &what, double bytes, Mak
 
 std::string Relief::Report() const
 {
-    return std::string("relief cutter: ") + (cutter == SimCutter::Ball ? "ball" : "flat") +
-           ", radius " + ExactNumberText(cutterRadius) + " in\n" +
-           CoarseGridNote(field.grid, cutterRadius) + ReliefReport(figures, field);
+    std::string text = std::string("relief cutter: ") +
+                       (cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
+                       ExactNumberText(cutterRadius) + " in\n" +
+                       CoarseGridNote(field.grid, cutterRadius) + ReliefReport(figures, field);
+    if (afterRoughing) {
+        text += "roughing cutter: flat, radius " + ExactNumberText(roughingRadius) + " in\n";
+        if (!wanted.empty()) {
+            text += RoughingReport(roughingFigures);
+        }
+    }
+    return text;
 }
 
 std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const ReliefRequest &request,
@@ -39,11 +48,15 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     relief.job = job;
     relief.cutter = request.cutter.value_or(CutterOfOffsetMode(job.offsetMode));
     relief.cutterRadius = job.CutterRadius();
+    // With a roughing first, one block for both: grown by the larger radius.
+    const double reach = request.roughing
+                             ? std::max(relief.cutterRadius, request.roughingRadius)
+                             : relief.cutterRadius;
     const int n = request.cellsPerInch > 0
                       ? request.cellsPerInch
                       : DefaultCellsPerInch(request.picture ? request.picture->width : 0,
-                                            job.sizeX, job.sizeY, relief.cutterRadius);
-    const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, relief.cutterRadius, n);
+                                            job.sizeX, job.sizeY, reach);
+    const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, reach, n);
     if (grid.Cells() > kMaxReliefCells) {
         throw ReliefError("The relief grid of " + std::to_string(grid.columns) + " x " +
                           std::to_string(grid.rows) + " cells is larger than " +
@@ -55,8 +68,27 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     settings.threads = request.threads;
     const double cells = double(grid.Cells());
     const std::string size = std::to_string(grid.columns) + " x " + std::to_string(grid.rows);
+    std::vector<MoveCut> roughCuts;
+    std::vector<MoveCut> finishCuts;
     const bool complete = Holding("the relief of " + size + " cells", cells * sizeof(float), [&] {
-        return SimulateRelief(program, grid, settings, relief.field, control);
+        if (!request.roughing) {
+            return SimulateRelief(program, grid, settings, relief.field, control);
+        }
+        // The roughing and then the program, move by move, each meeting what the moves before
+        // it left.
+        relief.field.grid = grid;
+        relief.field.z.assign(size_t(grid.Cells()), 0.0f);
+        roughCuts = CarveInOrder(*request.roughing, SimCutter::Flat, request.roughingRadius,
+                                 relief.field, request.threads);
+        relief.afterRoughing = relief.field;
+        finishCuts = CarveInOrder(program, relief.cutter, relief.cutterRadius, relief.field,
+                                  request.threads);
+        for (const MoveCut &cut : finishCuts) {
+            if (cut.rapid && cut.removed > kRapidCutTolerance) {
+                relief.field.rapidCuts.push_back({cut.line, cut.removed});
+            }
+        }
+        return true;
     });
     if (!complete || StopAsked(control)) {
         return std::nullopt;
@@ -73,6 +105,13 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
         return std::nullopt;
     }
     relief.figures = MeasureRelief(relief.field, job.sizeX, job.sizeY, relief.wanted);
+    if (relief.afterRoughing) {
+        relief.roughingRadius = request.roughingRadius;
+        relief.roughingFigures =
+            MeasureRoughing(*relief.afterRoughing, roughCuts, finishCuts, relief.wanted,
+                            job.sizeX, job.sizeY, request.stock);
+        relief.roughingShaded = ShadedRelief(*relief.afterRoughing, request.exaggeration);
+    }
     Holding("the pictures of the relief, " + size + " pixels", cells * 6, [&] {
         relief.shaded = ShadedRelief(relief.field, request.exaggeration);
         if (!StopAsked(control)) {

@@ -9,6 +9,7 @@
 
 #include "engine/JobValues.h"
 #include "dropcutter/DepthGrid.h"
+#include "relief/CarveInOrder.h"
 #include "relief/HeightField.h"
 #include "relief/ReliefViews.h"
 #include "toolpath/Moves.h"
@@ -29,6 +30,12 @@ struct ReliefRequest {
     double exaggeration = 1;
     // Worker threads; 0 means one per core.
     int threads = 0;
+    // A roughing program carved before the program on the same block with a flat cutter of
+    // roughingRadius (inches), leaving stock over the relief; nullptr: none. The grid is then
+    // grown by the larger of the two radii.
+    const ProgramMoves *roughing = nullptr;
+    double roughingRadius = 0.125;
+    double stock = 0.01;
 };
 
 // A request that cannot be simulated, with the message for the user.
@@ -48,6 +55,11 @@ struct Relief {
     ReliefFigures figures;
     RgbImage shaded;
     RgbImage difference;
+    // With a roughing: the block after it alone, shaded, and the figures of both programs.
+    std::optional<HeightField> afterRoughing;
+    double roughingRadius = 0; // inches
+    RgbImage roughingShaded;
+    RoughingFigures roughingFigures;
 
     // The cutter, then the figures as "key: value" lines (ReliefReport).
     std::string Report() const;

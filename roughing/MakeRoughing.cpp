@@ -108,10 +108,7 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
     s.NcLineCount = 0;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N10 " : "") + "G20 G40 G80 G90");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N20 " : "") + "G92 X0 Y0 Z0");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N30 " : "") + "S" + inputs.speed);
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N40 " : "") + "M03 F" + feed);
+    AppendProgramHeader(s, inputs.speed, feed);
 
     s.LineLimit = kNcCapacity - kTrailerLines;
     int64_t x = 0;
@@ -150,10 +147,7 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
     }
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    AppendNumberedLine(s, "G00 Z.99");
-    AppendNumberedLine(s, "G00 X0 Y0");
-    AppendNumberedLine(s, "M30");
-    AppendNcLine(s, " %");
+    AppendProgramTrailer(s);
     outcome.lineCount = s.NcLineCount;
     return outcome;
 }

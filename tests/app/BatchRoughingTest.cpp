@@ -62,6 +62,35 @@ TEST_F(BatchRoughingTest, WritesTheRoughingBesideTheUnchangedFinishing)
     EXPECT_NE(err.str().find("roughing and finishing: "), std::string::npos);
 }
 
+// Roughing and finishing simulated in order on one block, from the picture's job or from the two
+// program files: the figures of both, the block after the roughing and after both.
+TEST_F(BatchRoughingTest, SimulatesTheRoughingAndTheFinishingOnOneBlock)
+{
+    ASSERT_EQ(Run({kRose, "--size-x", "2", "--size-y", "1.3", "--offset", "ball", "-o",
+                   Path("finish.nc"), "--rough-output", Path("rough.nc"), "--rough-relief",
+                   Path("rough.png"), "--relief", Path("both.png")}),
+              kBatchOk)
+        << err.str();
+    const std::string made = err.str();
+    for (const char *line :
+         {"relief cutter: ball, radius 0.0625 in\n", "roughing cutter: flat, radius 0.125 in\n",
+          "roughing below the protected surface: none\n", "roughing rapid cuts: 0\n",
+          "\nfinishing deepest cut of a move: "}) {
+        EXPECT_NE(made.find(line), std::string::npos) << line << made;
+    }
+    EXPECT_EQ(ReadFile(dir / "rough.png").substr(1, 3), "PNG");
+    EXPECT_EQ(ReadFile(dir / "both.png").substr(1, 3), "PNG");
+    EXPECT_NE(ReadFile(dir / "rough.png"), ReadFile(dir / "both.png"));
+
+    // The same two programs read back from their files give the same figures.
+    ASSERT_EQ(Run({"--program", Path("finish.nc"), "--rough-program", Path("rough.nc"),
+                   "--compare", kRose, "--size-x", "2", "--size-y", "1.3", "--offset", "ball"}),
+              kBatchOk)
+        << err.str();
+    const std::string figures = made.substr(0, made.find("machining time "));
+    EXPECT_EQ(err.str().substr(0, figures.size()), figures);
+}
+
 TEST_F(BatchRoughingTest, RefusesRoughingOptionsThatCannotWork)
 {
     const struct {
