@@ -243,7 +243,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         !failure.empty()) {
         throw BatchFailure(failure);
     }
-    const ProgramReadResult read = ReadProgram(text);
+    const ProgramReadResult read = ReadProgram(text, machine.arcToleranceMm);
     OutputFiles files;
     if (reliefJob) {
         if (!read.error.empty()) {
@@ -257,7 +257,11 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         }
     }
     for (const ControllerWarning &warning : read.warnings) {
-        err << "carvemark-batch: warning: " << warning.text << "\n";
+        err << "carvemark-batch: warning: " << warning.text;
+        if (warning.count > 1) {
+            err << " (" << warning.count << " lines like it)";
+        }
+        err << "\n";
     }
     const bool writes = !o.output.empty() && !o.toolpath.estimateOnly;
     if (writes) {

@@ -87,7 +87,7 @@ void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, st
         err << NoEstimateLine(read.error) << "\n";
         return;
     }
-    err << EstimateLine(planner.Finish()) << "\n";
+    err << EstimateLine(planner.Finish(read.program.endDwellSeconds)) << "\n";
 }
 
 std::string ReadProgramFile(const std::string &path, std::string &text)
