@@ -8,6 +8,7 @@
 
 #include "app/BatchOptions.h"
 #include "app/BatchRelief.h"
+#include "app/BatchRoughing.h"
 #include "app/BatchToolpath.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
@@ -19,6 +20,7 @@
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
 #include "preview/MillcutBitmap.h"
+#include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/ProgramReader.h"
 
@@ -134,7 +136,20 @@ struct Run {
     std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
     std::unique_ptr<MillcutBitmap> preview;
     MakeNcOutcome outcome;
+    std::optional<BatchRoughing> roughing;
 };
+
+// Writes the program in s to file as Save CNC does, or in GRBL form.
+void WriteStoredProgram(AtomicFile &file, const EngineState &s, bool grblDialect)
+{
+    if (grblDialect) {
+        WriteGrblForm(
+            s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+            [&](std::string_view bytes) { file.Write(bytes); });
+    } else {
+        WriteCncLines(file, s.NcProgram, s.NcLineCount);
+    }
+}
 
 void LoadAndEdit(Run &run)
 {
@@ -178,8 +193,16 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
     case MakeNcResult::Abandoned:
         return false;
     default:
-        return true;
+        break;
     }
+    if (o.roughing.Wanted()) {
+        try {
+            run.roughing = MakeBatchRoughing(o.roughing, o.inputs, o.nCodes, run.picture);
+        } catch (const std::runtime_error &e) {
+            throw BatchFailure(e.what());
+        }
+    }
+    return true;
 }
 
 // Writes every file asked for; false when interrupted before they were put in place.
@@ -210,16 +233,14 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (run.preview) {
         files.Add(o.preview, [&](AtomicFile &file) { file.Write(MillcutBmpBytes(*run.preview)); });
     }
+    if (run.roughing && !o.toolpath.estimateOnly) {
+        files.Add(o.roughing.output, [&](AtomicFile &file) {
+            WriteStoredProgram(file, *run.roughing->state, o.toolpath.grblDialect);
+        });
+    }
     if (!o.output.empty() && !o.toolpath.estimateOnly) {
-        const EngineState &s = *run.state;
         files.Add(o.output, [&](AtomicFile &file) {
-            if (o.toolpath.grblDialect) {
-                WriteGrblForm(
-                    s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
-                    [&](std::string_view bytes) { file.Write(bytes); });
-            } else {
-                WriteCncLines(file, s.NcProgram, s.NcLineCount);
-            }
+            WriteStoredProgram(file, *run.state, o.toolpath.grblDialect);
         });
     }
     return files.Commit(interrupt);
@@ -303,7 +324,8 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         }
         LoadAndEdit(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
-        jobRan = !o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted();
+        jobRan = !o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted() ||
+                 o.roughing.Wanted();
         if (jobRan && !MakeProgram(run, err, progress, interrupt)) {
             return kBatchInterrupted;
         }
@@ -320,5 +342,20 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     if (jobRan) {
         PrintStoreEstimate(*run.state, machine, err);
     }
-    return run.outcome.result == MakeNcResult::CutShort ? kBatchCutShort : kBatchOk;
+    if (run.roughing) {
+        if (!run.roughing->outcome.message.empty()) {
+            err << "carvemark-batch: " << run.roughing->outcome.message << "\n";
+        }
+        err << RoughingSummaryLine(run.roughing->outcome) << "\n";
+        std::string why;
+        std::string finishingWhy;
+        const std::optional<MachiningEstimate> roughing =
+            StoreEstimate(*run.roughing->state, machine, why);
+        err << RoughingEstimateLines(roughing, why,
+                                     StoreEstimate(*run.state, machine, finishingWhy));
+    }
+    const bool cutShort =
+        run.outcome.result == MakeNcResult::CutShort ||
+        (run.roughing && run.roughing->outcome.result == RoughingResult::CutShort);
+    return cutShort ? kBatchCutShort : kBatchOk;
 }

@@ -13,8 +13,8 @@ const char kUsage[] = R"(Usage: carvemark-batch PICTURE -o OUT.nc [options]
        carvemark-batch --no-picture -o OUT.nc [options]
        carvemark-batch --program FILE.nc [-o OUT.nc] [options]
 
-Turns a BMP or JPEG picture into the CNC program that Make NC makes in the window, and writes
-it exactly as Save CNC does. Darker pixels are cut deeper.
+Turns a BMP, JPEG or PNG picture into the CNC program that Make NC makes in the window, and
+writes it exactly as Save CNC does. Darker pixels are cut deeper.
 
 )";
 
@@ -71,6 +71,26 @@ T Choice(const std::string &text, const std::vector<std::pair<std::string, T>> &
         names += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i].first;
     }
     throw UsageError("takes " + names + ", not \"" + text + "\".");
+}
+
+// A roughing setting that takes a length or a fraction (checked against its range when the
+// roughing is made).
+template <double RoughingSettings::*field> void RoughingNumber(BatchOptions &o, const std::string &v)
+{
+    try {
+        o.roughing.settings.*field = ParseRoughingNumber(v);
+    } catch (const std::invalid_argument &e) {
+        throw UsageError(std::string(": ") + e.what());
+    }
+}
+
+// A roughing feed text: written as typed, but it must be a number.
+template <std::string RoughingSettings::*field> void RoughingFeed(BatchOptions &o, const std::string &v)
+{
+    if (!StrToFloat(v)) {
+        throw UsageError(": \"" + v + "\" is not a number.");
+    }
+    o.roughing.settings.*field = v;
 }
 
 const std::vector<BatchOption> kOptions = {
@@ -167,6 +187,30 @@ const std::vector<BatchOption> kOptions = {
      [](BatchOptions &o, const std::string &v) { o.relief.cutter = Checked(ParseSimCutter, v); }},
     {"--compare", "", "PICTURE", "with --program: the picture the simulated surface is held to", "",
      [](BatchOptions &o, const std::string &v) { o.relief.compare = FileName(v); }},
+    {"--rough-output", "", "FILE",
+     "also make the roughing program and write it to FILE: a flat end mill removes the bulk in "
+     "layers from the top down, leaving the stock over the relief for the finishing program of -o",
+     "", [](BatchOptions &o, const std::string &v) { o.roughing.output = FileName(v); }},
+    {"--rough-cutter", "", "T", "diameter of the roughing cutter (a flat, centre-cutting end mill), "
+     "inches", "0.25", RoughingNumber<&RoughingSettings::cutterDiameter>},
+    {"--rough-layer", "", "T", "depth of a roughing layer, inches", "0.05",
+     RoughingNumber<&RoughingSettings::layerDepth>},
+    {"--stock", "", "T", "stock the roughing leaves over the relief, inches", "0.01",
+     RoughingNumber<&RoughingSettings::stock>},
+    {"--rough-stepover", "", "F", "distance between roughing passes, a fraction of its cutter",
+     "0.4", RoughingNumber<&RoughingSettings::stepOver>},
+    {"--rough-clearance", "", "T",
+     "how far over what is left the roughing cutter moves between the stretches it cuts, inches",
+     "0.02", RoughingNumber<&RoughingSettings::clearance>},
+    {"--rough-feed", "", "T", "roughing feed, inches per minute, written as typed",
+     "the --feed text", RoughingFeed<&RoughingSettings::feed>},
+    {"--plunge-feed", "", "T",
+     "feed of the roughing cutter entering material from above, written as typed",
+     "half the roughing feed", RoughingFeed<&RoughingSettings::plungeFeed>},
+    {"--rough-program", "", "FILE.nc",
+     "with --program: a roughing program simulated before it on the same block, with a flat "
+     "cutter of --rough-cutter",
+     "", [](BatchOptions &o, const std::string &v) { o.roughing.program = FileName(v); }},
     {"--version", "", "", "show the version and end", "",
      [](BatchOptions &o, const std::string &) { o.version = true; }},
     {"--help", "-h", "", "show this text", "",
@@ -281,6 +325,17 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     if (o.help || o.version) {
         return o;
     }
+    if (!o.roughing.output.empty() && !o.toolpath.programFile.empty()) {
+        throw UsageError("--rough-output makes a roughing from a picture; it cannot go with "
+                         "--program (use --rough-program to simulate one read from a file).");
+    }
+    if (!o.roughing.program.empty() && o.toolpath.programFile.empty()) {
+        throw UsageError("--rough-program goes with --program, the finishing program.");
+    }
+    if (o.roughing.output.empty() && o.roughing.program.empty() &&
+        !(o.roughing.settings == RoughingSettings())) {
+        throw UsageError("The roughing options go with --rough-output (or --rough-program).");
+    }
     if (!o.toolpath.programFile.empty()) {
         if (!o.picture.empty() || o.noPicture || !o.edits.empty() || !o.savePicture.empty() ||
             !o.preview.empty()) {
@@ -299,7 +354,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");
     }
     if (o.output.empty() && o.savePicture.empty() && !o.toolpath.estimateOnly &&
-        !o.relief.Wanted()) {
+        !o.relief.Wanted() && !o.roughing.Wanted()) {
         throw UsageError("No output file given (-o OUT.nc).");
     }
     return o;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/BatchRelief.h"
+#include "app/BatchRoughing.h"
 #include "app/BatchToolpath.h"
 #include "engine/MakeNc.h"
 #include "picture/PictureEdit.h"
@@ -30,6 +31,7 @@ struct BatchOptions {
     std::string savePicture;
     ToolpathOptions toolpath;
     BatchReliefOptions relief;
+    BatchRoughingOptions roughing;
     bool help = false;
     bool version = false;
 };

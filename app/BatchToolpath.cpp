@@ -76,7 +76,8 @@ std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &ma
     return {};
 }
 
-void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, std::ostream &err)
+std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const MachineSettings &machine,
+                                               std::string &why)
 {
     // The moves go straight to the planner: nothing of the size of the program is kept.
     GrblPlanner planner(machine);
@@ -84,10 +85,17 @@ void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, st
         s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
         ProgramReader([&](const Move &move) { planner.Add(move); }));
     if (!read.error.empty()) {
-        err << NoEstimateLine(read.error) << "\n";
-        return;
+        why = read.error;
+        return std::nullopt;
     }
-    err << EstimateLine(planner.Finish(read.program.endDwellSeconds)) << "\n";
+    return planner.Finish(read.program.endDwellSeconds);
+}
+
+void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, std::ostream &err)
+{
+    std::string why;
+    const std::optional<MachiningEstimate> estimate = StoreEstimate(s, machine, why);
+    err << (estimate ? EstimateLine(*estimate) : NoEstimateLine(why)) << "\n";
 }
 
 std::string ReadProgramFile(const std::string &path, std::string &text)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolpath/MachineSettings.h"
+#include "toolpath/MachiningTime.h"
 
 class AtomicFile;
 struct EngineState;
@@ -25,6 +26,11 @@ struct ToolpathOptions {
 // Reads the settings of options.machineFile into machine (the defaults when there is none).
 // Returns empty, or what went wrong ("my.txt: line 3: not a number: $110=fast").
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine);
+
+// The machining time of the program in the store, or nullopt with the line that stops the reader
+// in why.
+std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const MachineSettings &machine,
+                                               std::string &why);
 
 // Writes the estimate line of the program in the store to err:
 // "machining time 1:23:45 (5025.3 s, GRBL planner); length/feed alone 0:58:02 (3482.0 s)", or

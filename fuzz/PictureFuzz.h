@@ -37,7 +37,7 @@ inline void LoadAsPictureFile(const std::uint8_t *data, std::size_t size, const 
     const std::string &path = InputPath(extension);
     static const bool cleanUp = [] {
         std::atexit([] {
-            for (const char *ext : {".bmp", ".jpg"}) {
+            for (const char *ext : {".bmp", ".jpg", ".png"}) {
                 unlink(InputPath(ext).c_str());
             }
         });
@@ -79,6 +79,17 @@ inline void LoadAsPictureFile(const std::uint8_t *data, std::size_t size, const 
             const bool inside = x >= 0 && y >= 0 && x < w && y < h;
             if (inside ? (c < 0 || c > 0xFFFFFF) : c != -1) {
                 Fail("a pixel read gave an impossible colour");
+            }
+            // A depth map's level is its 8-bit gray at full precision; any other picture's is
+            // 257 times its red.
+            const int level = picture.DepthLevel(x, y);
+            const bool levelRight =
+                !inside                ? level == -1
+                : picture.IsDepthMap() ? level >= 0 && level <= 65535 &&
+                                             c == ((level + 128) / 257) * 0x010101
+                                       : level == (c & 0xFF) * 257;
+            if (!levelRight) {
+                Fail("a pixel's level disagrees with its colour");
             }
         }
     }

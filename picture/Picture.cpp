@@ -20,6 +20,12 @@ inline QRgb RgbOfColor(int color)
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
+// The 8-bit gray a depth map's level shows as: level / 257, rounded to nearest.
+inline int GrayOfLevel(int level)
+{
+    return (level + 128) / 257;
+}
+
 inline int LevelOf(const LevelRule &rule, int gray)
 {
     if (gray > rule.above) {
@@ -84,6 +90,13 @@ int Picture::Pixel(int x, int y) const
     }
     case Layout::Indexed8:
         return palette_[row[x]];
+    case Layout::Gray8:
+        return row[x] * 0x010101;
+    case Layout::Gray16: {
+        std::uint16_t level;
+        std::memcpy(&level, row + 2 * x, 2);
+        return GrayOfLevel(level) * 0x010101;
+    }
     case Layout::Mono:
         return palette_[(row[x >> 3] >> (7 - (x & 7))) & 1];
     case Layout::MonoLsb:
@@ -94,6 +107,20 @@ int Picture::Pixel(int x, int y) const
         break;
     }
     return -1;
+}
+
+int Picture::DepthLevel(int x, int y) const
+{
+    if (layout_ == Layout::Gray16) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+            return -1;
+        }
+        std::uint16_t level;
+        std::memcpy(&level, bits_ + y * bytesPerLine_ + 2 * x, 2);
+        return level;
+    }
+    const int color = Pixel(x, y);
+    return color < 0 ? -1 : (color & 0xFF) * 257;
 }
 
 void Picture::SetImage(const QImage &image)
@@ -123,6 +150,12 @@ void Picture::Describe()
     case QImage::Format_Indexed8:
         layout_ = Layout::Indexed8;
         break;
+    case QImage::Format_Grayscale8:
+        layout_ = Layout::Gray8;
+        break;
+    case QImage::Format_Grayscale16:
+        layout_ = Layout::Gray16;
+        break;
     case QImage::Format_Mono:
         layout_ = Layout::Mono;
         break;
@@ -149,7 +182,8 @@ void Picture::MakeWritable()
         return;
     }
     // A palette (or any layout that cannot hold every colour) becomes 32-bit colour before the
-    // first pixel is written, so every gray an edit writes is kept exactly as computed.
+    // first pixel is written, so every gray an edit writes is kept exactly as computed. A depth
+    // map becomes the 8-bit picture it shows: Qt turns each level v into v / 257 rounded.
     if (layout_ != Layout::Rgb32 && layout_ != Layout::Rgb888) {
         image_ = image_.convertToFormat(QImage::Format_RGB32);
         Describe();

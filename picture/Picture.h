@@ -16,9 +16,16 @@ struct LevelRule {
     int flip = 0;
 };
 
+// The largest level of a depth map's pixel: white, the top of the block.
+constexpr int kDepthMapWhite = 65535;
+
 // Empty (0 x 0) until the first load. Reads are cheap for every layout the loaders produce
-// (32-bit, 24-bit, 8-bit palette, 1-bit); the picture keeps the layout it was given until an
-// edit or a written pixel needs one that holds every colour.
+// (32-bit, 24-bit, 8-bit palette, 8-bit gray, 1-bit); the picture keeps the layout it was given
+// until an edit or a written pixel needs one that holds every colour.
+//
+// A depth map (a 16-bit grayscale image) keeps its 65,536 levels for those who read them at full
+// precision (DepthLevel); the engine, the edits and the display see it as 8-bit gray, each
+// level v shown as v / 257 rounded, and the first written pixel turns it into that 8-bit picture.
 class Picture : public PictureRaster {
 public:
     int Width() const override { return width_; }
@@ -30,7 +37,14 @@ public:
 
     // True before the first load (width and height 0).
     bool IsEmpty() const { return width_ == 0 || height_ == 0; }
-    // The picture as an image (null while empty), for showing and saving.
+    // True while the picture is a depth map of 16-bit levels.
+    bool IsDepthMap() const { return layout_ == Layout::Gray16; }
+    // The level of the pixel at column x, row y on the scale of 0 (black, full depth) to
+    // kDepthMapWhite (white): a depth map's own level, 257 * red for any other picture, -1
+    // outside the picture. Its depth fraction is 1 - level / kDepthMapWhite.
+    int DepthLevel(int x, int y) const;
+    // The picture as an image (null while empty), for showing and saving; a depth map's image
+    // is 16-bit grayscale.
     const QImage &Image() const { return image_; }
     // Replaces the whole picture; a null image empties it. Shares the pixels until the first write.
     void SetImage(const QImage &image);
@@ -41,7 +55,7 @@ public:
     void RewriteColumns(int firstColumn, int endColumn, const LevelRule &rule);
 
 private:
-    enum class Layout { Empty, Rgb32, Rgb888, Indexed8, Mono, MonoLsb, Other };
+    enum class Layout { Empty, Rgb32, Rgb888, Indexed8, Gray8, Gray16, Mono, MonoLsb, Other };
     void Describe();
     void MakeWritable();
 

@@ -90,6 +90,100 @@ long long UncompressedEnd(const BmpGeometry &g)
     return g.offset + stride * rows;
 }
 
+// What the header of a PNG file says: its size, the bits per sample and the colour type (0 gray,
+// 2 colour, 3 palette, 4 gray with alpha, 6 colour with alpha).
+struct PngHeader {
+    long long width = 0;
+    long long height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+};
+
+std::uint32_t Be(const QByteArray &bytes, int at)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        v = (v << 8) | std::uint8_t(bytes[at + i]);
+    }
+    return v;
+}
+
+// The header from the first bytes of a file; nullopt when they are not a PNG signature followed
+// by its IHDR chunk.
+std::optional<PngHeader> PngHeaderOf(const QByteArray &head)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (head.size() < 29 || !head.startsWith(QByteArray(kSignature, 8)) ||
+        head.mid(12, 4) != "IHDR") {
+        return std::nullopt;
+    }
+    return PngHeader{Be(head, 16), Be(head, 20), std::uint8_t(head[24]), std::uint8_t(head[25])};
+}
+
+// v * a / max + max - a, rounded: a sample of level v and opacity a over white, on a scale of
+// 0 to max.
+inline std::uint32_t OverWhite(std::uint32_t v, std::uint32_t a, std::uint32_t max)
+{
+    return (v * a + max * (max - a) + max / 2) / max;
+}
+
+// A 16-bit grayscale image (with or without alpha, as Qt gives it) as 16-bit levels with the
+// alpha put over white, text chunks kept.
+QImage DepthMapOverWhite(const QImage &image)
+{
+    if (image.format() == QImage::Format_Grayscale16) {
+        return image;
+    }
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA64);
+    QImage levels(rgba.size(), QImage::Format_Grayscale16);
+    if (levels.isNull()) {
+        return levels;
+    }
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgba64 *>(rgba.constScanLine(y));
+        auto *out = reinterpret_cast<std::uint16_t *>(levels.scanLine(y));
+        for (int x = 0; x < rgba.width(); ++x) {
+            out[x] = static_cast<std::uint16_t>(OverWhite(in[x].red(), in[x].alpha(), 65535));
+        }
+    }
+    for (const QString &key : image.textKeys()) {
+        levels.setText(key, image.text(key));
+    }
+    return levels;
+}
+
+// A picture with alpha as 32-bit colour with the alpha put over white. 16-bit colours are put
+// over white at 16 bits, then rounded to 8 (v / 257).
+QImage ColourOverWhite(const QImage &image)
+{
+    if (image.depth() > 32) {
+        QImage colour = image.convertToFormat(QImage::Format_RGBA64);
+        for (int y = 0; y < colour.height(); ++y) {
+            auto *line = reinterpret_cast<QRgba64 *>(colour.scanLine(y));
+            for (int x = 0; x < colour.width(); ++x) {
+                const QRgba64 c = line[x];
+                const std::uint32_t a = c.alpha();
+                line[x] = QRgba64::fromRgba64(std::uint16_t(OverWhite(c.red(), a, 65535)),
+                                              std::uint16_t(OverWhite(c.green(), a, 65535)),
+                                              std::uint16_t(OverWhite(c.blue(), a, 65535)),
+                                              65535);
+            }
+        }
+        return colour.convertToFormat(QImage::Format_RGB32);
+    }
+    QImage colour = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < colour.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(colour.scanLine(y));
+        for (int x = 0; x < colour.width(); ++x) {
+            const QRgb c = line[x];
+            const std::uint32_t a = qAlpha(c);
+            line[x] = qRgb(int(OverWhite(qRed(c), a, 255)), int(OverWhite(qGreen(c), a, 255)),
+                           int(OverWhite(qBlue(c), a, 255)));
+        }
+    }
+    return colour.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 PictureFileKind PictureFileKindOf(const std::string &path)
@@ -101,6 +195,9 @@ PictureFileKind PictureFileKindOf(const std::string &path)
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
         suffix == QLatin1String("jpe")) {
         return PictureFileKind::Jpeg;
+    }
+    if (suffix == QLatin1String("png")) {
+        return PictureFileKind::Png;
     }
     return PictureFileKind::Unknown;
 }
@@ -169,6 +266,50 @@ QImage ReadBmpFile(const std::string &path)
     return image;
 }
 
+QImage ReadPngFile(const std::string &path)
+{
+    RefuseSpecialFile(path);
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw PictureError("Cannot open the picture " + Quoted(path) + ": " +
+                           file.errorString().toStdString() + ".");
+    }
+    const std::string failed = "Cannot load the PNG picture " + Quoted(path) + ": ";
+    const std::optional<PngHeader> header = PngHeaderOf(file.peek(29));
+    if (!header) {
+        throw PictureError(failed + "it is not a PNG file.");
+    }
+    if (header->width * header->height > kMaxPicturePixels) {
+        throw PictureError(TooLarge(failed, header->width, header->height));
+    }
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    if (QImageReader::allocationLimit() < kAllocationLimitMb) {
+        QImageReader::setAllocationLimit(kAllocationLimitMb);
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        // Qt says no more than "Unable to read image data" for any fault past the header.
+        throw PictureError(failed + "the file is damaged or cut short.");
+    }
+    // A 16-bit gray file is a depth map and keeps its levels; everything else becomes an 8-bit
+    // picture. Transparent parts are not cut: alpha goes over white.
+    const bool depthMap =
+        header->bitDepth == 16 && (header->colourType == 0 || header->colourType == 4);
+    if (depthMap) {
+        image = DepthMapOverWhite(image);
+    } else if (image.hasAlphaChannel()) {
+        image = ColourOverWhite(image);
+    } else if (image.depth() > 32) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    if (image.isNull()) {
+        throw PictureError(failed + "there is not enough memory for its pixels.");
+    }
+    return image;
+}
+
 void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string &path,
                      const std::function<void()> &afterPictureSet)
 {
@@ -183,6 +324,9 @@ void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string
             afterPictureSet();
         }
         return;
+    case PictureFileKind::Png:
+        picture.SetImage(ReadPngFile(path));
+        return;
     case PictureFileKind::Unknown:
         break;
     }
@@ -190,7 +334,7 @@ void LoadPictureFile(Picture &picture, JpegBitmap &jpegBitmap, const std::string
     const std::string kind =
         suffix.isEmpty() ? "a name without an extension" : "the extension ." + suffix.toStdString();
     throw PictureError("Cannot load " + Quoted(path) + ": " + kind +
-                       " is not a picture type Carvemark reads (.bmp, .jpg, .jpeg or .jpe).");
+                       " is not a picture type Carvemark reads (.bmp, .jpg, .jpeg, .jpe or .png).");
 }
 
 std::string PictureBmpBytes(const Picture &picture)
@@ -202,7 +346,11 @@ std::string PictureBmpBytes(const Picture &picture)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(picture.Image())) {
+    // A BMP holds no 16-bit gray: a depth map is saved as the 8-bit gray picture it shows.
+    const QImage image = picture.IsDepthMap()
+                             ? picture.Image().convertToFormat(QImage::Format_Grayscale8)
+                             : picture.Image();
+    if (!writer.write(image)) {
         throw PictureError("Cannot make the BMP file of the picture: " +
                            writer.errorString().toStdString() + ".");
     }

@@ -156,10 +156,10 @@ TEST_F(BatchPictureTest, RefusesBadPictureWordsWithoutWritingAnything)
         {{source, "--save-picture", ""}, "--save-picture needs a file name."},
         {{source, "-o", Path("x.nc"), "--save-picture", Path("no-folder/x.bmp")},
          "Cannot create " + Path("no-folder/x.bmp") + ": No such file or directory."},
-        {{Path("scan.png"), "--save-picture", Path("x.bmp")},
-         "Cannot load \"" + Path("scan.png") +
-             "\": the extension .png is not a picture type Carvemark reads (.bmp, .jpg, .jpeg "
-             "or .jpe)."},
+        {{Path("scan.gif"), "--save-picture", Path("x.bmp")},
+         "Cannot load \"" + Path("scan.gif") +
+             "\": the extension .gif is not a picture type Carvemark reads (.bmp, .jpg, .jpeg, "
+             ".jpe or .png)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -24,7 +24,7 @@ done
 desktop="$stage/usr/share/applications/carvemark.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects carvemark.desktop"
 for line in 'Exec=carvemark %f' 'Icon=carvemark' 'Categories=Graphics;Engineering;' \
-    'MimeType=image/bmp;image/jpeg;' 'StartupWMClass=carvemark'; do
+    'MimeType=image/bmp;image/jpeg;image/png;' 'StartupWMClass=carvemark'; do
     grep -qxF "$line" "$desktop" || fail "carvemark.desktop lacks $line"
 done
 

@@ -60,7 +60,9 @@ TEST(PictureFile, KindComesFromTheExtensionInAnyCase)
         {"/p/photo.Bmp", PictureFileKind::Bmp, "Bmp"},
         {"/p/photo.bmp", PictureFileKind::Bmp, "bmp"},
         {"/p.jpg/scanbmp", PictureFileKind::Unknown, "bmp"},
-        {"/p/logo.png", PictureFileKind::Unknown, "png"},
+        {"/p/logo.png", PictureFileKind::Png, "png"},
+        {"/p/LOGO.PNG", PictureFileKind::Png, "PNG"},
+        {"/p/logo.gif", PictureFileKind::Unknown, "gif"},
         {"/p/archive.bmp.gz", PictureFileKind::Unknown, ".gz"},
         {"ab", PictureFileKind::Unknown, "ab"},
         {"/p/été.JPG", PictureFileKind::Jpeg, "JPG"},
@@ -115,7 +117,7 @@ TEST(PictureFile, OtherNamesAndBadFilesLeaveThePictureAsItWas)
     TempFolder dir;
     const std::string first = dir.Path("first.bmp");
     WriteBytes(first, SmallBmp(0x112233));
-    WriteBytes(dir.Path("logo.png"), SmallBmp(0x445566));
+    WriteBytes(dir.Path("logo.gif"), SmallBmp(0x445566));
     WriteBytes(dir.Path("scanbmp"), SmallBmp(0x445566));
     WriteBytes(dir.Path("fake.jpg"), SmallBmp(0x445566));
     WriteBytes(dir.Path("fake.bmp"), "GIF89a");
@@ -123,12 +125,12 @@ TEST(PictureFile, OtherNamesAndBadFilesLeaveThePictureAsItWas)
         std::string name;
         std::string text;
     } cases[] = {
-        {"logo.png", "Cannot load \"" + dir.Path("logo.png") +
-                         "\": the extension .png is not a picture type Carvemark reads (.bmp, "
-                         ".jpg, .jpeg or .jpe)."},
+        {"logo.gif", "Cannot load \"" + dir.Path("logo.gif") +
+                         "\": the extension .gif is not a picture type Carvemark reads (.bmp, "
+                         ".jpg, .jpeg, .jpe or .png)."},
         {"scanbmp", "Cannot load \"" + dir.Path("scanbmp") +
                         "\": a name without an extension is not a picture type Carvemark reads "
-                        "(.bmp, .jpg, .jpeg or .jpe)."},
+                        "(.bmp, .jpg, .jpeg, .jpe or .png)."},
         {"fake.jpg", "Cannot load the JPEG picture \"" + dir.Path("fake.jpg") +
                          "\": Not a JPEG file: starts with 0x42 0x4d."},
         {"fake.bmp",

@@ -59,6 +59,16 @@ inline std::string JpegClaiming(int width, int height)
     return jpeg;
 }
 
+// The PNG png with the size in its header changed to width x height (its checksum left wrong).
+inline std::string PngClaiming(std::string png, std::uint32_t width, std::uint32_t height)
+{
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char((width >> (24 - 8 * i)) & 0xFF);
+        png[20 + i] = char((height >> (24 - 8 * i)) & 0xFF);
+    }
+    return png;
+}
+
 // Every file in dir with its bytes (folders and special files by kind).
 inline std::map<std::string, std::string> Contents(const std::filesystem::path &dir)
 {

@@ -42,7 +42,9 @@ inline std::vector<BadPictureCase> BadPictureCases()
     const std::string asBmp = "Cannot load the BMP picture ";
     const std::string asJpeg = "Cannot load the JPEG picture ";
     const std::string byName = "Cannot load ";
-    const std::string types = " is not a picture type Carvemark reads (.bmp, .jpg, .jpeg or .jpe).";
+    const std::string asPng = "Cannot load the PNG picture ";
+    const std::string types =
+        " is not a picture type Carvemark reads (.bmp, .jpg, .jpeg, .jpe or .png).";
     const std::string tooLarge = " pixels, larger than the 100 megapixels Carvemark can hold.";
     using Folder = const fs::path &;
     return {
@@ -62,8 +64,18 @@ inline std::vector<BadPictureCase> BadPictureCases()
          "it is not a BMP file."},
         {"PNG named .bmp", [png](Folder f) { return WriteBytes(f, "png.bmp", png); }, asBmp,
          "it is not a BMP file."},
-        {"PNG named .png", [png](Folder f) { return WriteBytes(f, "scan.png", png); }, byName,
-         "the extension .png" + types},
+        {"PNG named .gif", [png](Folder f) { return WriteBytes(f, "scan.gif", png); }, byName,
+         "the extension .gif" + types},
+        {"empty PNG", [](Folder f) { return WriteBytes(f, "empty.png", ""); }, asPng,
+         "it is not a PNG file."},
+        {"BMP named .png", [bmp](Folder f) { return WriteBytes(f, "bmp.png", bmp); }, asPng,
+         "it is not a PNG file."},
+        {"truncated PNG",
+         [png](Folder f) { return WriteBytes(f, "cut.png", png.substr(0, png.size() / 2)); },
+         asPng, "the file is damaged or cut short."},
+        {"PNG claiming 4 gigapixels",
+         [png](Folder f) { return WriteBytes(f, "huge.png", PngClaiming(png, 65500, 65500)); },
+         asPng, "it is 65500 x 65500" + tooLarge},
         {"no extension", [bmp](Folder f) { return WriteBytes(f, "scan", bmp); }, byName,
          "a name without an extension" + types},
         {"BMP claiming 10 gigapixels",

@@ -1,6 +1,8 @@
 // The picture commands, the edits with the threshold slider and swatch, and the preview's
 // save and print.
 
+#include <algorithm>
+
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -44,11 +46,44 @@ TEST_F(WindowTest, LoadPictureTakesBmpAndJpegInAnyLetterCase)
 
     ASSERT_EQ(dialogs.shownFileDialogs.size(), 2u);
     EXPECT_EQ(dialogs.shownFileDialogs[0].filter,
-              "Pictures (*.bmp *.jpg *.jpeg *.jpe);;Bitmaps (*.bmp);;"
-              "JPEG pictures (*.jpg *.jpeg *.jpe)");
+              "Pictures (*.bmp *.jpg *.jpeg *.jpe *.png);;Bitmaps (*.bmp);;"
+              "JPEG pictures (*.jpg *.jpeg *.jpe);;PNG pictures (*.png)");
     EXPECT_EQ(dialogs.shownFileDialogs[0].defaultExt, ".bmp");
     // The dialog proposes the name chosen last.
     EXPECT_EQ(dialogs.shownFileDialogs[1].fileName, bmp);
+}
+
+TEST_F(WindowTest, ADepthMapShowsAsEightBitGrayAndAnEditMakesItThatPicture)
+{
+    // A 16-bit gray PNG, every level 40000 (156 shown, 40000 / 257 rounded).
+    QImage levels(40, 30, QImage::Format_Grayscale16);
+    for (int y = 0; y < levels.height(); ++y) {
+        std::fill_n(reinterpret_cast<quint16 *>(levels.scanLine(y)), levels.width(), 40000);
+    }
+    const QString path = dir.filePath("map.png");
+    ASSERT_TRUE(levels.save(path, "PNG"));
+
+    LoadThroughMenu(path);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form->Edit8->text(), "png");
+    EXPECT_EQ(form->Edit1->text(), "40");
+    EXPECT_EQ(form->Edit2->text(), "30");
+    const Picture &picture = form->SourcePicture();
+    EXPECT_TRUE(picture.IsDepthMap());
+    EXPECT_EQ(picture.DepthLevel(20, 15), 40000);
+    EXPECT_EQ(picture.Pixel(20, 15), 156 * 0x010101);
+    const QImage shown = form->Image1->grab().toImage();
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(156, 156, 156));
+
+    form->Invert1->trigger();
+    EXPECT_FALSE(picture.IsDepthMap());
+    EXPECT_EQ(picture.Pixel(20, 15), 99 * 0x010101);
+    EXPECT_EQ(picture.DepthLevel(20, 15), 99 * 257);
+
+    // Undo brings the depth map back, levels and all.
+    form->Undo1->trigger();
+    EXPECT_TRUE(picture.IsDepthMap());
+    EXPECT_EQ(picture.DepthLevel(20, 15), 40000);
 }
 
 TEST_F(WindowTest, UnreadablePicturesAreReportedAndTheOldPictureStays)

@@ -1,0 +1,47 @@
+#pragma once
+// carvemark-batch's roughing: its options, the roughing program made beside the finishing one,
+// and the machining time of both.
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/MakeNc.h"
+#include "roughing/MakeRoughing.h"
+#include "toolpath/MachiningTime.h"
+
+struct EngineState;
+
+struct BatchRoughingOptions {
+    RoughingSettings settings;
+    std::string output;  // --rough-output FILE: the roughing program
+    std::string program; // --rough-program FILE: a roughing program to simulate before --program
+    bool Wanted() const { return !output.empty(); }
+};
+
+// The value of a roughing option that takes a length or a fraction; throws std::invalid_argument
+// ("\"4,5\" is not a number.").
+double ParseRoughingNumber(const std::string &text);
+
+// The roughing made in the batch: its own store, so the finishing program stays as it is.
+struct BatchRoughing {
+    std::unique_ptr<EngineState> state;
+    RoughingOutcome outcome;
+};
+
+// Makes the roughing of picture for the job texts of inputs (area, depth, feed and speed), its
+// lines numbered when nCodes. Throws std::runtime_error with the message when it is refused.
+BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
+                                bool nCodes, const PictureRaster &picture);
+
+// "roughing: 4 layers down to -0.1900 in, 31 stretches, 12 lifts, 845 lines"
+std::string RoughingSummaryLine(const RoughingOutcome &outcome);
+
+// The roughing's machining time and that of both programs together, for stderr, after the
+// finishing program's own line:
+// "roughing: machining time 0:05:00 (300.0 s, GRBL planner); length/feed alone ..." and
+// "roughing and finishing: machining time 0:15:00 (900.0 s, GRBL planner); length/feed alone ..."
+std::string RoughingEstimateLines(const std::optional<MachiningEstimate> &roughing,
+                                  const std::string &roughingWhy,
+                                  const std::optional<MachiningEstimate> &finishing);

@@ -1,0 +1,378 @@
+#include "roughing/RoughingPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Z in steps at or above z (inches): the written height never lies below the planned one by
+// more than the rounding of the arithmetic that planned it.
+int64_t StepsAtOrAbove(double z)
+{
+    // A height within a millionth of a step above a step counts as on it: the arithmetic that
+    // made it (a pixel's depth, the stock) rounds by far less than a step.
+    int64_t steps = int64_t(std::ceil(z / kRoughingStep - 1e-6));
+    return steps;
+}
+
+double Inches(int64_t steps)
+{
+    return double(steps) * kRoughingStep;
+}
+
+// One straight part of a layer's path: along X at y = fixed, or along Y at x = fixed, from
+// `from` to `to` (steps); its pieces of one step are numbered from firstPiece on.
+struct Leg {
+    bool alongX;
+    int64_t fixed;
+    int64_t from;
+    int64_t to;
+    int64_t firstPiece;
+
+    int64_t Length() const { return std::llabs(to - from); }
+};
+
+// The path every layer follows: the passes along X from Y 0 to SizeY, joined at their ends by
+// steps along Y. A vertex is a position on it (0 to Pieces()), a piece the step between vertex
+// v and v + 1; each piece knows the highest the protected surface reaches over it.
+class LayerPath {
+public:
+    LayerPath(const ProtectedSurface &surface, const RoughingGeometry &g,
+              const std::vector<int64_t> &passes)
+    {
+        int64_t pieces = 0;
+        for (size_t r = 0; r < passes.size(); ++r) {
+            const bool forward = r % 2 == 0;
+            const int64_t start = forward ? 0 : g.columns;
+            const int64_t end = forward ? g.columns : 0;
+            AddLeg({true, passes[r], start, end, pieces}, pieces);
+            if (r + 1 < passes.size()) {
+                AddLeg({false, end, passes[r], passes[r + 1], pieces}, pieces);
+            }
+        }
+        height_.resize(size_t(pieces));
+        for (const Leg &leg : legs_) {
+            const int64_t lo = std::min(leg.from, leg.to);
+            const int64_t n = leg.Length();
+            std::vector<double> line(static_cast<size_t>(n));
+            surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
+                                Inches(leg.fixed), long(lo), long(lo + n), kRoughingStep,
+                                line.data());
+            for (int64_t m = 0; m < n; ++m) {
+                // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
+                const int64_t cell = leg.to > leg.from ? m : n - 1 - m;
+                height_[size_t(leg.firstPiece + m)] = line[size_t(cell)];
+            }
+        }
+    }
+
+    int64_t Pieces() const { return int64_t(height_.size()); }
+    double Piece(int64_t p) const { return height_[size_t(p)]; }
+    // The highest the surface reaches at vertex v: over both pieces that meet there.
+    double Vertex(int64_t v) const
+    {
+        double h = -std::numeric_limits<double>::infinity();
+        if (v > 0) {
+            h = std::max(h, Piece(v - 1));
+        }
+        if (v < Pieces()) {
+            h = std::max(h, Piece(v));
+        }
+        return h;
+    }
+    // Whether v joins two legs (the path turns there).
+    bool Corner(int64_t v) const
+    {
+        const auto it = std::lower_bound(
+            legs_.begin(), legs_.end(), v,
+            [](const Leg &leg, int64_t value) { return leg.firstPiece < value; });
+        return v > 0 && it != legs_.end() && it->firstPiece == v;
+    }
+    // The corners strictly between vertices a and b.
+    std::vector<int64_t> CornersBetween(int64_t a, int64_t b) const
+    {
+        std::vector<int64_t> corners;
+        const int64_t lo = std::min(a, b);
+        const int64_t hi = std::max(a, b);
+        for (const Leg &leg : legs_) {
+            if (leg.firstPiece > lo && leg.firstPiece < hi) {
+                corners.push_back(leg.firstPiece);
+            }
+        }
+        if (b < a) {
+            std::reverse(corners.begin(), corners.end());
+        }
+        return corners;
+    }
+    // X and Y of vertex v, steps.
+    void Position(int64_t v, int64_t &x, int64_t &y) const
+    {
+        auto it = std::upper_bound(
+            legs_.begin(), legs_.end(), v,
+            [](int64_t value, const Leg &leg) { return value < leg.firstPiece; });
+        const Leg &leg = *(it == legs_.begin() ? it : it - 1);
+        const int64_t along = leg.from + (leg.to > leg.from ? 1 : -1) * (v - leg.firstPiece);
+        x = leg.alongX ? along : leg.fixed;
+        y = leg.alongX ? leg.fixed : along;
+    }
+
+private:
+    void AddLeg(const Leg &leg, int64_t &pieces)
+    {
+        if (leg.Length() > 0) {
+            legs_.push_back(leg);
+            pieces += leg.Length();
+        }
+    }
+
+    std::vector<Leg> legs_;
+    std::vector<double> height_;
+};
+
+// Writes the moves of the layers into plan.
+class Planner {
+public:
+    Planner(const LayerPath &path, const RoughingGeometry &g, RoughingPlan &plan)
+        : path_(path), g_(g), plan_(plan)
+    {
+    }
+
+    void Run()
+    {
+        double above = 0; // the height the layer before this one cut to (the block's top)
+        for (size_t k = 0; k < plan_.layers.size(); ++k) {
+            Layer(k == 0, above, plan_.layers[k], k % 2 == 0 ? 1 : -1);
+            above = plan_.layers[k];
+        }
+    }
+
+private:
+    // Cuts one layer at height z where the surface lies below `above`, the height of the layer
+    // before; where it does not, an earlier layer cut to the surface already. Where it lies less
+    // than half the tolerance below, a cut would remove next to nothing: the block there stays
+    // within one and a half tolerances of the surface.
+    void Layer(bool first, double above, double z, int direction)
+    {
+        first_ = first;
+        above_ = above;
+        z_ = z;
+        const int64_t last = path_.Pieces();
+        const double skip = above - std::min(g_.tolerance, 0.001) / 2;
+        const auto cut = [&](int64_t v) {
+            return v >= 0 && v <= last && path_.Vertex(v) < skip;
+        };
+        for (int64_t v = direction > 0 ? 0 : last; v >= 0 && v <= last;) {
+            if (!cut(v)) {
+                v += direction;
+                continue;
+            }
+            int64_t end = v;
+            while (cut(end + direction)) {
+                end += direction;
+            }
+            Stretch(v, end);
+            v = end + direction;
+        }
+    }
+
+    // The height this layer cuts to at vertex v, inches.
+    double Target(int64_t v) const { return std::max(z_, path_.Vertex(v)); }
+
+    // The most material that can be left under the cutter at vertex v before this layer: the
+    // block's top before the first, else the height the layer before cut to there, within the
+    // tolerance and the written step.
+    double Left(int64_t v) const
+    {
+        if (first_) {
+            return 0;
+        }
+        return std::min(0.0, std::max(above_, path_.Vertex(v)) + g_.tolerance + kRoughingStep);
+    }
+
+    void Emit(RoughMoveKind kind, int64_t x, int64_t y, int64_t z)
+    {
+        plan_.moves.push_back({kind, x, y, z});
+        x_ = x;
+        y_ = y;
+        zNow_ = z;
+    }
+
+    // Gets to vertex a of the path and cuts the stretch from a to b.
+    void Stretch(int64_t a, int64_t b)
+    {
+        ++plan_.stretches;
+        const int64_t entry = StepsAtOrAbove(Target(a));
+        if (vertex_ != a) {
+            const int64_t lo = std::min(vertex_, a);
+            const int64_t hi = std::max(vertex_, a);
+            double left = -std::numeric_limits<double>::infinity();
+            // A vertex more on each side: between two vertices the cutter stood up to a
+            // tolerance above the higher.
+            for (int64_t v = std::max<int64_t>(lo - 1, 0); v <= std::min(hi + 1, path_.Pieces());
+                 ++v) {
+                left = std::max(left, Left(v));
+            }
+            const int64_t clear =
+                std::max({StepsAtOrAbove(left + g_.clearance), zNow_, entry});
+            // A short way over done pieces (shorter than the cutter's radius and than the way
+            // up and down) is ridden over at their height instead of lifting and plunging.
+            const int64_t way = hi - lo;
+            if (way <= (clear - zNow_) + (clear - entry) && way <= g_.radius / kRoughingStep) {
+                Settle(vertex_);
+                Follow(vertex_, b);
+                return;
+            }
+            ++plan_.lifts;
+            int64_t ax = 0;
+            int64_t ay = 0;
+            path_.Position(a, ax, ay);
+            const std::vector<int64_t> corners = path_.CornersBetween(vertex_, a);
+            // Along the path over what it left, or straight across over the block's top when
+            // that is the shorter way.
+            const int64_t top = std::max(clear, StepsAtOrAbove(g_.clearance));
+            const double straight = std::hypot(double(ax - x_), double(ay - y_));
+            if (corners.size() <= 2 && double(way) <= straight + 2.0 * double(top - clear)) {
+                if (clear > zNow_) {
+                    Emit(RoughMoveKind::Rapid, x_, y_, clear);
+                }
+                for (int64_t c : corners) {
+                    int64_t cx = 0;
+                    int64_t cy = 0;
+                    path_.Position(c, cx, cy);
+                    Emit(RoughMoveKind::Rapid, cx, cy, clear);
+                }
+            } else if (top > zNow_) {
+                Emit(RoughMoveKind::Rapid, x_, y_, top);
+            }
+            Emit(RoughMoveKind::Rapid, ax, ay, zNow_);
+            vertex_ = a;
+        }
+        Settle(a);
+        Follow(a, b);
+    }
+
+    // At vertex v: down to this layer's height there from above, at the plunge feed, or up.
+    void Settle(int64_t v)
+    {
+        const int64_t z = StepsAtOrAbove(Target(v));
+        if (z < zNow_) {
+            Emit(RoughMoveKind::Plunge, x_, y_, z);
+        } else if (z > zNow_) {
+            Emit(RoughMoveKind::Rapid, x_, y_, z);
+        }
+    }
+
+    // Feed moves from vertex a (where the cutter stands at this layer's height) to vertex b
+    // along the path: each straight, never below the target at a vertex and at most the
+    // tolerance above it, ending at every corner.
+    void Follow(int64_t a, int64_t b)
+    {
+        const int64_t dir = b > a ? 1 : -1;
+        int64_t start = a;
+        double startZ = Inches(zNow_);
+        double lo = -std::numeric_limits<double>::infinity();
+        double hi = std::numeric_limits<double>::infinity();
+        int64_t last = a;
+        for (int64_t v = a + dir; v != b + dir;) {
+            const double d = double(std::llabs(v - start));
+            const double target = Target(v);
+            const double newLo = std::max(lo, (target - startZ) / d);
+            const double newHi = std::min(hi, (target + g_.tolerance - startZ) / d);
+            if (newLo <= newHi) {
+                lo = newLo;
+                hi = newHi;
+                last = v;
+                if (v != b && !path_.Corner(v)) {
+                    v += dir;
+                    continue;
+                }
+            }
+            // The line from start ends at last, as low as the band allows.
+            const double endZ =
+                std::max(startZ + lo * double(std::llabs(last - start)), Target(last));
+            int64_t x = 0;
+            int64_t y = 0;
+            path_.Position(last, x, y);
+            const int64_t z = StepsAtOrAbove(endZ);
+            // A steep way down is a plunge, whatever the pass.
+            const bool steep = zNow_ - z > std::llabs(last - start);
+            Emit(steep ? RoughMoveKind::Plunge : RoughMoveKind::Feed, x, y, z);
+            start = last;
+            startZ = Inches(z);
+            lo = -std::numeric_limits<double>::infinity();
+            hi = std::numeric_limits<double>::infinity();
+            if (last == b) {
+                break;
+            }
+            if (last == v) {
+                v += dir;
+            }
+        }
+        vertex_ = b;
+    }
+
+    const LayerPath &path_;
+    const RoughingGeometry &g_;
+    RoughingPlan &plan_;
+    bool first_ = true;
+    double above_ = 0;
+    double z_ = 0;
+    // Where the cutter stands: the work zero on the block's top at the start.
+    int64_t vertex_ = 0;
+    int64_t x_ = 0;
+    int64_t y_ = 0;
+    int64_t zNow_ = 0;
+};
+
+} // namespace
+
+std::string RoughingRefusal(const RoughingGeometry &g)
+{
+    if (g.columns <= 0 || g.rows < 0) {
+        return "The area is too small to rough.";
+    }
+    if (!(g.stepOver >= kRoughingStep)) {
+        return "The roughing step-over is too small.";
+    }
+    if (!(g.layerDepth >= kRoughingStep)) {
+        return "The roughing layer depth is too small.";
+    }
+    if (!(g.tolerance > 0) || !(g.clearance >= 0)) {
+        return "The roughing tolerance must be above 0 and the clearance at least 0.";
+    }
+    const double passes = std::floor(Inches(g.rows) / g.stepOver) + 2;
+    if (passes * double(g.columns) + double(g.rows) > double(kMaxRoughingPieces)) {
+        return "The roughing passes would be too long: make the area smaller or the step-over "
+               "larger.";
+    }
+    return std::string();
+}
+
+RoughingPlan PlanRoughing(const ProtectedSurface &surface, const RoughingGeometry &geometry)
+{
+    RoughingPlan plan;
+    for (int64_t r = 0;; ++r) {
+        const int64_t y = std::llround(double(r) * geometry.stepOver / kRoughingStep);
+        if (y >= geometry.rows) {
+            plan.passes.push_back(geometry.rows);
+            break;
+        }
+        plan.passes.push_back(y);
+    }
+    const LayerPath path(surface, geometry, plan.passes);
+    plan.deepest = std::numeric_limits<double>::infinity();
+    for (int64_t v = 0; v <= path.Pieces(); ++v) {
+        plan.deepest = std::min(plan.deepest, path.Vertex(v));
+    }
+    if (path.Pieces() == 0 || !(plan.deepest < 0)) {
+        plan.deepest = std::max(plan.deepest, 0.0);
+        return plan;
+    }
+    const int layers = int(std::ceil(-plan.deepest / geometry.layerDepth - 1e-9));
+    for (int k = 1; k <= layers; ++k) {
+        plan.layers.push_back(k == layers ? plan.deepest : plan.deepest * k / layers);
+    }
+    Planner(path, geometry, plan).Run();
+    return plan;
+}

@@ -1,0 +1,98 @@
+// carvemark-batch's roughing: --rough-output beside -o, its settings, its machining time, and the
+// finishing program left as it is.
+
+#include "app/Batch.h"
+#include "tests/support/BatchRun.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRose = std::string(CARVEMARK_SOURCE_DIR) + "/tests/golden/rose.jpg";
+
+} // namespace
+
+using BatchRoughingTest = BatchTestBase;
+
+// The finishing program is the same bytes with the roughing as without it; the roughing program
+// is written beside it, in the GRBL form when asked, and stderr gives its summary and the times
+// of both programs.
+TEST_F(BatchRoughingTest, WritesTheRoughingBesideTheUnchangedFinishing)
+{
+    const std::vector<std::string> job = {kRose, "--size-x", "2", "--size-y", "1.5", "--offset",
+                                          "ball"};
+    std::vector<std::string> alone = job;
+    alone.insert(alone.end(), {"-o", Path("alone.nc")});
+    ASSERT_EQ(Run(alone), kBatchOk) << err.str();
+    const std::string finishingLine = err.str();
+
+    std::vector<std::string> both = job;
+    both.insert(both.end(), {"-o", Path("finish.nc"), "--rough-output", Path("rough.nc"),
+                             "--rough-feed", "30", "--stock", "0.02"});
+    ASSERT_EQ(Run(both), kBatchOk) << err.str();
+    EXPECT_EQ(ReadFile(dir / "finish.nc"), ReadFile(dir / "alone.nc"));
+    const std::string rough = ReadFile(dir / "rough.nc");
+    EXPECT_EQ(rough.rfind("G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F30\r\n", 0), 0u);
+    EXPECT_NE(rough.find(" F15\r\n"), std::string::npos); // the plunge feed, half of 30
+    EXPECT_EQ(rough.substr(rough.size() - 30), "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n");
+
+    // stderr: the finishing program's time as without roughing, then the roughing's.
+    const std::string text = err.str();
+    ASSERT_EQ(text.rfind(finishingLine, 0), 0u) << text;
+    const std::string rest = text.substr(finishingLine.size());
+    EXPECT_EQ(rest.rfind("roughing: 3 layers down to -0.1369 in, ", 0), 0u) << rest;
+    EXPECT_NE(rest.find("\nroughing: machining time "), std::string::npos) << rest;
+    EXPECT_NE(rest.find("\nroughing and finishing: machining time "), std::string::npos) << rest;
+
+    std::vector<std::string> grbl = both;
+    grbl.insert(grbl.end(), {"--dialect", "grbl", "--rough-output", Path("rough-grbl.nc")});
+    ASSERT_EQ(Run(grbl), kBatchOk) << err.str();
+    const std::string roughGrbl = ReadFile(dir / "rough-grbl.nc");
+    EXPECT_EQ(roughGrbl.rfind("G20 G40 G90\r\n", 0), 0u);
+    EXPECT_EQ(roughGrbl.find("%"), std::string::npos);
+    EXPECT_EQ(roughGrbl.size(), rough.size() - 4 - 4);
+
+    // Only the roughing asked for: the finishing job runs for its time, nothing else is written.
+    ASSERT_EQ(Run({kRose, "--rough-output", Path("only.nc")}), kBatchOk) << err.str();
+    EXPECT_TRUE(fs::exists(dir / "only.nc"));
+    EXPECT_NE(err.str().find("roughing and finishing: "), std::string::npos);
+}
+
+TEST_F(BatchRoughingTest, RefusesRoughingOptionsThatCannotWork)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--no-picture", "-o", "a.nc", "--stock", "0.02"},
+         "The roughing options go with --rough-output (or --rough-program)."},
+        {{"--no-picture", "--rough-output", "r.nc", "--rough-cutter", "1/4"},
+         "--rough-cutter: \"1/4\" is not a number."},
+        {{"--no-picture", "--rough-output", "r.nc", "--plunge-feed", "slow"},
+         "--plunge-feed: \"slow\" is not a number."},
+        {{"--program", "a.nc", "--rough-output", "r.nc"},
+         "--rough-output makes a roughing from a picture; it cannot go with --program (use "
+         "--rough-program to simulate one read from a file)."},
+        {{"--no-picture", "-o", "a.nc", "--rough-program", "r.nc"},
+         "--rough-program goes with --program, the finishing program."},
+        {{"--no-picture", "-o", "a.nc", "--rough-output", "r.nc", "--rough-stepover", "2"},
+         "The roughing step-over must be from 0.01 to 1 (a fraction of the cutter)."},
+        {{"--no-picture", "-o", "a.nc", "--rough-output", "r.nc", "--rough-cutter", "0"},
+         "The roughing cutter's diameter must be from 0.001 to 1000 in."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args;
+        for (const std::string &arg : c.args) {
+            args.push_back(arg.size() > 3 && arg.substr(arg.size() - 3) == ".nc" ? Path(arg) : arg);
+        }
+        EXPECT_EQ(Run(args), kBatchFailed);
+        EXPECT_EQ(err.str(), "carvemark-batch: " + std::string(c.message) + "\n");
+        EXPECT_FALSE(fs::exists(dir / "a.nc"));
+        EXPECT_FALSE(fs::exists(dir / "r.nc"));
+    }
+}
