@@ -70,8 +70,8 @@ void TForm1::BuildMachineParts()
     Machine1->setObjectName(QStringLiteral("Machine1"));
     File1->insertAction(SaveMillcutPicture1, SaveCNCforGRBL1);
     File1->insertAction(SaveMillcutPicture1, Machine1);
-    connect(SaveCNCforGRBL1, &QAction::triggered, this, &TForm1::SaveCNCforGRBL1Click);
-    connect(Machine1, &QAction::triggered, this, &TForm1::Machine1Click);
+    ConnectCommand(SaveCNCforGRBL1, &TForm1::SaveCNCforGRBL1Click);
+    ConnectCommand(Machine1, &TForm1::Machine1Click);
 
     RunMachineDialog = [](MachineDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     machine_ = LoadMachineSettings();

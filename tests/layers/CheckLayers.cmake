@@ -13,6 +13,8 @@ cmake_minimum_required(VERSION 3.25)
 set(rules
     "engine: preview picture ui app Qt"
     "preview: ui app"
+    "dropcutter: engine preview picture toolpath relief roughing ui app exact Qt"
+    "exact: preview picture toolpath relief roughing ui app Qt"
 )
 
 set(faults "")

@@ -1,0 +1,68 @@
+#pragma once
+// The relief a picture asks for: W x H pixels, each a closed rectangle of the area, flat at its
+// own depth. Outside the area nothing is protected.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A closed axis-aligned rectangle, inches (work coordinates, Y up).
+struct Box {
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+
+// A picture's levels as the relief reads them: width x height values, row 0 at the top, each
+// from 0 (black, full depth) to maxLevel (white): 255 for an 8-bit picture, 65535 for a 16-bit
+// depth map.
+struct DepthLevels {
+    int width = 0;
+    int height = 0;
+    int maxLevel = 255;
+    std::vector<uint16_t> levels;
+};
+
+class DepthGrid {
+public:
+    DepthGrid() = default;
+    // The relief of levels over an area of sizeX x sizeY inches, depth inches deep: the
+    // fraction of each pixel is 1 - level / maxLevel.
+    DepthGrid(const DepthLevels &levels, double sizeX, double sizeY, double depth);
+    // A grid of width x height pixels, all white (Z 0), over an area of sizeX x sizeY inches
+    // whose black is depth inches deep. A width or height below 1 gives an empty grid.
+    DepthGrid(int width, int height, double sizeX, double sizeY, double depth);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    double SizeX() const { return sizeX_; }
+    double SizeY() const { return sizeY_; }
+    double Depth() const { return depth_; }
+    bool Empty() const { return width_ < 1 || height_ < 1; }
+
+    // Pixel (i, j), row 0 at the top, is the closed rectangle
+    // [i*SizeX/W, (i+1)*SizeX/W] x [SizeY*(H-j-1)/H, SizeY*(H-j)/H], in double precision.
+    double ColumnLeft(int i) const { return double(i) * sizeX_ / width_; }
+    double RowBottom(int j) const { return sizeY_ * double(height_ - j - 1) / height_; }
+    Box PixelBox(int i, int j) const
+    {
+        return {ColumnLeft(i), ColumnLeft(i + 1), RowBottom(j), RowBottom(j - 1)};
+    }
+
+    // Sets pixel (i, j) to a depth fraction (0 white .. 1 black): its Z becomes -(fraction*Depth).
+    void SetFraction(int i, int j, double fraction);
+    // The same from an 8-bit level (fraction 1 - red/255) or a 16-bit one (1 - value/65535).
+    void SetLevel8(int i, int j, int red) { SetFraction(i, j, 1.0 - red / 255.0); }
+    void SetLevel16(int i, int j, int value) { SetFraction(i, j, 1.0 - value / 65535.0); }
+
+    // Z of the flat top of pixel (i, j), inches (0 white, -Depth black).
+    double Z(int i, int j) const { return z_[size_t(j) * size_t(width_) + size_t(i)]; }
+    // Row j's Z values, columns 0 to W-1.
+    const double *Row(int j) const { return z_.data() + size_t(j) * size_t(width_); }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    double sizeX_ = 0;
+    double sizeY_ = 0;
+    double depth_ = 0;
+    std::vector<double> z_;
+};

@@ -1,0 +1,118 @@
+#include "dropcutter/DropCutter.h"
+
+#include <algorithm>
+
+namespace {
+
+// The pixel index whose span holds coordinate v of an axis of `count` pixels over `size` inches,
+// clamped to [-1, count]: the plain loops widen it by one on each side, so that a rounding of
+// v * count / size never leaves out a pixel that the exact distance test accepts.
+int ClampedIndex(double v, int count, double size)
+{
+    const double index = std::floor(v * count / size);
+    if (!(index > -1))
+        return -1;
+    if (index > count)
+        return count;
+    return static_cast<int>(index);
+}
+
+// Calls visit(i, j) for every pixel that may lie within reach of box: a few more than the
+// exact distance test accepts, never fewer.
+template <typename Visit>
+void ForEachPixelNear(const DepthGrid &grid, const Box &box, double reach, Visit visit)
+{
+    const int W = grid.Width(), H = grid.Height();
+    const int i0 = std::max(0, ClampedIndex(box.left - reach, W, grid.SizeX()) - 1);
+    const int i1 = std::min(W - 1, ClampedIndex(box.right + reach, W, grid.SizeX()) + 1);
+    // Rows count downward from the top edge.
+    const int j0 =
+        std::max(0, ClampedIndex(grid.SizeY() - (box.top + reach), H, grid.SizeY()) - 1);
+    const int j1 =
+        std::min(H - 1, ClampedIndex(grid.SizeY() - (box.bottom - reach), H, grid.SizeY()) + 1);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+            visit(i, j);
+}
+
+double PointGapSquared(const Box &b, double x, double y)
+{
+    return BoxGapSquared(b, Box{x, x, y, y});
+}
+
+// The squared distance from the segment (x0, y0)-(x1, y1) to a closed box: 0 where they meet,
+// else the nearest of the segment's ends to the box and the box's corners to the segment.
+double SegmentGapSquared(const Box &b, double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - b.left, b.right - x0, y0 - b.bottom, b.top - y0};
+    double t0 = 0, t1 = 1;
+    bool meets = true;
+    for (int k = 0; k < 4 && meets; ++k) {
+        if (p[k] == 0) {
+            meets = q[k] >= 0;
+        } else if (p[k] < 0) {
+            t0 = std::max(t0, q[k] / p[k]);
+        } else {
+            t1 = std::min(t1, q[k] / p[k]);
+        }
+    }
+    if (meets && t0 <= t1)
+        return 0;
+    double best = std::min(PointGapSquared(b, x0, y0), PointGapSquared(b, x1, y1));
+    const double length2 = dx * dx + dy * dy;
+    const double corners[4][2] = {
+        {b.left, b.bottom}, {b.left, b.top}, {b.right, b.bottom}, {b.right, b.top}};
+    for (const auto &c : corners) {
+        const double t =
+            length2 > 0 ? std::clamp(((c[0] - x0) * dx + (c[1] - y0) * dy) / length2, 0.0, 1.0)
+                        : 0.0;
+        const double ex = x0 + t * dx - c[0], ey = y0 + t * dy - c[1];
+        best = std::min(best, ex * ex + ey * ey);
+    }
+    return best;
+}
+
+} // namespace
+
+double DropCutterPlain(const DepthGrid &grid, const Cutter &cutter, const Box &axis)
+{
+    double h = -std::numeric_limits<double>::infinity();
+    if (grid.Empty() || !(cutter.radius >= 0))
+        return h;
+    ForEachPixelNear(grid, axis, cutter.radius, [&](int i, int j) {
+        const double d2 = BoxGapSquared(grid.PixelBox(i, j), axis);
+        h = std::max(h, PixelTipHeight(cutter, grid.Z(i, j), d2));
+    });
+    return h;
+}
+
+HeightBounds SegmentHeightBounds(const DepthGrid &grid, const Cutter &cutter, double x0, double y0,
+                                 double x1, double y1, double slack)
+{
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    HeightBounds bounds{kNone, kNone};
+    if (grid.Empty() || !(cutter.radius >= 0))
+        return bounds;
+    const double r = cutter.radius;
+    const Box box{std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)};
+    ForEachPixelNear(grid, box, r + slack, [&](int i, int j) {
+        const Box pixel = grid.PixelBox(i, j);
+        const double z = grid.Z(i, j);
+        const double near2 = SegmentGapSquared(pixel, x0, y0, x1, y1);
+        if (slack == 0) {
+            bounds.upper = std::max(bounds.upper, PixelTipHeight(cutter, z, near2));
+        } else {
+            const double nearest = std::max(0.0, std::sqrt(near2) - slack);
+            bounds.upper = std::max(bounds.upper, PixelTipHeight(cutter, z, nearest * nearest));
+        }
+        // Within reach of both ends (and so of the whole segment, the distance being convex
+        // along it) with slack to spare: every point of the path reaches it.
+        const double farthest =
+            std::sqrt(std::max(PointGapSquared(pixel, x0, y0), PointGapSquared(pixel, x1, y1))) +
+            slack;
+        bounds.lower = std::max(bounds.lower, PixelTipHeight(cutter, z, farthest * farthest));
+    });
+    return bounds;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The drop-cutter: the lowest height at which a flat end mill or a ball, lowered along its axis,
+// enters no pixel's column (the pixel's closed rectangle and everything below its Z).
+
+#include <cmath>
+#include <limits>
+
+#include "dropcutter/DepthGrid.h"
+
+enum class CutterShape { Flat, Ball };
+
+struct Cutter {
+    CutterShape shape = CutterShape::Flat;
+    // Radius, inches.
+    double radius = 0.0625;
+};
+
+// The squared distance between two closed boxes (0 where they touch or overlap).
+inline double BoxGapSquared(const Box &a, const Box &b)
+{
+    const double dx = std::fmax(0.0, std::fmax(a.left - b.right, b.left - a.right));
+    const double dy = std::fmax(0.0, std::fmax(a.bottom - b.top, b.bottom - a.top));
+    return dx * dx + dy * dy;
+}
+
+// The tip height that a pixel of top z at squared distance d2 from the axis asks of the cutter;
+// -infinity when it lies beyond the radius. A flat end mill rests on z; a ball of radius r rests
+// on the rectangle's nearest point, so its tip is at z - r + sqrt(r*r - d2).
+inline double PixelTipHeight(const Cutter &cutter, double z, double d2)
+{
+    const double r2 = cutter.radius * cutter.radius;
+    if (!(d2 <= r2))
+        return -std::numeric_limits<double>::infinity();
+    if (cutter.shape == CutterShape::Flat)
+        return z;
+    return z - cutter.radius + std::sqrt(r2 - d2);
+}
+
+// The plain drop-cutter, the reference the fast version is held to: every pixel near the axis is
+// looked at. axis is where the cutter's axis may be, a point or an axis-aligned segment given as
+// a box with no width or height; the result is the tip height that keeps the cutter out of every
+// pixel's column wherever on it the axis stands (for a segment: the highest height along it),
+// inches; -infinity when no pixel lies within the radius.
+double DropCutterPlain(const DepthGrid &grid, const Cutter &cutter, const Box &axis);
+
+inline double DropCutterPlain(const DepthGrid &grid, const Cutter &cutter, double x, double y)
+{
+    return DropCutterPlain(grid, cutter, Box{x, x, y, y});
+}
+
+// What a path that keeps within slack inches of the segment from (x0, y0) to (x1, y1) asks of
+// the cutter: upper is at least the highest drop-cutter height anywhere on such a path, lower at
+// most the lowest; -infinity where no pixel counts. With slack 0, upper is exactly the highest
+// height along the segment itself. Plain: every pixel near the segment is looked at.
+struct HeightBounds {
+    double upper;
+    double lower;
+};
+HeightBounds SegmentHeightBounds(const DepthGrid &grid, const Cutter &cutter, double x0, double y0,
+                                 double x1, double y1, double slack);
