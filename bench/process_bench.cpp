@@ -1,6 +1,8 @@
 // Times carvemark-batch as whole processes, start-up included: a job on a 20 x 20 picture against
 // `carvemark-batch --help`, and a ball-mill job on a 3000 x 2250 grayscale photograph against
-// djpeg decoding the same file the way Carvemark must (236 grays, as a BMP).
+// djpeg decoding the same file the way Carvemark must (236 grays, as a BMP), and against a
+// process that merely formats and writes as many program lines as that job writes (the floor
+// of any job that writes them; the job's figure includes its machining time estimate).
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,10 @@
 #include <unistd.h>
 
 #include "bench/BenchJpeg.h"
+#include "engine/CncFile.h"
+#include "engine/EngineState.h"
+#include "engine/GcodeNumber.h"
+#include "fileio/AtomicFile.h"
 
 extern char **environ;
 
@@ -27,6 +34,7 @@ namespace {
 constexpr int kRounds = 15;
 constexpr double kSmallTarget = 1.5;
 constexpr double kPhotoTarget = 1.3;
+constexpr double kFloorTarget = 1.25;
 constexpr int kPhotoWidth = 3000;
 constexpr int kPhotoHeight = 2250;
 
@@ -156,11 +164,53 @@ void Report(const char *what, const Times &job, const Times &reference, double t
                 Verdict(ratio <= target), job.cpu / reference.cpu);
 }
 
+// The floor: formats `lines` lines of a job's shape into a store as a job does (numbered, a
+// coordinate stepping along a row, the row, a depth) and writes them as Save CNC does.
+int FormatAndWrite(int lines, const std::string &path)
+{
+    auto state = std::make_unique<EngineState>();
+    EngineState &s = *state;
+    s.NLineNumber = 40;
+    char x[kGcodeNumberMax];
+    char y[kGcodeNumberMax];
+    char z[kGcodeNumberMax];
+    std::string line;
+    for (int i = 0; i < lines; ++i) {
+        const float toolX = static_cast<float>(0.001 + (i % 768) * 0.0104166);
+        const float toolY = static_cast<float>(0.001 + (i / 768) * 0.0104166);
+        const double depth = -(double(static_cast<float>(1 - (i * 37 % 256) / 255.0)) * 0.2f);
+        line.assign("X").append(x, FormatGcodeNumber(toolX, x));
+        line.append(" Y").append(y, FormatGcodeNumber(toolY, y));
+        line.append(" Z").append(z, FormatGcodeNumber(depth, z));
+        AppendNumberedLine(s, line);
+    }
+    AtomicFile file(path);
+    WriteCncLines(file, s.NcProgram, s.NcLineCount);
+    return file.Commit().Ok() ? 0 : 1;
+}
+
+int CountLines(const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "rb");
+    int lines = 0;
+    for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    return lines;
+}
+
 } // namespace
 
 // "process_bench FOLDER" leaves the pictures in FOLDER, for a profiler.
 int main(int argc, char **argv)
 {
+    // "--format-and-write N FILE": the floor process the photograph's job is held to.
+    if (argc == 4 && std::string(argv[1]) == "--format-and-write") {
+        return FormatAndWrite(std::atoi(argv[2]), argv[3]);
+    }
     char folderName[] = "/tmp/carvemark-process-bench-XXXXXX";
     const bool keep = argc >= 2;
     if (!keep && mkdtemp(folderName) == nullptr) {
@@ -182,18 +232,35 @@ int main(int argc, char **argv)
     const std::vector<std::string> photoJob = {batch, photo,      "-o", program,    "--size-x",
                                                "4",   "--size-y", "3",  "--offset", "ball"};
 
+    // The floor writes as many lines as the photograph's job.
+    Times photoTimes;
+    RunOnce(photoJob, photoTimes);
+    const int photoLines = CountLines(program);
+    const std::string floorFile = folder + "/floor.nc";
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        std::fprintf(stderr, "cannot find this program\n");
+        return 1;
+    }
+    const std::vector<std::string> floor = {self, "--format-and-write", std::to_string(photoLines),
+                                            floorFile};
+
     // The commands take turns, round after round, so that whatever else the machine is doing
     // weighs on all of them alike; the fastest run of each counts.
-    Times helpTimes, smallTimes, djpegTimes, photoTimes;
+    Times helpTimes, smallTimes, djpegTimes, floorTimes;
     for (int round = 0; round < kRounds; ++round) {
         RunOnce(help, helpTimes);
         RunOnce(smallJob, smallTimes);
         RunOnce(djpeg, djpegTimes);
         RunOnce(photoJob, photoTimes);
+        RunOnce(floor, floorTimes);
     }
     Report("20 x 20 picture, defaults, against --help", smallTimes, helpTimes, kSmallTarget);
     Report("3000 x 2250 grayscale JPEG, 4 x 3 in, ball mill, against djpeg", photoTimes, djpegTimes,
            kPhotoTarget);
+    const std::string floorTitle = "the same job with its estimate, against formatting and writing " +
+                                   std::to_string(photoLines) + " lines";
+    Report(floorTitle.c_str(), photoTimes, floorTimes, kFloorTarget);
 
     if (keep) {
         return 0;
@@ -201,6 +268,7 @@ int main(int argc, char **argv)
     unlink(small.c_str());
     unlink(photo.c_str());
     unlink(program.c_str());
+    unlink(floorFile.c_str());
     rmdir(folder.c_str());
     return 0;
 }

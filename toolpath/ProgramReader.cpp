@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "toolpath/GrblArc.h"
+#include "toolpath/QuotedLine.h"
 
 namespace {
 
@@ -89,8 +90,9 @@ inline size_t ScanNumber(std::string_view s, size_t pos, double &value, bool &ok
     return pos;
 }
 
-// The text shown for a word that cannot be read: from its letter to the next blank or comment.
-std::string_view WordText(std::string_view line, size_t letterPos)
+// The text shown for a word that cannot be read: from its letter to the next blank or comment,
+// quoted as a message shows a line.
+std::string WordText(std::string_view line, size_t letterPos)
 {
     size_t end = letterPos + 1;
     while (end < line.size() && IsBlank(line[end])) {
@@ -99,7 +101,7 @@ std::string_view WordText(std::string_view line, size_t letterPos)
     while (end < line.size() && !IsBlank(line[end]) && line[end] != '(' && line[end] != ';') {
         ++end;
     }
-    return line.substr(letterPos, end - letterPos);
+    return QuotedLine(line.substr(letterPos, end - letterPos));
 }
 
 // The modal group (or the kind of word) a G or M code belongs to, each holding one word a line.
@@ -332,7 +334,7 @@ bool ProgramReader::Fail(std::string_view why, std::string_view line)
     failed_ = true;
     result_.errorLine = lineNumber_;
     result_.error = "line " + std::to_string(lineNumber_) + ": ";
-    result_.error.append(why).append(": ").append(line);
+    result_.error.append(why).append(": ").append(QuotedLine(line));
     return false;
 }
 
@@ -409,12 +411,12 @@ bool ProgramReader::ReadLine(std::string_view line)
         w.hasOther = true;
         if (letter == 'F' || letter == 'S') {
             if (!readable) {
-                const std::string_view typed = WordText(line, letterPos).substr(1);
+                const std::string typed = WordText(line, letterPos).substr(1);
                 Warn(ControllerWarningKind::UnreadableNumber,
                      std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
-                         std::string(typed) + "\" is not a number GRBL reads");
+                         typed + "\" is not a number GRBL reads");
                 return Fail(std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
-                                std::string(typed) + "\" is not a G-code number",
+                                typed + "\" is not a G-code number",
                             line);
             }
             if (value < 0) {
@@ -428,7 +430,7 @@ bool ProgramReader::ReadLine(std::string_view line)
             continue;
         }
         if (!readable) {
-            return Fail("a malformed number (" + std::string(WordText(line, letterPos)) + ")",
+            return Fail("a malformed number (" + WordText(line, letterPos) + ")",
                         line);
         }
         switch (letter) {
@@ -463,6 +465,10 @@ bool ProgramReader::ReadLine(std::string_view line)
             if (w.hasN || !whole) {
                 return Fail("a line number that is not a whole number", line);
             }
+            // GRBL refuses it (error 4); no program numbers its lines downwards.
+            if (value < 0) {
+                return Fail("a negative line number", line);
+            }
             w.hasN = true;
             lineNumberWord = value > 1e18 ? int64_t(1e18) : int64_t(value);
             continue;
@@ -475,12 +481,12 @@ bool ProgramReader::ReadLine(std::string_view line)
                 const int whole10 = int(std::lround(value * 10));
                 code = std::fabs(value * 10 - whole10) < 1e-6 ? whole10 : -1;
             }
-            const std::string_view word = WordText(line, letterPos);
+            const std::string word = WordText(line, letterPos);
             const Group group = letter == 'G' ? GCodeGroup(code) : MCodeGroup(code);
             if (group.slot == Slot::Unknown) {
                 // A command GRBL 1.1 runs that this reader cannot follow: the moves after it
                 // would be guesses.
-                return Fail("not a word this reader knows (" + std::string(word) + ")", line);
+                return Fail("not a word this reader knows (" + word + ")", line);
             }
             if (group.slot == Slot::Refused) {
                 if (letter == 'M' && code == 70) {
@@ -488,7 +494,7 @@ bool ProgramReader::ReadLine(std::string_view line)
                              "GRBL 1.1 refuses M7 unless built with mist coolant (error 20)");
                 } else {
                     w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
-                             "GRBL 1.1 does not run " + std::string(word) + " (error 20)");
+                             "GRBL 1.1 does not run " + word + " (error 20)");
                 }
                 continue;
             }
@@ -504,8 +510,7 @@ bool ProgramReader::ReadLine(std::string_view line)
         }
         default:
             w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
-                     "GRBL 1.1 does not run " + std::string(WordText(line, letterPos)) +
-                         " (error 20)");
+                     "GRBL 1.1 does not run " + WordText(line, letterPos) + " (error 20)");
             continue;
         }
     }
@@ -768,6 +773,11 @@ ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm)
 {
     ProgramReader reader;
     reader.SetArcTolerance(arcToleranceMm);
+    return ReadProgramText(text, std::move(reader));
+}
+
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
+{
     size_t lines = 0;
     for (const char *p = text.data(), *end = text.data() + text.size();
          (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p) {

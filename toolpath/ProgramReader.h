@@ -103,6 +103,9 @@ private:
 // arc tolerance ($12, mm).
 ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm = 0.002);
 
+// The same with reader (one that hands its moves on, for instance).
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader);
+
 // Reads the count lines of a program held line by line (line(i) is line i, as Make NC's store
 // holds them) with reader, up to the first it cannot read.
 template <typename LineAt>

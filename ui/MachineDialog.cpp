@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,7 +95,7 @@ MachineSettings MachineDialog::FromBoxes(int &bad) const
     bad = 0;
     for (size_t i = 0; i < std::size(kMachineSettingNumbers); ++i) {
         const std::optional<long double> value = StrToFloat(boxes_[i]->text().toStdString());
-        if (!value || !SettingValueUsable(double(*value))) {
+        if (!value || !SettingValueUsable(kMachineSettingNumbers[i], double(*value))) {
             if (bad == 0) {
                 bad = kMachineSettingNumbers[i];
             }
@@ -141,6 +142,13 @@ void MachineDialog::LoadSettingsFile()
                             MessageIcon::Error);
         return;
     }
+    if (read.settingLines == 0) {
+        dialogs_.MessageBox(this,
+                            QString::fromStdString(NoSettingsMessage(
+                                QDir::toNativeSeparators(settingsFileDialog_.fileName).toStdString())),
+                            "Machine", MessageIcon::Error);
+        return;
+    }
     Show(read.settings);
 }
 
@@ -154,8 +162,11 @@ void MachineDialog::accept()
     int bad = 0;
     const MachineSettings settings = FromBoxes(bad);
     if (bad != 0) {
-        dialogs_.MessageBox(this, QString("$%1 needs a number above zero.").arg(bad), "Machine",
-                            MessageIcon::Warning);
+        dialogs_.MessageBox(this,
+                            QString("$%1 needs a number from %2.")
+                                .arg(bad)
+                                .arg(QString::fromUtf8(RangeOfSetting(bad)->text)),
+                            "Machine", MessageIcon::Warning);
         Box(bad)->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 
 #include <exception>
+#include <new>
 
 #include <QAction>
 #include <QApplication>
@@ -467,6 +468,11 @@ void TForm1::Guarded(const std::function<void()> &body)
 {
     try {
         body();
+    } catch (const std::bad_alloc &) {
+        // Not "std::bad_alloc": what ran out and what the user can do about it.
+        ShowExceptionBox(dialogs_, this,
+                         QStringLiteral("Not enough memory to finish this command; close other "
+                                        "programs or choose a smaller picture or area"));
     } catch (const std::exception &e) {
         ShowExceptionBox(dialogs_, this, QString::fromUtf8(e.what()));
     } catch (...) {

@@ -25,7 +25,8 @@ QString SettingKey(int number)
     return QStringLiteral("Machine/Setting%1").arg(number);
 }
 
-// The settings kept from the last run; any that is missing or unusable is the default.
+// The settings kept from the last run; any that is missing, unreadable or outside its machine
+// range (a value typed before the ranges were checked, or an edited file) is the default.
 MachineSettings LoadMachineSettings()
 {
     MachineSettings settings;
@@ -33,7 +34,7 @@ MachineSettings LoadMachineSettings()
     for (int number : kMachineSettingNumbers) {
         const QString text = store.value(SettingKey(number)).toString();
         const std::optional<long double> value = StrToFloat(text.toStdString());
-        if (!text.isEmpty() && value && SettingValueUsable(double(*value)))
+        if (!text.isEmpty() && value && SettingValueUsable(number, double(*value)))
             *SettingByNumber(settings, number) = double(*value);
     }
     return settings;
