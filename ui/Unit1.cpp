@@ -105,6 +105,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildSimulate();
     BuildHabits();
     BuildMachineParts();
+    BuildRoughingParts();
     FormCreate();
 }
 
