@@ -135,11 +135,16 @@ private:
 
 // One sweep over the area. Horizontal passes run along X and step across in Y; vertical passes
 // exchange the two, and differ in their low-edge turn (below).
+// EvaluatePoint, or the same writing another form.
+using EvaluateFunction = void (*)(EngineState &, PointWorkspace &, const PictureRaster &,
+                                  MillCanvas &);
+
 class SweepRun {
 public:
-    SweepRun(EngineState &s, PointWorkspace &workspace, JobHost &host, Sweep sweep,
-             const JobProgress &progress)
-        : s_(s), workspace_(workspace), host_(host), sweep_(sweep), progress_(progress)
+    SweepRun(EngineState &s, PointWorkspace &workspace, EvaluateFunction evaluate, JobHost &host,
+             Sweep sweep, const JobProgress &progress)
+        : s_(s), workspace_(workspace), evaluate_(evaluate), host_(host), sweep_(sweep),
+          progress_(progress)
     {
     }
 
@@ -227,12 +232,13 @@ private:
     {
         s_.PassPos = passPos;
         s_.PassLength = passLength;
-        EvaluatePoint(s_, workspace_, *picture_, *canvas_);
+        evaluate_(s_, workspace_, *picture_, *canvas_);
         return !s_.ProgramFull;
     }
 
     EngineState &s_;
     PointWorkspace &workspace_;
+    EvaluateFunction evaluate_;
     JobHost &host_;
     Sweep sweep_;
     const JobProgress &progress_;
@@ -310,8 +316,13 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
     std::optional<long double> parsed[4];
     bool allParse = true;
+    // The boxes hold the unit the user works in; the job runs in inches.
+    const bool mm = inputs.conventions.unit == ProgramUnit::Millimetre;
     for (int i = 0; i < 4; ++i) {
         parsed[i] = StrToFloat(inputs.texts.at(boxes[i]));
+        if (mm && parsed[i]) {
+            parsed[i] = *parsed[i] / 25.4L;
+        }
         allParse = allParse && parsed[i].has_value();
     }
     // Values that cannot make a program that ends are refused before anything changes, so the
@@ -333,12 +344,9 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     s.NcLineCount = 0;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    const std::string &speed = inputs.texts.at(JobBox::Speed);
-    const std::string &feed = inputs.texts.at(JobBox::Feed);
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N10 " : "") + "G20 G40 G80 G90");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N20 " : "") + "G92 X0 Y0 Z0");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N30 " : "") + "S" + speed);
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N40 " : "") + "M03 F" + feed);
+    ProgramForm form(inputs.conventions, allParse ? static_cast<float>(*parsed[0]) : 0,
+                     allParse ? static_cast<float>(*parsed[1]) : 0);
+    AppendProgramHeader(s, form, inputs.texts.at(JobBox::Speed), inputs.texts.at(JobBox::Feed));
 
     float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
     for (int i = 0; i < 4; ++i) {
@@ -354,6 +362,11 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     JobProgress progress;
     // The caches of this job's points; a job starts with empty ones.
     const auto workspace = std::make_unique<PointWorkspace>();
+    // The specified form is written by the specified evaluation itself; any other by the same
+    // evaluation writing the form's numbers.
+    workspace->form = &form;
+    const EvaluateFunction evaluate =
+        inputs.conventions.Default() ? EvaluatePoint : EvaluatePointInForm;
     s.LineLimit = kNcCapacity - kTrailerLines;
     for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
         const bool horizontal = sweep == Sweep::Horizontal;
@@ -370,7 +383,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
             continue;
         }
         progress.Plan(s, horizontal, !horizontal || host.SweepWanted(Sweep::Vertical));
-        SweepRun run(s, *workspace, host, sweep, progress);
+        SweepRun run(s, *workspace, evaluate, host, sweep, progress);
         const bool whole = run.Run();
         if (run.Answer() == TurnAnswer::Abandon) {
             s.LineLimit = kNcCapacity;
@@ -405,10 +418,16 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
 
-    AppendNumberedLine(s, "G00 Z.99");
-    AppendNumberedLine(s, "G00 X0 Y0");
-    AppendNumberedLine(s, "M30");
-    AppendNcLine(s, " %");
+    AppendProgramTrailer(s, form);
     outcome.lineCount = s.NcLineCount;
     return outcome;
+}
+
+std::map<JobBox, std::string> StartingTexts(ProgramUnit unit)
+{
+    if (unit == ProgramUnit::Inch) {
+        return MakeNcInputs().texts;
+    }
+    return {{JobBox::SizeX, "101.6"},   {JobBox::SizeY, "63.5"}, {JobBox::CutDepth, "5.08"},
+            {JobBox::CutterDiameter, "3.175"}, {JobBox::Feed, "381"},  {JobBox::Speed, "1800"}};
 }

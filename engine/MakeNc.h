@@ -7,20 +7,27 @@
 #include "engine/EngineState.h"
 #include "engine/MillCanvas.h"
 #include "engine/PictureRaster.h"
+#include "engine/ProgramForm.h"
 
 // The boxes whose texts a job reads.
 enum class JobBox { SizeX, SizeY, CutDepth, CutterDiameter, Feed, Speed };
 enum class Sweep { Horizontal, Vertical };
 
 // What a job reads once, at its start: the texts of Edit5, Edit6, Edit3, Edit4, Edit9 and
-// Edit10, as texts (feed and speed go into the program as typed; the four sizes are parsed).
-// The defaults are the window's starting texts.
+// Edit10, as texts (feed and speed go into the program as typed; the four sizes are parsed, in
+// the unit of the conventions), and the form the program is written in. The defaults are the
+// window's starting texts.
 struct MakeNcInputs {
     std::map<JobBox, std::string> texts{
         {JobBox::SizeX, "4"},      {JobBox::SizeY, "2.5"},
         {JobBox::CutDepth, "0.2"}, {JobBox::CutterDiameter, "0.125"},
         {JobBox::Feed, "15"},      {JobBox::Speed, "1800"}};
+    ProgramConventions conventions;
 };
+
+// The starting texts of the boxes in a unit: the specified ones, or in millimetres the same
+// values converted ("101.6" for 4, "3.175" for 0.125, a feed of "381" for 15 inches a minute).
+std::map<JobBox, std::string> StartingTexts(ProgramUnit unit);
 
 // Where a job stands when it lets events run.
 struct JobTurn {
