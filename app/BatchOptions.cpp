@@ -384,6 +384,17 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         o.inputs.conventions.travelHeight =
             unit == ProgramUnit::Millimetre ? *o.travelHeight / kMmPerInch : *o.travelHeight;
     }
+    if ((!o.roughing.output.empty() || !o.roughing.program.empty()) &&
+        !o.inputs.conventions.Default()) {
+        // Its settings and feeds are inches; a roughing in another form would mix the units.
+        throw UsageError("The roughing program is written in inches from the lower-left corner "
+                         "only; it cannot go with --units mm, --dwell, --travel-height or --zero.");
+    }
+    if (!o.toolpath.programFile.empty() &&
+        (o.inputs.conventions.dwellSeconds > 0 || o.inputs.conventions.travelHeight)) {
+        throw UsageError("--dwell and --travel-height shape the program Make NC writes; they "
+                         "cannot go with --program.");
+    }
     if (!o.roughing.output.empty() && !o.toolpath.programFile.empty()) {
         throw UsageError("--rough-output makes a roughing from a picture; it cannot go with "
                          "--program (use --rough-program to simulate one read from a file).");

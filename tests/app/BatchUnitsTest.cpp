@@ -105,6 +105,9 @@ TEST_F(BatchUnitsTest, RefusesConventionsItCannotUse)
         {{"--dwell", "-1"}, "--dwell takes a number from 0 to 3600 seconds, not \"-1\"."},
         {{"--dwell", "soon"}, "--dwell takes a number from 0 to 3600 seconds, not \"soon\"."},
         {{"--travel-height", "-2"}, "--travel-height takes a number from 0 to 1000, not \"-2\"."},
+        {{"--units", "mm", "--rough-output", Path("r.nc")},
+         "The roughing program is written in inches from the lower-left corner only; it cannot "
+         "go with --units mm, --dwell, --travel-height or --zero."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
