@@ -646,6 +646,13 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
                                                                  " (error " +
                                                                  std::to_string(error) + ")");
         }
+        // Every segment end lies on the circle: within its radius of the centre.
+        for (const int k : {grblArc.axis0, grblArc.axis1}) {
+            const double centre = double(startMm[k]) + double(grblArc.offset[k]);
+            if ((std::fabs(centre) + double(grblArc.radius)) / kMmPerInch > kFarthestInches) {
+                return Fail("an arc larger than any machine", line);
+            }
+        }
     }
 
     // Accepted: the words take effect in the order a controller carries them out: feed, speed,
