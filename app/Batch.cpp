@@ -16,6 +16,7 @@
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
+#include "engine/NumberText.h"
 #include "fileio/AtomicFile.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
@@ -307,8 +308,15 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
         const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
+        ProgramReadResult read =
+            ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); });
+        if (!read.error.empty()) {
+            throw BatchFailure("The program cannot be simulated: " + read.error);
+        }
+        const ZeroOffset zero = ZeroOffsetOf(o.inputs.conventions.zero, s.SizeX, s.SizeY);
+        PlaceWorkZero(read.program, zero.x, zero.y);
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
+            RunBatchRelief(o.relief, read.program, job, &run.picture);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
@@ -339,6 +347,19 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
             ReliefJobOfTexts(o.inputs.texts.at(JobBox::SizeX), o.inputs.texts.at(JobBox::SizeY),
                              o.inputs.texts.at(JobBox::CutDepth),
                              o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode);
+        if (o.inputs.conventions.unit == ProgramUnit::Millimetre) {
+            // Typed in millimetres: in inches as Make NC takes them, rounded once.
+            const struct {
+                JobBox box;
+                float &value;
+            } boxes[] = {{JobBox::SizeX, reliefJob->sizeX},
+                         {JobBox::SizeY, reliefJob->sizeY},
+                         {JobBox::CutDepth, reliefJob->cutDepth},
+                         {JobBox::CutterDiameter, reliefJob->cutterDiameter}};
+            for (const auto &b : boxes) {
+                b.value = static_cast<float>(*StrToFloat(o.inputs.texts.at(b.box)) / 25.4L);
+            }
+        }
     }
     const std::string &path = o.toolpath.programFile;
     std::string text;
@@ -379,6 +400,9 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     }
     OutputFiles files;
     if (reliefJob) {
+        const ZeroOffset zero =
+            ZeroOffsetOf(o.inputs.conventions.zero, reliefJob->sizeX, reliefJob->sizeY);
+        PlaceWorkZero(read.program, zero.x, zero.y);
         const BatchReliefOutput relief =
             RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
         err << relief.figures;

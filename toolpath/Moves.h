@@ -37,3 +37,11 @@ struct ProgramMoves {
     // Seconds of dwell (G4) after the last move.
     double endDwellSeconds = 0;
 };
+
+// Tells the simulation where the program's X0 Y0 lies on the area it carves: at (x, y) inches
+// from the area's lower-left corner (a program written with its zero at the centre, say).
+inline void PlaceWorkZero(ProgramMoves &program, double x, double y)
+{
+    program.workZeroX -= x;
+    program.workZeroY -= y;
+}

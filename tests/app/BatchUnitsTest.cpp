@@ -30,7 +30,7 @@ TEST_F(BatchUnitsTest, AJobInMillimetresReadsBackAsTheInchJob)
                    "--feed", "381", "--preview", Path("mm.bmp")}),
               kBatchOk);
     // The same millcut picture.
-    EXPECT_EQ(ReadFile(dir / "in.bmp"), ReadFile(dir / "mm.bmp"));
+    EXPECT_TRUE(ReadFile(dir / "in.bmp") == ReadFile(dir / "mm.bmp"));
     const ProgramReadResult in = ReadProgram(ReadFile(dir / "in.nc"));
     const ProgramReadResult mm = ReadProgram(ReadFile(dir / "mm.nc"));
     ASSERT_EQ(in.error, "");
@@ -92,6 +92,40 @@ TEST_F(BatchUnitsTest, WritesTheConventionsAsked)
                               "G00 Z 0.3\r\nG00 X0.001 Y-0.499\r\nG01 X0.001 Y-0.499 Z0.0\r\n";
     EXPECT_EQ(zero.substr(0, start.size()), start);
     EXPECT_NE(zero.find("X0.999 Y-0.499 Z0.0\r\n"), std::string::npos);
+}
+
+TEST_F(BatchUnitsTest, TheSimulationFollowsTheZeroAndTheUnit)
+{
+    // The same job with its zero elsewhere, or in millimetres, carves the same relief; so does
+    // its program read back with --program, told where its zero lies.
+    const std::vector<std::string> job = {kRose, "--size-x", "1", "--size-y", "0.75",
+                                          "--relief-cells-per-inch", "100"};
+    const auto relief = [&](std::vector<std::string> more, const std::string &name) {
+        std::vector<std::string> args = job;
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), {"--relief", Path(name + ".png"), "-o", Path(name + ".nc")});
+        EXPECT_EQ(Run(args), kBatchOk) << err.str();
+        return ReadFile(dir / (name + ".png"));
+    };
+    const std::string plain = relief({}, "plain");
+    ASSERT_FALSE(plain.empty());
+    // (Compared as booleans: a failure would print the whole pictures.)
+    EXPECT_TRUE(relief({"--zero", "centre"}, "centre") == plain);
+    EXPECT_TRUE(relief({"--zero", "upper-left", "--dwell", "1", "--travel-height", "0.4"},
+                       "upper") == plain);
+
+    ASSERT_EQ(Run({"--program", Path("centre.nc"), "--zero", "centre", "--size-x", "1",
+                   "--size-y", "0.75", "--relief-cells-per-inch", "100", "--relief",
+                   Path("read.png")}),
+              kBatchOk)
+        << err.str();
+    EXPECT_TRUE(ReadFile(dir / "read.png") == plain);
+    ASSERT_EQ(Run({"--program", Path("centre.nc"), "--zero", "centre", "--units", "mm",
+                   "--size-x", "25.4", "--size-y", "19.05", "--relief-cells-per-inch", "100",
+                   "--relief", Path("read-mm.png")}),
+              kBatchOk)
+        << err.str();
+    EXPECT_TRUE(ReadFile(dir / "read-mm.png") == plain);
 }
 
 TEST_F(BatchUnitsTest, RefusesConventionsItCannotUse)
