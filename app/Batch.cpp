@@ -307,7 +307,6 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (o.relief.Wanted()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
-        const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
         ProgramReadResult read =
             ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); });
         if (!read.error.empty()) {
@@ -315,8 +314,8 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
         }
         const ZeroOffset zero = ZeroOffsetOf(o.inputs.conventions.zero, s.SizeX, s.SizeY);
         PlaceWorkZero(read.program, zero.x, zero.y);
-        const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, read.program, job, &run.picture);
+        const BatchReliefOutput relief = RunBatchRelief(
+            o.relief, read.program, run.outcome.values.value(), &run.picture, interrupt);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
@@ -341,24 +340,19 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::ostream &err,
                    const BatchInterrupt *interrupt)
 {
-    std::optional<BatchReliefJob> reliefJob;
+    std::optional<JobValues> reliefJob;
     if (o.relief.Wanted()) {
-        reliefJob =
-            ReliefJobOfTexts(o.inputs.texts.at(JobBox::SizeX), o.inputs.texts.at(JobBox::SizeY),
-                             o.inputs.texts.at(JobBox::CutDepth),
-                             o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode);
-        if (o.inputs.conventions.unit == ProgramUnit::Millimetre) {
-            // Typed in millimetres: in inches as Make NC takes them, rounded once.
-            const struct {
-                JobBox box;
-                float &value;
-            } boxes[] = {{JobBox::SizeX, reliefJob->sizeX},
-                         {JobBox::SizeY, reliefJob->sizeY},
-                         {JobBox::CutDepth, reliefJob->cutDepth},
-                         {JobBox::CutterDiameter, reliefJob->cutterDiameter}};
-            for (const auto &b : boxes) {
-                b.value = static_cast<float>(*StrToFloat(o.inputs.texts.at(b.box)) / 25.4L);
-            }
+        // The options' texts are numbers already: the parser checked them.
+        reliefJob = ParseJobValues(o.inputs);
+        if (!reliefJob) {
+            throw BatchFailure("The sizes of the job are not numbers.");
+        }
+        reliefJob->offsetMode = o.offsetMode;
+        // The program may come from any job, but its relief is simulated only for values a
+        // job would take.
+        const std::string why = RefusalReason(*reliefJob, o.along, o.across, true, true);
+        if (!why.empty()) {
+            throw BatchFailure(why);
         }
     }
     const std::string &path = o.toolpath.programFile;
@@ -404,7 +398,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
             ZeroOffsetOf(o.inputs.conventions.zero, reliefJob->sizeX, reliefJob->sizeY);
         PlaceWorkZero(read.program, zero.x, zero.y);
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
+            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr, interrupt);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
