@@ -210,8 +210,6 @@ public:
     QAction *Machine1 = nullptr;
     QLabel *Label15 = nullptr;
     QLineEdit *Edit11 = nullptr;
-    // Shows the Machine dialog; true when the user accepted it. Tests answer it in its place.
-    std::function<bool(MachineDialog &)> RunMachineDialog;
     FileDialogState MachineSettingsDialog1;
     FileDialogState SaveGrblDialog1;
 
@@ -228,8 +226,6 @@ public:
     QDialog *RoughingListing1 = nullptr;
     QLabel *RoughingTimes1 = nullptr;
     QListWidget *RoughingLines1 = nullptr;
-    // Shows the Roughing dialog; true when the user accepted it. Tests answer it in its place.
-    std::function<bool(RoughingDialog &)> RunRoughingDialog;
     FileDialogState SaveRoughingDialog1;
     FileDialogState SaveRoughingGrblDialog1;
 
