@@ -17,6 +17,7 @@
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
+#include "engine/NumberText.h"
 #include "fileio/AtomicFile.h"
 #include "picture/HeightmapFrame.h"
 #include "picture/JpegBitmap.h"
@@ -354,8 +355,15 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
             relief = RunBatchRelief(o.relief, StoredMoves(s), run.outcome.values.value(),
                                     &run.picture, interrupt, &stage);
         } else {
-            relief = RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount,
-                                    run.outcome.values.value(), &run.picture, interrupt);
+            ProgramReadResult read =
+                ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); });
+            if (!read.error.empty()) {
+                throw BatchFailure("The program cannot be simulated: " + read.error);
+            }
+            const ZeroOffset zero = ZeroOffsetOf(o.inputs.conventions.zero, s.SizeX, s.SizeY);
+            PlaceWorkZero(read.program, zero.x, zero.y);
+            relief = RunBatchRelief(
+                o.relief, read.program, run.outcome.values.value(), &run.picture, interrupt);
         }
         err << relief.figures;
         AddReliefFiles(files, relief);
@@ -409,11 +417,11 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     // The moves are kept only for the relief; the estimate takes them as they are read.
     GrblPlanner planner(machine);
     ProgramReadResult read;
+    ProgramReader streaming([&](const Move &move) { planner.Add(move); });
+    streaming.SetArcTolerance(machine.arcToleranceMm);
     try {
-        read = reliefJob ? ReadProgram(text)
-                         : ReadProgramText(text, ProgramReader([&](const Move &move) {
-                               planner.Add(move);
-                           }));
+        read = reliefJob ? ReadProgram(text, machine.arcToleranceMm)
+                         : ReadProgramText(text, std::move(streaming));
     } catch (const std::bad_alloc &) {
         throw BatchFailure("Not enough memory to hold the moves of " + path + " (about " +
                            Megabytes(double(std::count(text.begin(), text.end(), '\n') + 1) *
@@ -422,7 +430,11 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     }
     const auto warn = [&] {
         for (const ControllerWarning &warning : read.warnings) {
-            err << "carvemark-batch: warning: " << warning.text << "\n";
+            err << "carvemark-batch: warning: " << warning.text;
+            if (warning.count > 1) {
+                err << " (" << warning.count << " lines like it)";
+            }
+            err << "\n";
         }
     };
     // A program that cannot be read is not simulated, estimated or written again, whatever
@@ -435,6 +447,9 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     const ProgramMoves roughingMoves =
         roughing ? ReadProgramFileMoves(o.roughing.program) : ProgramMoves();
     if (reliefJob) {
+        const ZeroOffset zero =
+            ZeroOffsetOf(o.inputs.conventions.zero, reliefJob->sizeX, reliefJob->sizeY);
+        PlaceWorkZero(read.program, zero.x, zero.y);
         const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
         const BatchReliefOutput relief = RunBatchRelief(o.relief, read.program, *reliefJob, nullptr,
                                                         interrupt, roughing ? &stage : nullptr);
@@ -452,7 +467,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     if (reliefJob) {
         PrintEstimate(read, machine, err);
     } else {
-        err << EstimateLine(planner.Finish()) << "\n";
+        err << EstimateLine(planner.Finish(read.program.endDwellSeconds)) << "\n";
     }
     return kBatchOk;
 }

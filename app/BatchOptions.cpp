@@ -39,6 +39,20 @@ template <JobBox box> void JobText(BatchOptions &o, const std::string &text)
         throw UsageError(": \"" + QuotedLine(text) + "\" is not a number.");
     }
     o.inputs.texts[box] = text;
+    o.typedBoxes.insert(box);
+}
+
+// A number typed for a machine convention, from low to high; unit names it in the error.
+double MachineNumber(const std::string &text, double low, double high, const std::string &unit)
+{
+    const std::optional<long double> value = StrToFloat(text);
+    if (!value || !(double(*value) >= low && double(*value) <= high)) {
+        std::ostringstream range;
+        range << low << " to " << high << (unit.empty() ? "" : " ") << unit;
+        throw UsageError("takes a number from " + range.str() + ", not \"" + QuotedLine(text) +
+                         "\".");
+    }
+    return double(*value);
 }
 
 // A file name that must not be empty.
@@ -99,23 +113,29 @@ const std::vector<BatchOption> kOptions = {
      [](BatchOptions &o, const std::string &v) { o.output = FileName(v); }},
     {"--no-picture", "", "", "run without a picture (every point reads white)", "",
      [](BatchOptions &o, const std::string &) { o.noPicture = true; }},
-    {"--size-x", "", "T", "width of the machined area, inches",
-     TextsOf(JobBox::SizeX).start, JobText<JobBox::SizeX>},
-    {"--size-y", "", "T", "height of the machined area, inches",
-     TextsOf(JobBox::SizeY).start, JobText<JobBox::SizeY>},
-    {"--depth", "", "T", "full cut depth, inches", TextsOf(JobBox::CutDepth).start,
-     JobText<JobBox::CutDepth>},
+    {"--units", "", "UNIT",
+     "in (inches) or mm (millimetres): the unit of the sizes, depth, cutter, feed and travel "
+     "height typed here, and of the program (G20 or G21); the job itself runs in inches and, in "
+     "mm, its numbers are converted and written with at most three decimals",
+     "in",
+     [](BatchOptions &o, const std::string &v) {
+         o.inputs.conventions.unit =
+             Choice<ProgramUnit>(v, {{"in", ProgramUnit::Inch}, {"mm", ProgramUnit::Millimetre}});
+     }},
+    {"--size-x", "", "T", "width of the machined area", "4 in, 101.6 mm", JobText<JobBox::SizeX>},
+    {"--size-y", "", "T", "height of the machined area", "2.5 in, 63.5 mm",
+     JobText<JobBox::SizeY>},
+    {"--depth", "", "T", "full cut depth", "0.2 in, 5.08 mm", JobText<JobBox::CutDepth>},
     {"--size-from-heightmap", "", "",
      "take the size and depth from the picture's text chunks, as --heightmap writes them: the "
      "area its cells cover and its depth (in place of --size-x, --size-y and --depth), so a "
      "simulated relief is carved again at its own size",
      "", [](BatchOptions &o, const std::string &) { o.sizeFromHeightmap = true; }},
-    {"--cutter", "", "T", "cutter diameter, inches",
-     TextsOf(JobBox::CutterDiameter).start, JobText<JobBox::CutterDiameter>},
-    {"--feed", "", "T", "feed, inches per minute, written as typed",
-     TextsOf(JobBox::Feed).start, JobText<JobBox::Feed>},
-    {"--speed", "", "T", "spindle speed, RPM, written as typed",
-     TextsOf(JobBox::Speed).start, JobText<JobBox::Speed>},
+    {"--cutter", "", "T", "cutter diameter", "0.125 in, 3.175 mm",
+     JobText<JobBox::CutterDiameter>},
+    {"--feed", "", "T", "feed per minute, written as typed", "15 in, 381 mm",
+     JobText<JobBox::Feed>},
+    {"--speed", "", "T", "spindle speed, RPM, written as typed", "1800", JobText<JobBox::Speed>},
     {"--along", "", "N", "steps per cutter diameter along a pass, 3 to 12", "3",
      [](BatchOptions &o, const std::string &v) {
          o.along = WholeNumberOption("--along", v, 3, 12);
@@ -127,6 +147,27 @@ const std::vector<BatchOption> kOptions = {
     {"--offset", "", "MODE", "none, end (end mill offset) or ball (ball mill offset)", "none",
      [](BatchOptions &o, const std::string &v) {
          o.offsetMode = Choice<int>(v, {{"none", 0}, {"end", 1}, {"ball", 2}});
+     }},
+    {"--dwell", "", "S",
+     "a pause of S seconds after the spindle starts (G04 P), for it to come up to speed", "none",
+     [](BatchOptions &o, const std::string &v) {
+         o.inputs.conventions.dwellSeconds = MachineNumber(v, 0, 3600, "seconds");
+     }},
+    {"--travel-height", "", "T",
+     "the height the cutter rises to at the start of each sweep and at the end, in the unit of "
+     "--units",
+     "0.2 in at a sweep's start, 0.99 in at the end",
+     [](BatchOptions &o, const std::string &v) {
+         o.travelHeight = MachineNumber(v, 0, 1000, "");
+     }},
+    {"--zero", "", "WHERE",
+     "where the work zero lies, every X and Y of the program measured from it: lower-left, "
+     "centre or upper-left of the area",
+     "lower-left",
+     [](BatchOptions &o, const std::string &v) {
+         o.inputs.conventions.zero = Choice<WorkZero>(v, {{"lower-left", WorkZero::LowerLeft},
+                                                          {"centre", WorkZero::Centre},
+                                                          {"upper-left", WorkZero::UpperLeft}});
      }},
     {"--n-codes", "", "", "number the lines with N-words", "",
      [](BatchOptions &o, const std::string &) { o.nCodes = true; }},
@@ -341,6 +382,28 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     }
     if (o.help || o.version) {
         return o;
+    }
+    // The boxes not typed start as the window's starting texts in the unit chosen.
+    const ProgramUnit unit = o.inputs.conventions.unit;
+    for (const auto &[box, text] : StartingTexts(unit)) {
+        if (o.typedBoxes.count(box) == 0) {
+            o.inputs.texts[box] = text;
+        }
+    }
+    if (o.travelHeight) {
+        o.inputs.conventions.travelHeight =
+            unit == ProgramUnit::Millimetre ? *o.travelHeight / kMmPerInch : *o.travelHeight;
+    }
+    if ((!o.roughing.output.empty() || !o.roughing.program.empty()) &&
+        !o.inputs.conventions.Default()) {
+        // Its settings and feeds are inches; a roughing in another form would mix the units.
+        throw UsageError("The roughing program is written in inches from the lower-left corner "
+                         "only; it cannot go with --units mm, --dwell, --travel-height or --zero.");
+    }
+    if (!o.toolpath.programFile.empty() &&
+        (o.inputs.conventions.dwellSeconds > 0 || o.inputs.conventions.travelHeight)) {
+        throw UsageError("--dwell and --travel-height shape the program Make NC writes; they "
+                         "cannot go with --program.");
     }
     if (!o.roughing.output.empty() && !o.toolpath.programFile.empty()) {
         throw UsageError("--rough-output makes a roughing from a picture; it cannot go with "

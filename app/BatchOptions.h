@@ -1,6 +1,8 @@
 #pragma once
 // The batch tool's options: one table from which both the parsing and --help come.
 
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@ struct BatchOptions {
     bool sizeFromHeightmap = false;
     std::string output;
     MakeNcInputs inputs;
+    // The job texts given on the command line; the others start as the unit's starting texts.
+    std::set<JobBox> typedBoxes;
+    // --travel-height as typed, in the unit of --units (converted once all options are read).
+    std::optional<double> travelHeight;
     int along = 3;
     int across = 3;
     int offsetMode = 0;

@@ -101,7 +101,7 @@ std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const Machi
         why = read.error;
         return std::nullopt;
     }
-    return planner.Finish();
+    return planner.Finish(read.program.endDwellSeconds);
 }
 
 // What the job's thread and the estimate's thread share. Lines below published are written

@@ -4,8 +4,12 @@
 
 #include "engine/PixelMapping.h"
 
-void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
-                   MillCanvas &canvas)
+namespace {
+
+// The one evaluation of a point; inForm chooses, once per job, how its texts are written.
+template <bool inForm>
+void EvaluatePointWith(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
+                       MillCanvas &canvas)
 {
     // 1. Depth under the tool.
     s.DepthFraction = DepthUnderTool(picture, s.ToolX, s.ToolY, s.SizeX, s.SizeY);
@@ -33,16 +37,30 @@ void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaste
     char text[3 * kGcodeNumberMax + 8];
     char *end = text;
     auto put = [&end](std::string_view part) { end = std::copy(part.begin(), part.end(), end); };
-    put("X");
-    put(workspace.numberTexts.Text(s.ToolX));
-    put(" Y");
-    put(workspace.numberTexts.Text(s.ToolY));
+    if constexpr (!inForm) {
+        put("X");
+        put(workspace.numberTexts.Text(s.ToolX));
+        put(" Y");
+        put(workspace.numberTexts.Text(s.ToolY));
+    } else {
+        // The inch text of Z still decides which points are written; the lines carry the
+        // form's numbers.
+        s.ZText.assign(workspace.numberTexts.Text(z));
+        put("X");
+        put(workspace.form->X(s.ToolX));
+        put(" Y");
+        put(workspace.form->Y(s.ToolY));
+    }
     const std::string_view xy(text, size_t(end - text));
     put(" Z");
     const char *zStart = end;
-    put(workspace.numberTexts.Text(z));
+    if constexpr (!inForm) {
+        put(workspace.numberTexts.Text(z));
+        s.ZText.assign(zStart, size_t(end - zStart));
+    } else {
+        put(workspace.form->Length(z));
+    }
     s.MoveText.assign(text, end);
-    s.ZText.assign(zStart, size_t(end - zStart));
 
     // 5. The first point of a sweep writes the approach and nothing else. (The rapid-move text
     // is read only here, so it is built only here.)
@@ -55,7 +73,11 @@ void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaste
         s.PrevScreenY = s.ScreenY;
         s.PrevZText = s.ZText;
         DrawStartMarker(screen, canvas);
-        AppendNumberedLine(s, "G00 Z 0.2");
+        if constexpr (!inForm) {
+            AppendNumberedLine(s, "G00 Z 0.2");
+        } else {
+            AppendNumberedLine(s, workspace.form->ApproachLine());
+        }
         AppendNumberedLine(s, s.RapidText);
         AppendNumberedLine(s, "G01 ", s.MoveText);
     }
@@ -86,4 +108,18 @@ void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaste
     s.PrevScreenY = s.ScreenY;
     s.PrevMoveText = s.MoveText;
     s.PrevZText = s.ZText;
+}
+
+} // namespace
+
+void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
+                   MillCanvas &canvas)
+{
+    EvaluatePointWith<false>(s, workspace, picture, canvas);
+}
+
+void EvaluatePointInForm(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
+                         MillCanvas &canvas)
+{
+    EvaluatePointWith<true>(s, workspace, picture, canvas);
 }

@@ -6,6 +6,7 @@
 #include "engine/GcodeNumber.h"
 #include "engine/MillCanvas.h"
 #include "engine/PictureRaster.h"
+#include "engine/ProgramForm.h"
 #include "engine/ProjectPoint.h"
 
 // What the evaluation of tool positions keeps from one point to the next while a job runs:
@@ -15,9 +16,16 @@ struct PointWorkspace {
     GcodeNumberCache numberTexts;
     FootprintCache footprint;
     TiltCache tilts;
+    // The form the lines are written in, for EvaluatePointInForm.
+    ProgramForm *form = nullptr;
 };
 
 // Evaluates the tool position ToolX, ToolY of s (inches) over picture, appends its program
 // lines and draws the written points on canvas; workspace holds the job's caches.
 void EvaluatePoint(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
                    MillCanvas &canvas);
+
+// The same point, its lines written in workspace.form: the same points are written, decided by
+// the same inch texts (ZText), while MoveText and RapidText hold the form's numbers.
+void EvaluatePointInForm(EngineState &s, PointWorkspace &workspace, const PictureRaster &picture,
+                         MillCanvas &canvas);

@@ -43,8 +43,9 @@ size_t WriteTenThousandths(bool negative, uint64_t q, char *out)
 }
 
 // The general path, for any finite value: the 18 significant digits come from an exact
-// conversion, and the rounding to four decimals is done on those digits.
-size_t FormatExact(double v, char *out)
+// conversion, and the rounding to the decimals (four, or three for millimetres) is done on
+// those digits.
+size_t FormatExact(double v, char *out, int decimals = 4)
 {
     const bool negative = std::signbit(v);
     const double a = std::fabs(v);
@@ -67,7 +68,7 @@ size_t FormatExact(double v, char *out)
     std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
     // value = 0.d1d2...d18 * 10^(exponent + 1): the first `point` digits are the integer part.
     int point = exponent + 1;
-    int keep = point + 4; // digits up to the fourth decimal
+    int keep = point + decimals; // digits up to the last decimal
     if (keep < 0) {
         std::memcpy(out, "0.0", 3);
         return 3;
@@ -109,7 +110,7 @@ size_t FormatExact(double v, char *out)
     }
     out[len++] = '.';
     int lastDecimal = 1;
-    for (int k = 1; k <= 4; ++k) {
+    for (int k = 1; k <= decimals; ++k) {
         if (digitAt(point + k - 1) != '0') {
             lastDecimal = k;
         }
@@ -169,7 +170,23 @@ std::string FormatGcodeNumber(double v)
     return std::string(buf, FormatGcodeNumber(v, buf));
 }
 
+size_t FormatMillimetreNumber(double v, char *out)
+{
+    if (!std::isfinite(v)) {
+        return FormatGcodeNumber(v, out);
+    }
+    return FormatExact(v, out, 3);
+}
+
+std::string FormatMillimetreNumber(double v)
+{
+    char buf[kGcodeNumberMax];
+    return std::string(buf, FormatMillimetreNumber(v, buf));
+}
+
 GcodeNumberCache::GcodeNumberCache() = default;
+
+GcodeNumberCache::GcodeNumberCache(size_t (*format)(double, char *)) : format_(format) {}
 
 std::string_view GcodeNumberCache::Text(double v)
 {
@@ -179,7 +196,7 @@ std::string_view GcodeNumberCache::Text(double v)
     if (e.length != 0 && e.bits == bits) {
         return std::string_view(e.text, e.length);
     }
-    const size_t length = FormatGcodeNumber(v, longText_);
+    const size_t length = format_(v, longText_);
     if (length > kShortText) {
         return std::string_view(longText_, length);
     }

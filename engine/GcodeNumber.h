@@ -18,12 +18,18 @@ constexpr size_t kGcodeNumberMax = 330;
 size_t FormatGcodeNumber(double v, char *out);
 std::string FormatGcodeNumber(double v);
 
+// The millimetre form "#0.0##": the same rule with at most three decimals.
+size_t FormatMillimetreNumber(double v, char *out);
+std::string FormatMillimetreNumber(double v);
+
 // Texts of recently formatted numbers. Along a pass one coordinate stays the same and the other
 // repeats every second pass, and depths take few values, so most texts are found here.
 class GcodeNumberCache {
 public:
     GcodeNumberCache();
-    // FormatGcodeNumber(v); valid until the next call.
+    // A cache of the texts format writes (FormatMillimetreNumber, say).
+    explicit GcodeNumberCache(size_t (*format)(double, char *));
+    // FormatGcodeNumber(v) (or the cache's format); valid until the next call.
     std::string_view Text(double v);
 
 private:
@@ -34,6 +40,7 @@ private:
         uint8_t length; // 0: empty
         char text[kShortText];
     };
+    size_t (*format_)(double, char *) = FormatGcodeNumber;
     ZeroedArray<Entry> entries_{kEntries};
     char longText_[kGcodeNumberMax];
 };

@@ -98,7 +98,11 @@ std::array<std::optional<float>, 4> ParseSizes(const MakeNcInputs &inputs)
     const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
     std::array<std::optional<float>, 4> sizes;
     for (int i = 0; i < 4; ++i) {
-        if (const std::optional<long double> v = StrToFloat(inputs.texts.at(boxes[i]))) {
+        // The boxes hold the unit the user works in; the job runs in inches.
+        if (std::optional<long double> v = StrToFloat(inputs.texts.at(boxes[i]))) {
+            if (inputs.conventions.unit == ProgramUnit::Millimetre) {
+                *v /= 25.4L;
+            }
             sizes[size_t(i)] = static_cast<float>(*v);
         }
     }
@@ -150,11 +154,16 @@ private:
 
 // One sweep over the area. Horizontal passes run along X and step across in Y; vertical passes
 // exchange the two, and differ in their low-edge turn (below).
+// EvaluatePoint, or the same writing another form.
+using EvaluateFunction = void (*)(EngineState &, PointWorkspace &, const PictureRaster &,
+                                  MillCanvas &);
+
 class SweepRun {
 public:
-    SweepRun(EngineState &s, PointWorkspace &workspace, JobHost &host, Sweep sweep,
-             const JobProgress &progress)
-        : s_(s), workspace_(workspace), host_(host), sweep_(sweep), progress_(progress)
+    SweepRun(EngineState &s, PointWorkspace &workspace, EvaluateFunction evaluate, JobHost &host,
+             Sweep sweep, const JobProgress &progress)
+        : s_(s), workspace_(workspace), evaluate_(evaluate), host_(host), sweep_(sweep),
+          progress_(progress)
     {
     }
 
@@ -242,12 +251,13 @@ private:
     {
         s_.PassPos = passPos;
         s_.PassLength = passLength;
-        EvaluatePoint(s_, workspace_, *picture_, *canvas_);
+        evaluate_(s_, workspace_, *picture_, *canvas_);
         return !s_.ProgramFull;
     }
 
     EngineState &s_;
     PointWorkspace &workspace_;
+    EvaluateFunction evaluate_;
     JobHost &host_;
     Sweep sweep_;
     const JobProgress &progress_;
@@ -366,9 +376,8 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     s.NcLineCount = 0;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    const std::string &speed = inputs.texts.at(JobBox::Speed);
-    const std::string &feed = inputs.texts.at(JobBox::Feed);
-    AppendProgramHeader(s, speed, feed);
+    ProgramForm form(inputs.conventions, parsed[0].value_or(0), parsed[1].value_or(0));
+    AppendProgramHeader(s, form, inputs.texts.at(JobBox::Speed), inputs.texts.at(JobBox::Feed));
 
     float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
     for (int i = 0; i < 4; ++i) {
@@ -388,6 +397,11 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     JobProgress progress;
     // The caches of this job's points; a job starts with empty ones.
     const auto workspace = std::make_unique<PointWorkspace>();
+    // The specified form is written by the specified evaluation itself; any other by the same
+    // evaluation writing the form's numbers.
+    workspace->form = &form;
+    const EvaluateFunction evaluate =
+        inputs.conventions.Default() ? EvaluatePoint : EvaluatePointInForm;
     s.LineLimit = kNcCapacity - kTrailerLines;
     for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
         const bool horizontal = sweep == Sweep::Horizontal;
@@ -405,7 +419,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
         progress.Plan(s, horizontal, !horizontal || host.SweepWanted(Sweep::Vertical));
         (horizontal ? ran.horizontal : ran.vertical) = true;
         outcome.values = ran;
-        SweepRun run(s, *workspace, host, sweep, progress);
+        SweepRun run(s, *workspace, evaluate, host, sweep, progress);
         const bool whole = run.Run();
         if (run.Answer() == TurnAnswer::Abandon) {
             s.LineLimit = kNcCapacity;
@@ -441,23 +455,26 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
 
-    AppendProgramTrailer(s);
+    AppendProgramTrailer(s, form);
     outcome.lineCount = s.NcLineCount;
     return outcome;
 }
 
 void AppendProgramHeader(EngineState &s, const std::string &speed, const std::string &feed)
 {
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N10 " : "") + "G20 G40 G80 G90");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N20 " : "") + "G92 X0 Y0 Z0");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N30 " : "") + "S" + speed);
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N40 " : "") + "M03 F" + feed);
+    AppendProgramHeader(s, ProgramForm(ProgramConventions(), 0, 0), speed, feed);
 }
 
 void AppendProgramTrailer(EngineState &s)
 {
-    AppendNumberedLine(s, "G00 Z.99");
-    AppendNumberedLine(s, "G00 X0 Y0");
-    AppendNumberedLine(s, "M30");
-    AppendNcLine(s, " %");
+    AppendProgramTrailer(s, ProgramForm(ProgramConventions(), 0, 0));
+}
+
+std::map<JobBox, std::string> StartingTexts(ProgramUnit unit)
+{
+    if (unit == ProgramUnit::Inch) {
+        return MakeNcInputs().texts;
+    }
+    return {{JobBox::SizeX, "101.6"},   {JobBox::SizeY, "63.5"}, {JobBox::CutDepth, "5.08"},
+            {JobBox::CutterDiameter, "3.175"}, {JobBox::Feed, "381"},  {JobBox::Speed, "1800"}};
 }

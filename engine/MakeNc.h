@@ -9,6 +9,7 @@
 #include "engine/JobValues.h"
 #include "engine/MillCanvas.h"
 #include "engine/PictureRaster.h"
+#include "engine/ProgramForm.h"
 
 // The boxes whose texts a job reads.
 enum class JobBox { SizeX, SizeY, CutDepth, CutterDiameter, Feed, Speed };
@@ -37,8 +38,9 @@ constexpr const JobBoxTexts &TextsOf(JobBox box)
 }
 
 // What a job reads once, at its start: the texts of Edit5, Edit6, Edit3, Edit4, Edit9 and
-// Edit10, as texts (feed and speed go into the program as typed; the four sizes are parsed).
-// The defaults are the window's starting texts.
+// Edit10, as texts (feed and speed go into the program as typed; the four sizes are parsed, in
+// the unit of the conventions), and the form the program is written in. The defaults are the
+// window's starting texts.
 struct MakeNcInputs {
     std::map<JobBox, std::string> texts = [] {
         std::map<JobBox, std::string> start;
@@ -47,7 +49,12 @@ struct MakeNcInputs {
         }
         return start;
     }();
+    ProgramConventions conventions;
 };
+
+// The starting texts of the boxes in a unit: the specified ones, or in millimetres the same
+// values converted ("101.6" for 4, "3.175" for 0.125, a feed of "381" for 15 inches a minute).
+std::map<JobBox, std::string> StartingTexts(ProgramUnit unit);
 
 // Where a job stands when it lets events run.
 struct JobTurn {

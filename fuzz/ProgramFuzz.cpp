@@ -51,7 +51,7 @@ void CheckEstimate(const MachiningEstimate &e, std::string_view program)
 bool SameMove(const Move &a, const Move &b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.feed == b.feed && a.line == b.line &&
-           a.rapid == b.rapid && a.stopBefore == b.stopBefore;
+           a.rapid == b.rapid && a.stopBefore == b.stopBefore && a.dwellBefore == b.dwellBefore;
 }
 
 } // namespace
@@ -73,10 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                             planner.Add(move);
                         }));
     if (!same || handed != kept.program.moves.size() || streamed.error != kept.error ||
-        streamed.linesRead != kept.linesRead || !streamed.program.moves.empty()) {
+        streamed.linesRead != kept.linesRead || !streamed.program.moves.empty() ||
+        streamed.program.endDwellSeconds != kept.program.endDwellSeconds) {
         Fail("moves handed on that differ from the moves kept", text);
     }
-    const MachiningEstimate estimate = planner.Finish();
+    const MachiningEstimate estimate = planner.Finish(streamed.program.endDwellSeconds);
 
     CheckMessage(kept.error, text);
     for (const ControllerWarning &warning : kept.warnings) {

@@ -11,6 +11,8 @@ double *SettingByNumber(MachineSettings &settings, int number)
     switch (number) {
     case 11:
         return &settings.junctionDeviationMm;
+    case 12:
+        return &settings.arcToleranceMm;
     case 100:
     case 101:
     case 102:

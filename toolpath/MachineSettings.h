@@ -11,17 +11,19 @@ struct MachineSettings {
     double maxRateMmPerMin[3] = {5000, 5000, 5000}; // $110 $111 $112
     double accelMmPerS2[3] = {400, 400, 400};       // $120 $121 $122
     double junctionDeviationMm = 0.02;              // $11
+    double arcToleranceMm = 0.002;                  // $12: how far an arc's segments stray
 
     bool operator==(const MachineSettings &) const = default;
 };
 
-// One of the ten settings by its GRBL number (11, 100..102, 110..112, 120..122); nullptr for
-// any other number.
+// One of the eleven settings by its GRBL number (11, 12, 100..102, 110..112, 120..122); nullptr
+// for any other number.
 double *SettingByNumber(MachineSettings &settings, int number);
 const double *SettingByNumber(const MachineSettings &settings, int number);
 
-// The ten numbers in the order a controller prints them: 100 101 102 110 111 112 120 121 122 11.
-constexpr int kMachineSettingNumbers[10] = {100, 101, 102, 110, 111, 112, 120, 121, 122, 11};
+// The eleven numbers in the order a controller prints them: 100 101 102 110 111 112 120 121 122,
+// then 11 and 12.
+constexpr int kMachineSettingNumbers[11] = {100, 101, 102, 110, 111, 112, 120, 121, 122, 11, 12};
 
 // A setting's value as text, the shortest that reads back the same, with a full stop whatever
 // the locale ("87.489", "5000", "0.02").
@@ -52,7 +54,7 @@ struct MachineSettingsReadResult {
 // in parentheses (older firmware), among lines that are not settings ("ok", "[MSG:...]", the
 // banner), which are skipped. The text may be UTF-8, with or without a byte-order mark, or
 // UTF-16 (as some Windows editors save it). Settings not given keep the values of base; unknown
-// numbers are ignored; a malformed value of one of the ten, or one outside its range, is an
+// numbers are ignored; a malformed value of one of the eleven, or one outside its range, is an
 // error naming its line (quoted as QuotedLine shows it).
 MachineSettingsReadResult ReadMachineSettings(std::string_view text,
                                               const MachineSettings &base = MachineSettings());

@@ -162,8 +162,19 @@ public:
         junctionDeviation_ = float(m.junctionDeviationMm);
     }
 
+    // The controller empties its buffer, then waits (G4).
+    void Dwell(double seconds)
+    {
+        FinishChain();
+        minutes_ += seconds / 60.0;
+        estimate_.dwellSeconds += seconds;
+    }
+
     void Add(const Move &move)
     {
+        if (move.dwellBefore > 0) {
+            Dwell(double(move.dwellBefore));
+        }
         if (move.stopBefore) {
             stopPending_ = true;
         }
@@ -395,8 +406,11 @@ void GrblPlanner::Add(const Move &move)
     impl_->Add(move);
 }
 
-MachiningEstimate GrblPlanner::Finish()
+MachiningEstimate GrblPlanner::Finish(double endDwellSeconds)
 {
+    if (endDwellSeconds > 0) {
+        impl_->Dwell(endDwellSeconds);
+    }
     return impl_->Finish();
 }
 
@@ -405,6 +419,9 @@ MachiningEstimate EstimateMachiningTime(const ProgramMoves &program, const Machi
     Planner planner(machine);
     for (const Move &move : program.moves) {
         planner.Add(move);
+    }
+    if (program.endDwellSeconds > 0) {
+        planner.Dwell(program.endDwellSeconds);
     }
     return planner.Finish();
 }

@@ -18,6 +18,8 @@ struct MachiningEstimate {
     double rapidLengthMm = 0;
     // Moves the controller plans (those of no whole step on any axis are dropped).
     int64_t blocks = 0;
+    // Of seconds: the dwells (G4), each after a full stop.
+    double dwellSeconds = 0;
 };
 
 // The moves a GRBL 1.1 controller holds while one runs: that one and the 14 after it.
@@ -41,8 +43,9 @@ public:
 
     // The next move of the program.
     void Add(const Move &move);
-    // The estimate of the moves added, the machine brought to rest after the last.
-    MachiningEstimate Finish();
+    // The estimate of the moves added, the machine brought to rest after the last, then the
+    // dwell that follows it (a program's endDwellSeconds).
+    MachiningEstimate Finish(double endDwellSeconds = 0);
 
 private:
     struct Impl;

@@ -18,8 +18,10 @@ struct Move {
     int line = 0;
     bool rapid = false;
     // The controller empties its planner buffer before this move (the start of the program,
-    // G92, a spindle change): the move starts from rest.
+    // G92, a spindle or coolant change, a dwell): the move starts from rest.
     bool stopBefore = false;
+    // Seconds the controller waits (G4) at rest before this move.
+    float dwellBefore = 0;
 };
 
 // The moves of a whole program.
@@ -32,4 +34,14 @@ struct ProgramMoves {
     double workZeroZ = 0;
     // The program ends with a full stop (M30/M02) after its last move.
     bool endsWithStop = false;
+    // Seconds of dwell (G4) after the last move.
+    double endDwellSeconds = 0;
 };
+
+// Tells the simulation where the program's X0 Y0 lies on the area it carves: at (x, y) inches
+// from the area's lower-left corner (a program written with its zero at the centre, say).
+inline void PlaceWorkZero(ProgramMoves &program, double x, double y)
+{
+    program.workZeroX -= x;
+    program.workZeroY -= y;
+}

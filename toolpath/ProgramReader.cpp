@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "toolpath/GrblArc.h"
 #include "toolpath/QuotedLine.h"
 
 namespace {
@@ -103,6 +104,123 @@ std::string WordText(std::string_view line, size_t letterPos)
     return QuotedLine(line.substr(letterPos, end - letterPos));
 }
 
+// The modal group (or the kind of word) a G or M code belongs to, each holding one word a line.
+enum class Slot {
+    Motion,
+    Units,
+    Distance,
+    Plane,
+    NonModal,
+    ToolLength,
+    Coordinates,
+    FeedMode,
+    PathControl,
+    ArcDistance,
+    CutterCompensation,
+    Spindle,
+    Coolant,
+    End,
+    Unknown, // GRBL 1.1 runs it, but its moves cannot be followed from the program alone
+    Refused, // GRBL 1.1 refuses the line (error 20)
+};
+
+struct Group {
+    Slot slot;
+    int setting = 0; // the code as the reader keeps it (43.1 is 431)
+};
+
+// G codes by ten times their number (G43.1 is 431): those GRBL 1.1 runs.
+Group GCodeGroup(int code10)
+{
+    if (code10 % 10 == 0) {
+        const int code = code10 / 10;
+        switch (code) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 80:
+            return {Slot::Motion, code};
+        case 4:
+        case 92:
+            return {Slot::NonModal, code};
+        case 17:
+        case 18:
+        case 19:
+            return {Slot::Plane, code};
+        case 20:
+        case 21:
+            return {Slot::Units, code};
+        case 40:
+            return {Slot::CutterCompensation, code}; // off: never on here
+        case 49:
+            return {Slot::ToolLength, code};
+        case 54:
+        case 55:
+        case 56:
+        case 57:
+        case 58:
+        case 59:
+            return {Slot::Coordinates, code};
+        case 61:
+            return {Slot::PathControl, code};
+        case 90:
+        case 91:
+            return {Slot::Distance, code};
+        case 94:
+            return {Slot::FeedMode, code};
+        // Stored positions, probing, machine coordinates, inverse time: not in the program.
+        case 10:
+        case 28:
+        case 30:
+        case 53:
+        case 93:
+            return {Slot::Unknown};
+        default:
+            return {Slot::Refused};
+        }
+    }
+    switch (code10) {
+    case 431:
+        return {Slot::ToolLength, 431};
+    case 921:
+        return {Slot::NonModal, 921};
+    case 911:
+        return {Slot::ArcDistance, 911}; // the only arc distance mode GRBL has
+    case 281:
+    case 301:
+    case 382:
+    case 383:
+    case 384:
+    case 385:
+        return {Slot::Unknown};
+    default:
+        return {Slot::Refused};
+    }
+}
+
+// M codes by ten times their number, as G codes.
+Group MCodeGroup(int code10)
+{
+    switch (code10) {
+    case 20:
+    case 300:
+        return {Slot::End, code10 / 10};
+    case 30:
+    case 40:
+    case 50:
+        return {Slot::Spindle, code10 / 10};
+    case 80:
+    case 90:
+        return {Slot::Coolant, code10 / 10};
+    case 0:  // a pause until the operator resumes: no time can be given
+    case 10:
+        return {Slot::Unknown};
+    default:
+        return {Slot::Refused};
+    }
+}
+
 } // namespace
 
 bool ReadGcodeNumber(std::string_view text, double &value)
@@ -119,21 +237,84 @@ bool ReadGcodeNumber(std::string_view text, double &value)
 }
 
 struct ProgramReader::Words {
-    int motion = -1; // 0, 1 or 80
-    int units = -1;  // 20 or 21
-    int distance = -1;
-    bool g92 = false;
+    int motion = -1;   // 0, 1, 2, 3 or 80
+    int units = -1;    // 20 or 21
+    int distance = -1; // 90 or 91
+    int plane = -1;    // 17, 18 or 19
+    int nonModal = -1; // 4 (dwell), 92, 921 (G92.1)
+    int toolLength = -1; // 431 (G43.1) or 49
+    int coordinates = -1; // 54 to 59
+    int feedMode = -1;    // 94
+    int pathControl = -1; // 61
+    int arcDistance = -1; // 911 (G91.1)
+    int cutterCompensation = -1; // 40
     bool percent = false;
     bool hasAxis[3] = {false, false, false};
     double axis[3] = {0, 0, 0};
+    bool hasOffset[3] = {false, false, false}; // I J K
+    double offset[3] = {0, 0, 0};
+    bool hasR = false;
+    double r = 0;
+    bool hasP = false;
+    double p = 0;
+    bool hasT = false;
+    double t = 0;
     bool hasF = false;
     double f = 0;
     bool hasS = false;
     double s = 0;
-    int spindle = -1; // 3 or 5
-    bool end = false; // M30 or M02
+    int spindle = -1; // 3, 4 or 5
+    int coolant = -1; // 8 or 9
+    int end = -1;     // 30 or 2
     bool hasN = false;
     bool hasOther = false; // any word at all
+    // The first reason GRBL 1.1 refuses the line, and its error number (0: none).
+    int refusal = 0;
+    ControllerWarningKind refusalKind = ControllerWarningKind::RefusedLine;
+    std::string refusalText;
+
+    int *SlotOf(Slot slot)
+    {
+        switch (slot) {
+        case Slot::Motion:
+            return &motion;
+        case Slot::Units:
+            return &units;
+        case Slot::Distance:
+            return &distance;
+        case Slot::Plane:
+            return &plane;
+        case Slot::NonModal:
+            return &nonModal;
+        case Slot::ToolLength:
+            return &toolLength;
+        case Slot::Coordinates:
+            return &coordinates;
+        case Slot::FeedMode:
+            return &feedMode;
+        case Slot::PathControl:
+            return &pathControl;
+        case Slot::ArcDistance:
+            return &arcDistance;
+        case Slot::CutterCompensation:
+            return &cutterCompensation;
+        case Slot::Spindle:
+            return &spindle;
+        case Slot::Coolant:
+            return &coolant;
+        default:
+            return &end;
+        }
+    }
+
+    void Refuse(ControllerWarningKind kind, int error, std::string text)
+    {
+        if (refusal == 0) {
+            refusal = error;
+            refusalKind = kind;
+            refusalText = std::move(text);
+        }
+    }
 };
 
 ProgramReader::ProgramReader() = default;
@@ -161,6 +342,9 @@ void ProgramReader::Warn(ControllerWarningKind kind, std::string text)
 {
     const uint32_t bit = 1u << unsigned(kind);
     if ((warned_ & bit) != 0) {
+        for (ControllerWarning &warning : result_.warnings) {
+            warning.count += warning.kind == kind ? 1 : 0;
+        }
         return;
     }
     warned_ |= bit;
@@ -252,13 +436,29 @@ bool ProgramReader::ReadLine(std::string_view line)
         switch (letter) {
         case 'X':
         case 'Y':
-        case 'Z': {
-            const int axis = letter - 'X';
-            if (w.hasAxis[axis]) {
+        case 'Z':
+        case 'I':
+        case 'J':
+        case 'K': {
+            const bool isAxis = letter >= 'X';
+            const int k = isAxis ? letter - 'X' : letter - 'I';
+            bool &has = isAxis ? w.hasAxis[k] : w.hasOffset[k];
+            if (has) {
                 return Fail("the same word twice on one line", line);
             }
-            w.hasAxis[axis] = true;
-            w.axis[axis] = value;
+            has = true;
+            (isAxis ? w.axis[k] : w.offset[k]) = value;
+            continue;
+        }
+        case 'R':
+        case 'P':
+        case 'T': {
+            bool &has = letter == 'R' ? w.hasR : letter == 'P' ? w.hasP : w.hasT;
+            if (has) {
+                return Fail("the same word twice on one line", line);
+            }
+            has = true;
+            (letter == 'R' ? w.r : letter == 'P' ? w.p : w.t) = value;
             continue;
         }
         case 'N': {
@@ -275,73 +475,43 @@ bool ProgramReader::ReadLine(std::string_view line)
         }
         case 'G':
         case 'M': {
+            // The code and its tenth, as the controller reads them: G43.1 is 431, G1 is 10.
             int code = -1;
-            if (whole && number.size() <= 3) {
-                code = int(value);
+            if (value >= 0 && value < 1000 && number.find_first_of("+-") == std::string_view::npos) {
+                const int whole10 = int(std::lround(value * 10));
+                code = std::fabs(value * 10 - whole10) < 1e-6 ? whole10 : -1;
             }
-            bool known = true;
-            if (letter == 'G') {
-                int *group = nullptr;
-                int setting = code;
-                switch (code) {
-                case 0:
-                case 1:
-                case 80:
-                    group = &w.motion;
-                    break;
-                case 20:
-                case 21:
-                    group = &w.units;
-                    break;
-                case 90:
-                case 91:
-                    group = &w.distance;
-                    break;
-                case 92:
-                    if (w.g92) {
-                        return Fail("the same word twice on one line", line);
-                    }
-                    w.g92 = true;
-                    break;
-                case 40:
-                    break; // cutter compensation off: never on here
-                default:
-                    known = false;
-                }
-                if (group != nullptr) {
-                    if (*group != -1) {
-                        return Fail("two words of one modal group on one line", line);
-                    }
-                    *group = setting;
-                }
-            } else {
-                switch (code) {
-                case 3:
-                case 5:
-                    if (w.spindle != -1) {
-                        return Fail("two words of one modal group on one line", line);
-                    }
-                    w.spindle = code;
-                    break;
-                case 2:
-                case 30:
-                    if (w.end) {
-                        return Fail("two words of one modal group on one line", line);
-                    }
-                    w.end = true;
-                    break;
-                default:
-                    known = false;
-                }
+            const std::string word = WordText(line, letterPos);
+            const Group group = letter == 'G' ? GCodeGroup(code) : MCodeGroup(code);
+            if (group.slot == Slot::Unknown) {
+                // A command GRBL 1.1 runs that this reader cannot follow: the moves after it
+                // would be guesses.
+                return Fail("not a word this reader knows (" + word + ")", line);
             }
-            if (!known) {
-                return Fail("not a word this reader knows (" + WordText(line, letterPos) + ")",
+            if (group.slot == Slot::Refused) {
+                if (letter == 'M' && code == 70) {
+                    w.Refuse(ControllerWarningKind::MistCoolant, 20,
+                             "GRBL 1.1 refuses M7 unless built with mist coolant (error 20)");
+                } else {
+                    w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
+                             "GRBL 1.1 does not run " + word + " (error 20)");
+                }
+                continue;
+            }
+            int *slot = w.SlotOf(group.slot);
+            if (*slot != -1) {
+                return Fail(group.slot == Slot::NonModal && *slot == group.setting
+                                ? "the same word twice on one line"
+                                : "two words of one modal group on one line",
                             line);
             }
+            *slot = group.setting;
             continue;
         }
         default:
-            return Fail("not a word this reader knows (" + WordText(line, letterPos) + ")", line);
+            w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
+                     "GRBL 1.1 does not run " + WordText(line, letterPos) + " (error 20)");
+            continue;
         }
     }
 
@@ -369,47 +539,157 @@ bool ProgramReader::ReadLine(std::string_view line)
 
 bool ProgramReader::Execute(const Words &w, std::string_view line)
 {
+    // A line the controller refuses changes nothing: not a mode, not a position.
+    const auto refuse = [&](ControllerWarningKind kind, const std::string &text) {
+        Warn(kind, text + ", and skips the line");
+        return true;
+    };
+    if (w.refusal != 0) {
+        return refuse(w.refusalKind, w.refusalText);
+    }
     const bool axisWords = w.hasAxis[0] || w.hasAxis[1] || w.hasAxis[2];
-    if (w.g92 && w.motion != -1 && w.motion != 80) {
+    const bool g92 = w.nonModal == 92;
+    if (g92 && w.motion != -1 && w.motion != 80) {
         return Fail("G92 and a motion on one line", line);
     }
-    // The order in which a controller carries out the words of one line: feed, speed,
-    // spindle, units, distance mode, G92, motion, program end.
-    if (w.units != -1) {
-        inches_ = w.units == 20;
+    // What this line asks for, in its own units and modes; nothing changes until it is accepted.
+    const bool inches = w.units != -1 ? w.units == 20 : inches_;
+    const double toInches = inches ? 1.0 : 1.0 / kMmPerInch;
+    const int motion = w.motion != -1 ? w.motion : motion_;
+    const bool relative = w.distance != -1 ? w.distance == 91 : relative_;
+    const int plane = w.plane != -1 ? w.plane : plane_;
+    const double feed = w.hasF ? w.f * toInches : feed_;
+    const bool toolLengthWord = w.toolLength == 431;
+    // The axis words belong to G92 or G43.1 when the line has one, else to the motion.
+    const bool moves = axisWords && !g92 && !toolLengthWord && motion != 80;
+    const bool arc = (motion == 2 || motion == 3) && (moves || (w.motion == 2 || w.motion == 3));
+    const bool arcWords = w.hasOffset[0] || w.hasOffset[1] || w.hasOffset[2] || w.hasR;
+    if (g92 && toolLengthWord) {
+        return refuse(ControllerWarningKind::RefusedLine,
+                      "GRBL 1.1 refuses G92 and G43.1 on one line (error 24)");
     }
-    const double toInches = inches_ ? 1.0 : 1.0 / kMmPerInch;
-    if (w.hasF) {
-        feed_ = w.f * toInches;
+    if (toolLengthWord && (w.hasAxis[0] || w.hasAxis[1] || !w.hasAxis[2])) {
+        return refuse(ControllerWarningKind::RefusedLine,
+                      "GRBL 1.1 takes G43.1 with a Z word alone (error 37)");
     }
-    // A controller finishes every move before it changes the spindle.
+    if (w.nonModal == 4 && !w.hasP) {
+        return refuse(ControllerWarningKind::RefusedLine,
+                      "GRBL 1.1 refuses a dwell without its time P (error 28)");
+    }
+    if ((w.hasP && w.nonModal != 4) || (arcWords && !arc) || (w.hasR && arcWords && arc &&
+                                                              (w.hasOffset[0] || w.hasOffset[1] ||
+                                                               w.hasOffset[2]))) {
+        return refuse(ControllerWarningKind::RefusedLine,
+                      "GRBL 1.1 refuses words the line does not use (error 36)");
+    }
+    if (w.hasP && w.p < 0) {
+        return refuse(ControllerWarningKind::RefusedLine,
+                      "GRBL 1.1 refuses a negative dwell time (error 4)");
+    }
+    if (w.hasT && w.t > 255) {
+        return refuse(ControllerWarningKind::RefusedLine,
+                      "GRBL 1.1 refuses tool numbers above 255 (error 38)");
+    }
+    if (axisWords && motion == 80) {
+        Warn(ControllerWarningKind::AxisWordsUnderG80,
+             "GRBL 1.1 rejects axis words while G80 is in force (error 31)" +
+                 std::string(g92 ? ", so this G92 is not carried out and the work zero is not "
+                                   "set"
+                                 : ""));
+    }
+
+    // Where the motion ends, in machine inches.
+    double target[3] = {x_, y_, z_};
+    if (moves) {
+        const double offset[3] = {offsetX_, offsetY_, offsetZ_ + toolLength_};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (w.hasAxis[axis]) {
+                const double v = w.axis[axis] * toInches;
+                target[axis] = relative ? target[axis] + v : v + offset[axis];
+                if (std::fabs(target[axis]) > kFarthestInches) {
+                    return Fail("a coordinate beyond any machine", line);
+                }
+            }
+        }
+        if (motion != 0 && !(feed > 0)) {
+            return Fail("a feed move with no feed in force", line);
+        }
+    }
+    GrblArc grblArc;
+    float startMm[3] = {0, 0, 0};
+    float targetMm[3] = {0, 0, 0};
+    if (arc) {
+        if (!(feed > 0)) {
+            return Fail("a feed move with no feed in force", line);
+        }
+        // The controller's own numbers: millimetres in single precision.
+        GrblArcWords words;
+        const double position[3] = {x_, y_, z_};
+        for (int k = 0; k < 3; ++k) {
+            words.start[k] = startMm[k] = float(position[k] * kMmPerInch);
+            words.target[k] = targetMm[k] = float(target[k] * kMmPerInch);
+            words.axisWord[k] = w.hasAxis[k];
+            words.offsetWord[k] = w.hasOffset[k];
+            if (std::fabs(w.offset[k] * toInches) > kFarthestInches ||
+                std::fabs(w.r * toInches) > kFarthestInches) {
+                return Fail("an arc larger than any machine", line);
+            }
+            words.offset[k] = inches ? float(w.offset[k]) * 25.4f : float(w.offset[k]);
+        }
+        words.plane = plane;
+        words.clockwise = motion == 2;
+        words.radiusForm = w.hasR;
+        words.radius = inches ? float(w.r) * 25.4f : float(w.r);
+        if (const int error = CheckGrblArc(words, grblArc); error != 0) {
+            return refuse(ControllerWarningKind::RefusedArc, std::string("GRBL 1.1 refuses ") +
+                                                                 GrblArcErrorText(error) +
+                                                                 " (error " +
+                                                                 std::to_string(error) + ")");
+        }
+        // Every segment end lies on the circle: within its radius of the centre.
+        for (const int k : {grblArc.axis0, grblArc.axis1}) {
+            const double centre = double(startMm[k]) + double(grblArc.offset[k]);
+            if ((std::fabs(centre) + double(grblArc.radius)) / kMmPerInch > kFarthestInches) {
+                return Fail("an arc larger than any machine", line);
+            }
+        }
+    }
+
+    // Accepted: the words take effect in the order a controller carries them out: feed, speed,
+    // spindle, coolant, dwell, plane, units, tool length, distance mode, G92, motion, end.
+    inches_ = inches;
+    feed_ = feed;
+    // A controller finishes every move before it changes the spindle or the coolant.
     if (w.hasS) {
-        if (spindleOn_ && w.s != speed_) {
+        if (spindle_ != 5 && w.s != speed_) {
             stopPending_ = true;
         }
         speed_ = w.s;
     }
     if (w.spindle != -1) {
-        const bool on = w.spindle == 3;
-        if (on != spindleOn_) {
+        if (w.spindle != spindle_) {
             stopPending_ = true;
         }
-        spindleOn_ = on;
+        spindle_ = w.spindle;
     }
-    if (w.distance != -1) {
-        relative_ = w.distance == 91;
+    if (w.coolant != -1) {
+        if (w.coolant != coolant_) {
+            stopPending_ = true;
+        }
+        coolant_ = w.coolant;
     }
-    if (w.motion != -1) {
-        motion_ = w.motion;
+    if (w.nonModal == 4) {
+        // The controller empties its buffer, then waits.
+        stopPending_ = true;
+        pendingDwell_ += w.p;
     }
-    if (axisWords && motion_ == 80) {
-        Warn(ControllerWarningKind::AxisWordsUnderG80,
-             "GRBL 1.1 rejects axis words while G80 is in force (error 31)" +
-                 std::string(w.g92 ? ", so this G92 is not carried out and the work zero is not "
-                                     "set"
-                                   : ""));
+    plane_ = plane;
+    if (w.toolLength != -1) {
+        toolLength_ = toolLengthWord ? w.axis[2] * toInches : 0;
     }
-    if (w.g92) {
+    relative_ = relative;
+    motion_ = motion;
+    if (g92) {
         if (!axisWords) {
             return Fail("G92 without an axis word", line);
         }
@@ -431,32 +711,28 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
             result_.program.workZeroZ = offsetZ_;
         }
         stopPending_ = true;
-    } else if (axisWords) {
-        if (motion_ == 80) {
-            return Fail("axis words with no motion in force (G80)", line);
-        }
-        double target[3] = {x_, y_, z_};
-        const double offset[3] = {offsetX_, offsetY_, offsetZ_};
-        for (int axis = 0; axis < 3; ++axis) {
-            if (w.hasAxis[axis]) {
-                const double v = w.axis[axis] * toInches;
-                target[axis] = relative_ ? target[axis] + v : v + offset[axis];
-                if (std::fabs(target[axis]) > kFarthestInches) {
-                    return Fail("a coordinate beyond any machine", line);
-                }
-            }
-        }
-        if (motion_ == 1 && !(feed_ > 0)) {
-            return Fail("a feed move with no feed in force", line);
-        }
-        AddMove(target[0], target[1], target[2], motion_ == 0);
+    } else if (w.nonModal == 921) {
+        offsetX_ = offsetY_ = offsetZ_ = 0;
+        stopPending_ = true;
+    } else if (arc) {
+        SegmentGrblArc(grblArc, startMm, targetMm, arcToleranceMm_, [&](const float *p) {
+            AddMove(double(p[0]) / kMmPerInch, double(p[1]) / kMmPerInch,
+                    double(p[2]) / kMmPerInch, false);
+        });
+        AddMove(target[0], target[1], target[2], false);
+    } else if (moves) {
+        AddMove(target[0], target[1], target[2], motion == 0);
+    } else if (axisWords && motion == 80 && !toolLengthWord) {
+        return Fail("axis words with no motion in force (G80)", line);
     }
-    if (w.end) {
+    if (w.end != -1) {
         stopPending_ = true;
         result_.program.endsWithStop = true;
         // Program end puts the controller back into its starting modes.
-        spindleOn_ = false;
+        spindle_ = 5;
+        coolant_ = 9;
         motion_ = 1;
+        plane_ = 17;
         relative_ = false;
     }
     return true;
@@ -472,7 +748,9 @@ void ProgramReader::AddMove(double x, double y, double z, bool rapid)
     m.line = lineNumber_;
     m.rapid = rapid;
     m.stopBefore = stopPending_;
+    m.dwellBefore = float(pendingDwell_);
     stopPending_ = false;
+    pendingDwell_ = 0;
     if (onMove_) {
         onMove_(m);
     } else {
@@ -486,6 +764,8 @@ void ProgramReader::AddMove(double x, double y, double z, bool rapid)
 
 ProgramReadResult ProgramReader::Finish()
 {
+    result_.program.endDwellSeconds = pendingDwell_;
+    pendingDwell_ = 0;
     return std::move(result_);
 }
 
@@ -496,9 +776,11 @@ void ProgramReader::ReserveMoves(size_t moves)
     }
 }
 
-ProgramReadResult ReadProgram(std::string_view text)
+ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm)
 {
-    return ReadProgramText(text, ProgramReader());
+    ProgramReader reader;
+    reader.SetArcTolerance(arcToleranceMm);
+    return ReadProgramText(text, std::move(reader));
 }
 
 ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)

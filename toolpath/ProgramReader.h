@@ -17,6 +17,11 @@ enum class ControllerWarningKind {
     LineNumberTooLarge, // error 27: an N-word above 10,000,000
     LineTooLong,        // error 11: more than 79 characters once blanks and comments are gone
     UnreadableNumber,   // a feed or speed GRBL cannot read, such as "1e2"
+    // Lines GRBL refuses, and skips, and so does this reader:
+    UnsupportedCommand, // error 20: G64, M6, an A word...
+    MistCoolant,        // error 20: M7, unless the controller was built with it
+    RefusedArc,         // errors 26, 32 to 35: an arc the controller cannot make
+    RefusedLine,        // any other line GRBL refuses (a dwell without P, unused words...)
 };
 
 // One kind of warning, at the first line that shows it.
@@ -24,6 +29,7 @@ struct ControllerWarning {
     ControllerWarningKind kind;
     int line = 0; // 1-based
     std::string text;
+    int count = 1; // the lines that showed it
 };
 
 struct ProgramReadResult {
@@ -32,7 +38,8 @@ struct ProgramReadResult {
     // Empty when the whole program was read; else "line N: why: the line".
     std::string error;
     int errorLine = 0;
-    // At most one of each kind, in the order they were first met.
+    // At most one of each kind, in the order they were first met, each with the number of lines
+    // that showed it.
     std::vector<ControllerWarning> warnings;
     int linesRead = 0;
 };
@@ -51,6 +58,9 @@ public:
     // Makes room for this many moves at once (a program of n lines has at most n moves); nothing
     // when the moves are handed on.
     void ReserveMoves(size_t moves);
+    // The controller's arc tolerance ($12, mm) the arcs are cut into segments with; 0.002 unless
+    // set (before the first line).
+    void SetArcTolerance(double mm) { arcToleranceMm_ = float(mm); }
     // Reads the next line (its line end left off; a trailing CR is dropped). Returns false once
     // a line could not be read: that line is the error and later lines are not read.
     bool ReadLine(std::string_view line);
@@ -69,22 +79,29 @@ private:
     int lineNumber_ = 0;
     bool failed_ = false;
     uint32_t warned_ = 0;
+    float arcToleranceMm_ = 0.002f;
     // Modal state.
-    int motion_ = 0; // 0 rapid, 1 feed, 80 none
+    int motion_ = 0; // 0 rapid, 1 feed, 2 and 3 arcs, 80 none
+    int plane_ = 17;
     bool inches_ = false;
     bool relative_ = false;
-    bool spindleOn_ = false;
+    int spindle_ = 5; // M3, M4 or M5
+    int coolant_ = 9; // M8 or M9
     double speed_ = 0;
     double feed_ = 0; // inches per minute
-    // Machine position and the G92 offset, inches.
+    // Machine position, the G92 offset and the tool length offset (G43.1), inches. The work
+    // offsets of G54 to G59 are taken as zero: they live in the controller, not the program.
     double x_ = 0, y_ = 0, z_ = 0;
     double offsetX_ = 0, offsetY_ = 0, offsetZ_ = 0;
+    double toolLength_ = 0;
     bool zeroSet_ = false;
     bool stopPending_ = true;
+    double pendingDwell_ = 0; // seconds of G4 not yet followed by a move
 };
 
-// Reads a whole program text (lines ended by LF or CR LF).
-ProgramReadResult ReadProgram(std::string_view text);
+// Reads a whole program text (lines ended by LF or CR LF), its arcs cut with the controller's
+// arc tolerance ($12, mm).
+ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm = 0.002);
 
 // The same with reader (one that hands its moves on, for instance).
 ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader);

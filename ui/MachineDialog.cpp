@@ -1,6 +1,7 @@
 #include "ui/MachineDialog.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <QDialogButtonBox>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const char *const kSettingNames[10] = {"$100  X steps/mm",
+const char *const kSettingNames[std::size(kMachineSettingNumbers)] = {"$100  X steps/mm",
                                        "$101  Y steps/mm",
                                        "$102  Z steps/mm",
                                        "$110  X max rate, mm/min",
@@ -25,7 +26,8 @@ const char *const kSettingNames[10] = {"$100  X steps/mm",
                                        "$120  X acceleration, mm/s²",
                                        "$121  Y acceleration, mm/s²",
                                        "$122  Z acceleration, mm/s²",
-                                       "$11  junction deviation, mm"};
+                                       "$11  junction deviation, mm",
+                                       "$12  arc tolerance, mm"};
 
 // A settings file is a page of text; anything much larger is not one.
 constexpr std::streamsize kLargestSettingsFile = 1 << 20;
@@ -46,7 +48,7 @@ MachineDialog::MachineDialog(QWidget *parent, const MachineSettings &settings,
     note->setWordWrap(true);
     layout->addWidget(note);
     auto *form = new QFormLayout;
-    for (int i = 0; i < 10; ++i) {
+    for (size_t i = 0; i < std::size(kMachineSettingNumbers); ++i) {
         boxes_[i] = new QLineEdit(this);
         boxes_[i]->setObjectName(QString("Setting%1").arg(kMachineSettingNumbers[i]));
         form->addRow(QString::fromUtf8(kSettingNames[i]), boxes_[i]);
@@ -71,7 +73,7 @@ MachineDialog::MachineDialog(QWidget *parent, const MachineSettings &settings,
 
 QLineEdit *MachineDialog::Box(int number) const
 {
-    for (int i = 0; i < 10; ++i) {
+    for (size_t i = 0; i < std::size(kMachineSettingNumbers); ++i) {
         if (kMachineSettingNumbers[i] == number) {
             return boxes_[i];
         }
@@ -86,7 +88,7 @@ QPushButton *MachineDialog::RestoreDefaultsButton() const
 
 void MachineDialog::Show(const MachineSettings &settings)
 {
-    for (int i = 0; i < 10; ++i) {
+    for (size_t i = 0; i < std::size(kMachineSettingNumbers); ++i) {
         boxes_[i]->setText(QString::fromStdString(
             SettingText(*SettingByNumber(settings, kMachineSettingNumbers[i]))));
     }
@@ -96,7 +98,7 @@ MachineSettings MachineDialog::FromBoxes(int &bad) const
 {
     MachineSettings settings = settings_;
     bad = 0;
-    for (int i = 0; i < 10; ++i) {
+    for (size_t i = 0; i < std::size(kMachineSettingNumbers); ++i) {
         const std::optional<long double> value = StrToFloat(boxes_[i]->text().toStdString());
         if (!value || !SettingValueUsable(kMachineSettingNumbers[i], double(*value))) {
             if (bad == 0) {

@@ -1,5 +1,7 @@
 #pragma once
-// The Machine dialog: the ten GRBL settings the machining time is computed for.
+// The Machine dialog: the eleven GRBL settings the machining time is computed for.
+
+#include <iterator>
 
 #include <QDialog>
 
@@ -40,7 +42,7 @@ private:
     WindowDialogs &dialogs_;
     FileDialogState &settingsFileDialog_;
     MachineSettings settings_;
-    QLineEdit *boxes_[10] = {};
+    QLineEdit *boxes_[std::size(kMachineSettingNumbers)] = {};
     QPushButton *loadButton_ = nullptr;
     QDialogButtonBox *buttons_ = nullptr;
 };

@@ -92,7 +92,7 @@ void TForm1::UpdateMachiningTime()
         Edit11->setToolTip(QString::fromStdString(NoEstimateLine(read.error)));
         return;
     }
-    const MachiningEstimate e = planner.Finish();
+    const MachiningEstimate e = planner.Finish(read.program.endDwellSeconds);
     Edit11->setText(QString::fromStdString(FormatDuration(e.seconds)));
     Edit11->setToolTip(QString::fromStdString(
         "GRBL planner: " + FormatDuration(e.seconds) + " (" + FormatTenths(e.seconds) +

@@ -117,6 +117,39 @@ TEST_F(BatchToolpathTest, ReadsAProgramInPlaceOfAPicture)
     EXPECT_EQ(err.str(), EstimateOf(saved));
 }
 
+TEST_F(BatchToolpathTest, ReadsAnotherToolsProgramWithArcsAndDwells)
+{
+    // Arcs stay arcs in the file written again; the refused ones are counted; the arc tolerance
+    // is the machine's.
+    const std::string other = "%\n(contour)\nG90 G94 G17\nG21\nS12000 M3\nG4 P2.\nM8\n"
+                              "G0 X10 Y0\nG1 Z-1 F300\nG3 X0 Y10 I-10 J0\nG2 X10 Y0 R2\n"
+                              "G2 X5 Y5 R1\nG3 X10 Y0 R10\nM9\nM5\nM30\n%\n";
+    WriteFile(dir / "other.nc", other);
+    ASSERT_EQ(Run({"--program", Path("other.nc"), "-o", Path("again.nc")}), kBatchOk);
+    EXPECT_EQ(err.str(),
+              "carvemark-batch: warning: line 1: GRBL 1.1 rejects the \"%\" line (error 1); some "
+              "senders drop it, others stop there (2 lines like it)\n"
+              "carvemark-batch: warning: line 11: GRBL 1.1 refuses an arc whose radius is too small "
+              "for the distance between its ends (error 34), and skips the line (2 lines like "
+              "it)\n" +
+                  EstimateOf(other));
+    std::string crlf;
+    for (char c : other) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(ReadFile(dir / "again.nc"), crlf);
+
+    WriteFile(dir / "machine.txt", "$12=0.01\n");
+    ASSERT_EQ(Run({"--program", Path("other.nc"), "--machine", Path("machine.txt")}), kBatchOk);
+    MachineSettings coarse;
+    coarse.arcToleranceMm = 0.01;
+    const ProgramReadResult read = ReadProgram(other, 0.01);
+    const std::string line = EstimateLine(EstimateMachiningTime(read.program, coarse)) + "\n";
+    EXPECT_NE(err.str().find(line), std::string::npos) << err.str();
+    // Fewer segments: 17 in place of 39 for each of the two quarter circles.
+    EXPECT_EQ(read.program.moves.size() + 44, ReadProgram(other).program.moves.size());
+}
+
 TEST_F(BatchToolpathTest, SaysWhyThereIsNoEstimate)
 {
     WriteFile(dir / "feed.nc", "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F1e2\r\n");

@@ -25,10 +25,11 @@ public:
     MillCanvas &Canvas() override { return canvas ? *canvas : null; }
 
     // Runs a job on s with texts.
-    MakeNcOutcome Run(EngineState &s) { return MakeNc(s, MakeNcInputs{texts}, *this); }
+    MakeNcOutcome Run(EngineState &s) { return MakeNc(s, MakeNcInputs{texts, conventions}, *this); }
 
     // The texts of the boxes, as the window starts.
     std::map<JobBox, std::string> texts = MakeNcInputs().texts;
+    ProgramConventions conventions;
     bool horizontal = true;
     bool vertical = true;
     const PictureRaster *picture = nullptr;

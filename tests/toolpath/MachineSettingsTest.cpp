@@ -9,8 +9,8 @@ namespace {
 TEST(MachineSettings, DefaultsAreTheShapeoko3Profile)
 {
     const MachineSettings m;
-    const double expected[10] = {40, 40, 40, 5000, 5000, 5000, 400, 400, 400, 0.02};
-    for (int i = 0; i < 10; ++i) {
+    const double expected[11] = {40, 40, 40, 5000, 5000, 5000, 400, 400, 400, 0.02, 0.002};
+    for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(*SettingByNumber(m, kMachineSettingNumbers[i]), expected[i]);
     }
     EXPECT_EQ(SettingByNumber(m, 103), nullptr);
@@ -31,7 +31,7 @@ TEST(MachineSettings, WritesValuesThatReadBack)
 TEST(MachineSettings, ReadsWhatAControllerPrints)
 {
     // GRBL 1.1 without comments, older firmware with them, among lines that are not settings.
-    const std::string grbl11 = "Grbl 1.1h ['$' for help]\r\n$0=10\r\n$1=25\r\n$11=0.010\r\n"
+    const std::string grbl11 = "Grbl 1.1h ['$' for help]\r\n$0=10\r\n$1=25\r\n$11=0.010\r\n$12=0.001\r\n"
                                "$100=250.000\r\n$101=250.000\r\n$102=400.000\r\n$110=500.000\r\n"
                                "$111=500.000\r\n$112=300.000\r\n$120=10.000\r\n$121=10.000\r\n"
                                "$122=15.000\r\n$130=200.000\r\n[MSG:'$H'|'$X' to unlock]\r\nok\r\n";
@@ -49,6 +49,7 @@ TEST(MachineSettings, ReadsWhatAControllerPrints)
     expected.accelMmPerS2[0] = expected.accelMmPerS2[1] = 10;
     expected.accelMmPerS2[2] = 15;
     expected.junctionDeviationMm = 0.01;
+    expected.arcToleranceMm = 0.001;
     EXPECT_EQ(a.settings, expected);
 
     // Settings not given keep the values they had.

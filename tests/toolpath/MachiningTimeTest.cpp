@@ -129,6 +129,42 @@ TEST(MachiningTime, GivesTheFeedOnlyAndRapidTimesBeside)
     EXPECT_EQ(e.blocks, 4);
 }
 
+TEST(MachiningTime, ADwellStopsTheMachineThenWaits)
+{
+    // After a dwell the machine starts from rest as at the start of the program: the time is
+    // that of the two moves run apart, plus the dwell.
+    const MachiningEstimate alone = Estimate("G21 G1 X10 F600");
+    const MachiningEstimate twice = Estimate("G21 G1 X10 F600\nX20");
+    const MachiningEstimate dwelt = Estimate("G21 G1 X10 F600\nG4 P2.5\nX20");
+    EXPECT_NEAR(dwelt.seconds, 2 * alone.seconds + 2.5, 1e-9);
+    EXPECT_GT(dwelt.seconds, twice.seconds + 2.5);
+    EXPECT_DOUBLE_EQ(dwelt.dwellSeconds, 2.5);
+    // A dwell after the last move, and dwells one after another.
+    EXPECT_NEAR(Estimate("G21 G1 X10 F600\nG4 P1\nG4 P0.5\nM30").seconds, alone.seconds + 1.5,
+                1e-9);
+    // Read a move at a time, the dwell after the last move reaches the planner at Finish.
+    GrblPlanner planner(MachineSettings{});
+    ProgramReader reader([&](const Move &move) { planner.Add(move); });
+    for (const char *line : {"G21 G1 X10 F600", "G4 P1", "X20", "G4 P2"}) {
+        reader.ReadLine(line);
+    }
+    const ProgramReadResult read = reader.Finish();
+    EXPECT_NEAR(planner.Finish(read.program.endDwellSeconds).seconds, 2 * alone.seconds + 3,
+                1e-9);
+}
+
+TEST(MachiningTime, RunsArcsAsTheirSegments)
+{
+    // A whole circle of r 10 mm is 157 segments (31.42 / 0.2); at 600 mm/min the ramps cost
+    // little, and the junctions between the segments (2.3° each) let the feed run through.
+    const MachiningEstimate e = Estimate("G21 G3 X0 Y0 I10 F600");
+    EXPECT_EQ(e.blocks, 157);
+    const double circle = 2 * 3.14159265358979 * 10;
+    EXPECT_NEAR(e.feedLengthMm, circle, 0.05);
+    EXPECT_GT(e.seconds, circle / 10);
+    EXPECT_LT(e.seconds, circle / 10 + 0.3);
+}
+
 TEST(MachiningTime, RoundsTargetsToWholeSteps)
 {
     // In inches at 40 steps/mm, 0.01 inch is 10.16 steps: the moves of X+0.01 alternate between

@@ -139,8 +139,7 @@ TEST(ProgramReader, RefusesWhatItDoesNotKnowNamingTheLine)
         const char *text;
         const char *error;
     } cases[] = {
-        {"G20 F10\nG1 X1\nG02 X1 Y1 I0.5\nG1 X2",
-         "line 3: not a word this reader knows (G02): G02 X1 Y1 I0.5"},
+        {"G20 F10\nG1 X1\nG28 Z1\nG1 X2", "line 3: not a word this reader knows (G28): G28 Z1"},
         {"G1 X1.2.3 F1", "line 1: a malformed number (X1.2.3): G1 X1.2.3 F1"},
         {"G1 X- F1", "line 1: a malformed number (X-): G1 X- F1"},
         {"G1 X1e2 F1", "line 1: a malformed number (X1e2): G1 X1e2 F1"},
@@ -149,10 +148,18 @@ TEST(ProgramReader, RefusesWhatItDoesNotKnowNamingTheLine)
         {"N30 S.\r", "line 1: the spindle speed \".\" is not a G-code number: N30 S."},
         {"S1E+3", "line 1: the spindle speed \"1E+3\" is not a G-code number: S1E+3"},
         {"F-5", "line 1: a negative feed: F-5"},
-        {"M04", "line 1: not a word this reader knows (M04): M04"},
-        {"G0 X1 T1", "line 1: not a word this reader knows (T1): G0 X1 T1"},
-        {"G17", "line 1: not a word this reader knows (G17): G17"},
-        {"G92.1", "line 1: not a word this reader knows (G92.1): G92.1"},
+        {"M00", "line 1: not a word this reader knows (M00): M00"},
+        {"G53 G0 X1", "line 1: not a word this reader knows (G53): G53 G0 X1"},
+        {"G10 L20 P1 X0", "line 1: not a word this reader knows (G10): G10 L20 P1 X0"},
+        {"G38.2 Z-5 F10", "line 1: not a word this reader knows (G38.2): G38.2 Z-5 F10"},
+        {"G93 G1 X1 F2", "line 1: not a word this reader knows (G93): G93 G1 X1 F2"},
+        {"G2 X1 I1 R1 I1", "line 1: the same word twice on one line: G2 X1 I1 R1 I1"},
+        {"G4 P1 G4 P1", "line 1: the same word twice on one line: G4 P1 G4 P1"},
+        {"G17 G18", "line 1: two words of one modal group on one line: G17 G18"},
+        {"M8 M9", "line 1: two words of one modal group on one line: M8 M9"},
+        {"G2 X1 I0.5", "line 1: a feed move with no feed in force: G2 X1 I0.5"},
+        {"F1 G2 X1 I1e9", "line 1: a malformed number (I1e9): F1 G2 X1 I1e9"},
+        {"F1 G2 X1 I99999999", "line 1: an arc larger than any machine: F1 G2 X1 I99999999"},
         {"G1 X1 X2 F1", "line 1: the same word twice on one line: G1 X1 X2 F1"},
         {"G0 G1 X1 F1", "line 1: two words of one modal group on one line: G0 G1 X1 F1"},
         {"G20 G21", "line 1: two words of one modal group on one line: G20 G21"},
@@ -177,11 +184,114 @@ TEST(ProgramReader, RefusesWhatItDoesNotKnowNamingTheLine)
         EXPECT_EQ(r.error, c.error);
     }
     // The moves before the line that could not be read are kept; nothing after it is read.
-    const ProgramReadResult r = ReadProgram("G20 F10\nG1 X1\nG02 X1 Y1 I0.5\nG1 X2\n");
+    const ProgramReadResult r = ReadProgram("G20 F10\nG1 X1\nG28 Z1\nG1 X2\n");
     EXPECT_EQ(r.errorLine, 3);
     EXPECT_EQ(r.linesRead, 3);
     ASSERT_EQ(r.program.moves.size(), 1u);
     EXPECT_EQ(r.program.moves[0].line, 2);
+}
+
+TEST(ProgramReader, ReadsWhatOtherToolsWriteForGrbl)
+{
+    const double mm = 1 / 25.4;
+    const struct {
+        const char *name;
+        const char *text;
+        std::vector<ExpectedMove> moves;
+    } cases[] = {
+        {"planes, work offsets, path and feed modes, arc distance mode, a tool number; both "
+         "comment forms and line numbers",
+         "%\n(T1 D=3.175 - flat end mill)\nN5 G90 G94 G91.1 G40 G49 G17 G61\nN10 G21 ; mm\n"
+         "N15 T1\nG54\nG59 G19\nG0 X10 Y5\nG1 Z-1 F300\n",
+         {{10 * mm, 5 * mm, 0, 0, 8, true, true}, {10 * mm, 5 * mm, -1 * mm, 300 * mm, 9, false,
+                                                   false}}},
+        {"a tool length offset moves every later Z until G49",
+         "G21 F100\nG43.1 Z-2\nG1 Z0\nG49\nG1 Z0\nG43.1 Z1 (again)\nG1 X1\n",
+         {{0, 0, -2 * mm, 100 * mm, 3, false, true},
+          {0, 0, 0, 100 * mm, 5, false, false},
+          {1 * mm, 0, 0, 100 * mm, 7, false, false}}},
+        {"coolant: a change stops the machine, M8 again does not; M4 runs the spindle too",
+         "G21 F600\nG1 X1\nM8\nX2\nM8\nX3\nM9\nX4\nM4 S100\nX5\nM3\nX6\n",
+         {{1 * mm, 0, 0, 600 * mm, 2, false, true},
+          {2 * mm, 0, 0, 600 * mm, 4, false, true},
+          {3 * mm, 0, 0, 600 * mm, 6, false, false},
+          {4 * mm, 0, 0, 600 * mm, 8, false, true},
+          {5 * mm, 0, 0, 600 * mm, 10, false, true},
+          {6 * mm, 0, 0, 600 * mm, 12, false, true}}},
+        {"G92.1 clears the G92 offsets",
+         "G21 G0 X10\nG92 X0\nX5\nG92.1\nX5\n",
+         {{10 * mm, 0, 0, 0, 1, true, true},
+          {15 * mm, 0, 0, 0, 3, true, true},
+          {5 * mm, 0, 0, 0, 5, true, true}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramReadResult r = ReadProgram(c.text);
+        EXPECT_EQ(r.error, "");
+        ExpectMoves(r.program, c.moves);
+    }
+}
+
+TEST(ProgramReader, ReadsADwellAsAStopAndItsTime)
+{
+    const ProgramReadResult r =
+        ReadProgram("G21 F600\nG1 X1\nG4 P2.5\nG04 P0.5\nX2\nX3\nG4 P1\nM30\nG4 P0.25\n");
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.warnings.empty());
+    ASSERT_EQ(r.program.moves.size(), 3u);
+    EXPECT_EQ(r.program.moves[0].dwellBefore, 0.0f);
+    EXPECT_TRUE(r.program.moves[1].stopBefore);
+    EXPECT_EQ(r.program.moves[1].dwellBefore, 3.0f);
+    EXPECT_FALSE(r.program.moves[2].stopBefore);
+    EXPECT_EQ(r.program.moves[2].dwellBefore, 0.0f);
+    EXPECT_DOUBLE_EQ(r.program.endDwellSeconds, 1.25);
+}
+
+TEST(ProgramReader, SkipsTheLinesGrblRefusesWithItsWarning)
+{
+    const struct {
+        const char *line;
+        ControllerWarningKind kind;
+        const char *text;
+    } cases[] = {
+        {"G64 P0.01", ControllerWarningKind::UnsupportedCommand,
+         "line 2: GRBL 1.1 does not run G64 (error 20), and skips the line"},
+        {"M6 T2", ControllerWarningKind::UnsupportedCommand,
+         "line 2: GRBL 1.1 does not run M6 (error 20), and skips the line"},
+        {"G1 X5 A10", ControllerWarningKind::UnsupportedCommand,
+         "line 2: GRBL 1.1 does not run A10 (error 20), and skips the line"},
+        {"G61.1", ControllerWarningKind::UnsupportedCommand,
+         "line 2: GRBL 1.1 does not run G61.1 (error 20), and skips the line"},
+        {"M7 G1 X5", ControllerWarningKind::MistCoolant,
+         "line 2: GRBL 1.1 refuses M7 unless built with mist coolant (error 20), and skips the "
+         "line"},
+        {"G4", ControllerWarningKind::RefusedLine,
+         "line 2: GRBL 1.1 refuses a dwell without its time P (error 28), and skips the line"},
+        {"G4 P-1", ControllerWarningKind::RefusedLine,
+         "line 2: GRBL 1.1 refuses a negative dwell time (error 4), and skips the line"},
+        {"G1 X5 I1", ControllerWarningKind::RefusedLine,
+         "line 2: GRBL 1.1 refuses words the line does not use (error 36), and skips the line"},
+        {"G1 X5 P1", ControllerWarningKind::RefusedLine,
+         "line 2: GRBL 1.1 refuses words the line does not use (error 36), and skips the line"},
+        {"G43.1 X1", ControllerWarningKind::RefusedLine,
+         "line 2: GRBL 1.1 takes G43.1 with a Z word alone (error 37), and skips the line"},
+        {"G1 X5 T300", ControllerWarningKind::RefusedLine,
+         "line 2: GRBL 1.1 refuses tool numbers above 255 (error 38), and skips the line"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        // The refused line changes nothing: not the units, not the position, not the modes.
+        const ProgramReadResult r =
+            ReadProgram(std::string("G21 G0 X1 F600\nG20 ") + c.line + "\nX2\n");
+        EXPECT_EQ(r.error, "");
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0].kind, c.kind);
+        EXPECT_EQ(r.warnings[0].text, c.text);
+        ASSERT_EQ(r.program.moves.size(), 2u);
+        EXPECT_TRUE(r.program.moves[1].rapid);
+        EXPECT_DOUBLE_EQ(r.program.moves[1].x, 2 / 25.4);
+        EXPECT_DOUBLE_EQ(r.program.moves[1].dwellBefore, 0);
+    }
 }
 
 TEST(ProgramReader, QuotesAtMostEightyCharactersOfALineWithControlBytesEscaped)
