@@ -333,12 +333,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     s.NcLineCount = 0;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    const std::string &speed = inputs.texts.at(JobBox::Speed);
-    const std::string &feed = inputs.texts.at(JobBox::Feed);
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N10 " : "") + "G20 G40 G80 G90");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N20 " : "") + "G92 X0 Y0 Z0");
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N30 " : "") + "S" + speed);
-    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N40 " : "") + "M03 F" + feed);
+    AppendProgramHeader(s, inputs);
 
     float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
     for (int i = 0; i < 4; ++i) {
@@ -405,10 +400,25 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
 
+    AppendProgramTrailer(s);
+    outcome.lineCount = s.NcLineCount;
+    return outcome;
+}
+
+void AppendProgramHeader(EngineState &s, const MakeNcInputs &inputs)
+{
+    const std::string &speed = inputs.texts.at(JobBox::Speed);
+    const std::string &feed = inputs.texts.at(JobBox::Feed);
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N10 " : "") + "G20 G40 G80 G90");
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N20 " : "") + "G92 X0 Y0 Z0");
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N30 " : "") + "S" + speed);
+    AppendNcLine(s, std::string(s.UseNCodes == 1 ? "N40 " : "") + "M03 F" + feed);
+}
+
+void AppendProgramTrailer(EngineState &s)
+{
     AppendNumberedLine(s, "G00 Z.99");
     AppendNumberedLine(s, "G00 X0 Y0");
     AppendNumberedLine(s, "M30");
     AppendNcLine(s, " %");
-    outcome.lineCount = s.NcLineCount;
-    return outcome;
 }

@@ -73,6 +73,12 @@ struct MakeNcOutcome {
 // listing and sounds the beep from it (see JobEndsWithTrailer).
 MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host);
 
+// The program's four header lines (units, origin, speed, spindle and feed), the feed and speed
+// texts of inputs copied as typed; N-words when UseNCodes is 1.
+void AppendProgramHeader(EngineState &s, const MakeNcInputs &inputs);
+// The trailer: retract, return to the origin, program end and the end marker " %".
+void AppendProgramTrailer(EngineState &s);
+
 // Whether a job that ended so wrote the whole program up to its trailer: the window then beeps,
 // refreshes the listing and shows the scroll bar as a finished job does.
 inline bool JobEndsWithTrailer(MakeNcResult result)
