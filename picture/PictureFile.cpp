@@ -279,7 +279,9 @@ QImage ReadPngFile(const std::string &path)
     if (!header) {
         throw PictureError(failed + "it is not a PNG file.");
     }
-    if (header->width * header->height > kMaxPicturePixels) {
+    // Each side may be up to 2^32 - 1: the product is formed only once both are in reach.
+    if (header->width > kMaxPicturePixels || header->height > kMaxPicturePixels ||
+        header->width * header->height > kMaxPicturePixels) {
         throw PictureError(TooLarge(failed, header->width, header->height));
     }
     QImageReader reader(&file, "png");

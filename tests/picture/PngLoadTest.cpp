@@ -197,6 +197,12 @@ TEST(PngLoad, RefusesDamagedFilesAndKeepsThePicture)
         {"10 gigapixels claimed",
          good.substr(0, 16) + png_bytes::Be32(100000) + png_bytes::Be32(100000) + good.substr(24),
          "it is 100000 x 100000 pixels, larger than the 100 megapixels Carvemark can hold."},
+        // Sides whose product overflows 64 bits.
+        {"4 billion squared claimed",
+         good.substr(0, 16) + png_bytes::Be32(4000000000u) + png_bytes::Be32(4000000000u) +
+             good.substr(24),
+         "it is 4000000000 x 4000000000 pixels, larger than the 100 megapixels Carvemark can "
+         "hold."},
     };
     Picture picture = Loaded(dir, "first.png", good);
     JpegBitmap jpegBitmap;
