@@ -104,6 +104,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildSimulate();
     BuildHabits();
     BuildMachineParts();
+    BuildExactParts();
     FormCreate();
 }
 

@@ -198,6 +198,14 @@ public:
     QAction *Machine1 = nullptr;
     QLabel *Label15 = nullptr;
     QLineEdit *Edit11 = nullptr;
+
+    // Exact compensation (Unit1Exact.cpp): the Exact switch and its Tolerance box, beside the
+    // offset choice; off while No Offset is chosen.
+    void CheckBox5Click();
+    void Edit12Change();
+    QCheckBox *CheckBox5 = nullptr;
+    QLabel *Label16 = nullptr;
+    QLineEdit *Edit12 = nullptr;
     // Shows the Machine dialog; true when the user accepted it. Tests answer it in its place.
     std::function<bool(MachineDialog &)> RunMachineDialog;
     FileDialogState MachineSettingsDialog1;
@@ -234,6 +242,13 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildMachineParts();
+    void BuildExactParts();
+    // Enables the Exact switch and its box as the offset choice and a running job allow.
+    void UpdateExactControls();
+    // Whether Make NC runs the exact job: Exact checked with an offset chosen.
+    bool ExactWanted() const;
+    // Runs the exact job with every control it reads switched off while it runs.
+    MakeNcOutcome RunExactJob();
     void ConnectHandlers();
     void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the

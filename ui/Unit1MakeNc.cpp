@@ -42,7 +42,8 @@ void TForm1::MakeNC1Click()
             }
         } jobEnd{*this};
 
-        const MakeNcOutcome outcome = MakeNc(engine_, JobInputs(), *this);
+        const MakeNcOutcome outcome =
+            ExactWanted() ? RunExactJob() : MakeNc(engine_, JobInputs(), *this);
         ShowJobOutcome(outcome);
         StatusText->setText(JobEndText(outcome));
         if (outcome.result != MakeNcResult::Refused)
