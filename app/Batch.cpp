@@ -1,6 +1,9 @@
 #include "app/Batch.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +26,7 @@
 #include "preview/MillcutBitmap.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
+#include "toolpath/MachiningTime.h"
 #include "toolpath/ProgramReader.h"
 
 namespace {
@@ -38,9 +42,10 @@ public:
 class BatchHost : public JobHost {
 public:
     BatchHost(const BatchOptions &options, const PictureRaster &picture, MillCanvas &canvas,
-              std::ostream &err, bool progress, const BatchInterrupt *interrupt)
+              std::ostream &err, bool progress, const BatchInterrupt *interrupt,
+              JobEstimate *estimate)
         : options_(options), picture_(picture), canvas_(canvas), err_(err), progress_(progress),
-          interrupt_(interrupt)
+          interrupt_(interrupt), estimate_(estimate)
     {
     }
     ~BatchHost() override
@@ -53,6 +58,9 @@ public:
     {
         if (interrupt_ && *interrupt_ != 0) {
             return TurnAnswer::Abandon;
+        }
+        if (estimate_) {
+            estimate_->Publish(turn.lineCount);
         }
         if (progress_) {
             const auto now = std::chrono::steady_clock::now();
@@ -80,6 +88,7 @@ private:
     std::ostream &err_;
     bool progress_;
     const BatchInterrupt *interrupt_;
+    JobEstimate *estimate_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point lastShown_{};
 };
@@ -130,6 +139,73 @@ private:
     std::vector<std::unique_ptr<AtomicFile>> files_;
 };
 
+// The relief's files, put in place with the run's others.
+void AddReliefFiles(OutputFiles &files, const BatchReliefOutput &relief)
+{
+    for (const auto &file : relief.files) {
+        const std::string &bytes = file.second;
+        files.Add(file.first, [&](AtomicFile &out) { out.Write(bytes); });
+    }
+}
+
+// Megabytes, rounded up, for messages about memory.
+std::string Megabytes(double bytes)
+{
+    return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MB";
+}
+
+// Refuses a run that would replace one of the files it reads (the input would be lost, and
+// the run would have reported success) or write two of its outputs to one file.
+void CheckFilesApart(const BatchOptions &o)
+{
+    struct Named {
+        const char *what;
+        const std::string &path;
+    };
+    const Named inputs[] = {
+        {"the picture", o.picture},
+        {"the program (--program)", o.toolpath.programFile},
+        {"the machine settings (--machine)", o.toolpath.machineFile},
+        {"the picture to compare (--compare)", o.relief.compare},
+        {"the roughing program (--rough-program)", o.roughing.program},
+    };
+    const Named outputs[] = {
+        {"-o", o.output},
+        {"--preview", o.preview},
+        {"--save-picture", o.savePicture},
+        {"--relief", o.relief.relief},
+        {"--heightmap", o.relief.heightmap},
+        {"--difference", o.relief.difference},
+        {"--rough-output", o.roughing.output},
+    };
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        const Named &out = outputs[i];
+        if (out.path.empty()) {
+            continue;
+        }
+        for (const Named &in : inputs) {
+            if (!in.path.empty() && fs::equivalent(in.path, out.path, error)) {
+                throw BatchFailure("Refusing to write " + out.path + " (" + out.what + "): it is " +
+                                   in.what + " this run reads.");
+            }
+        }
+        for (size_t k = i + 1; k < std::size(outputs); ++k) {
+            const Named &other = outputs[k];
+            if (other.path.empty()) {
+                continue;
+            }
+            const fs::path a = fs::weakly_canonical(out.path, error);
+            const fs::path b = fs::weakly_canonical(other.path, error);
+            if (a == b && !a.empty()) {
+                throw BatchFailure("Refusing to write " + other.path + " twice (" + out.what +
+                                   " and " + other.what + ").");
+            }
+        }
+    }
+}
+
 struct Run {
     BatchOptions options;
     Picture picture;
@@ -167,8 +243,10 @@ void LoadAndEdit(Run &run)
     }
 }
 
-// Runs the job; false when it was interrupted.
-bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrupt *interrupt)
+// Runs the job, its lines handed to estimate as they are written; false when it was
+// interrupted.
+bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrupt *interrupt,
+                 JobEstimate &estimate)
 {
     const BatchOptions &o = run.options;
     EngineState &s = *run.state;
@@ -185,21 +263,27 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
         run.preview = std::make_unique<MillcutBitmap>();
     }
     MillCanvas &canvas = run.preview ? static_cast<MillCanvas &>(*run.preview) : noPreview;
-    BatchHost host(o, run.picture, canvas, err, progress, interrupt);
-    if (o.exact) {
-        ExactJobInputs exact;
-        exact.texts = o.inputs;
-        exact.tolerance = o.tolerance;
-        if (run.picture.IsDepthMap()) {
-            // A depth map is carved from its own 16-bit levels.
-            exact.depthMap = MakeDepthLevels(
-                run.picture.Width(), run.picture.Height(), kDepthMapWhite,
-                [&](int x, int y) { return run.picture.DepthLevel(x, y); });
+    BatchHost host(o, run.picture, canvas, err, progress, interrupt, &estimate);
+    try {
+        if (o.exact) {
+            ExactJobInputs exact;
+            exact.texts = o.inputs;
+            exact.tolerance = o.tolerance;
+            if (run.picture.IsDepthMap()) {
+                // A depth map is carved from its own 16-bit levels.
+                exact.depthMap = MakeDepthLevels(
+                    run.picture.Width(), run.picture.Height(), kDepthMapWhite,
+                    [&](int x, int y) { return run.picture.DepthLevel(x, y); });
+            }
+            run.outcome = MakeExactNc(s, exact, host);
+        } else {
+            run.outcome = MakeNc(s, o.inputs, host);
         }
-        run.outcome = MakeExactNc(s, exact, host);
-    } else {
-        run.outcome = MakeNc(s, o.inputs, host);
+    } catch (const std::bad_alloc &) {
+        throw BatchFailure("Not enough memory to hold the program: it had reached " +
+                           std::to_string(s.NcLineCount) + " lines.");
     }
+    estimate.Publish(s.NcLineCount);
     switch (run.outcome.result) {
     case MakeNcResult::Refused:
     case MakeNcResult::BadText:
@@ -240,9 +324,7 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
         const BatchReliefOutput relief =
             RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
         err << relief.figures;
-        for (const auto &[path, bytes] : relief.files) {
-            files.Add(path, [&](AtomicFile &file) { file.Write(bytes); });
-        }
+        AddReliefFiles(files, relief);
     }
     if (run.preview) {
         files.Add(o.preview, [&](AtomicFile &file) { file.Write(MillcutBmpBytes(*run.preview)); });
@@ -261,8 +343,7 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 }
 
 // --program: the program file read once; its relief, the file written again, then its
-// estimate. Returns the exit status: 1 also when only the estimate was asked for and the
-// program could not be read.
+// estimate. Returns the exit status; a program that cannot be read throws.
 int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::ostream &err,
                    const BatchInterrupt *interrupt)
 {
@@ -273,37 +354,60 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
                              o.inputs.texts.at(JobBox::CutDepth),
                              o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode);
     }
+    const std::string &path = o.toolpath.programFile;
     std::string text;
-    if (const std::string failure = ReadProgramFile(o.toolpath.programFile, text);
-        !failure.empty()) {
+    if (const std::string failure = ReadProgramFile(path, text); !failure.empty()) {
         throw BatchFailure(failure);
     }
-    const ProgramReadResult read = ReadProgram(text);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        throw BatchFailure(path + ": the file holds no program.");
+    }
+    // The moves are kept only for the relief; the estimate takes them as they are read.
+    GrblPlanner planner(machine);
+    ProgramReadResult read;
+    try {
+        read = reliefJob ? ReadProgram(text)
+                         : ReadProgramText(text, ProgramReader([&](const Move &move) {
+                               planner.Add(move);
+                           }));
+    } catch (const std::bad_alloc &) {
+        throw BatchFailure("Not enough memory to hold the moves of " + path + " (about " +
+                           Megabytes(double(std::count(text.begin(), text.end(), '\n') + 1) *
+                                     sizeof(Move)) +
+                           ").");
+    }
+    const auto warn = [&] {
+        for (const ControllerWarning &warning : read.warnings) {
+            err << "carvemark-batch: warning: " << warning.text << "\n";
+        }
+    };
+    // A program that cannot be read is not simulated, estimated or written again, whatever
+    // else was asked: written again it would replace a file with what is not a program.
+    if (!read.error.empty()) {
+        warn();
+        throw BatchFailure(path + ": " + read.error);
+    }
     OutputFiles files;
     if (reliefJob) {
-        if (!read.error.empty()) {
-            throw BatchFailure("The program cannot be simulated: " + read.error);
-        }
         const BatchReliefOutput relief =
             RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
         err << relief.figures;
-        for (const auto &[path, bytes] : relief.files) {
-            files.Add(path, [&](AtomicFile &file) { file.Write(bytes); });
-        }
+        AddReliefFiles(files, relief);
     }
-    for (const ControllerWarning &warning : read.warnings) {
-        err << "carvemark-batch: warning: " << warning.text << "\n";
-    }
-    const bool writes = !o.output.empty() && !o.toolpath.estimateOnly;
-    if (writes) {
+    warn();
+    if (!o.output.empty() && !o.toolpath.estimateOnly) {
         files.Add(o.output,
                   [&](AtomicFile &file) { WriteProgramText(file, text, o.toolpath.grblDialect); });
     }
     if (!files.Commit(interrupt)) {
         return kBatchInterrupted;
     }
-    PrintEstimate(read, machine, err);
-    return read.error.empty() || writes ? kBatchOk : kBatchFailed;
+    if (reliefJob) {
+        PrintEstimate(read, machine, err);
+    } else {
+        err << EstimateLine(planner.Finish()) << "\n";
+    }
+    return kBatchOk;
 }
 
 } // namespace
@@ -313,7 +417,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
 {
     Run run;
     MachineSettings machine;
-    bool jobRan = false;
+    std::unique_ptr<JobEstimate> estimate;
+    std::optional<MachiningEstimate> finishing;
+    std::string finishingWhy;
     try {
         run.options = ParseBatchOptions(args);
         if (run.options.help) {
@@ -324,6 +430,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             out << "carvemark-batch " << CARVEMARK_VERSION << "\n";
             return kBatchOk;
         }
+        CheckFilesApart(run.options);
         if (const std::string failure = LoadBatchMachine(run.options.toolpath, machine);
             !failure.empty()) {
             throw BatchFailure(failure);
@@ -334,14 +441,24 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         }
         LoadAndEdit(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
-        jobRan = !o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted() ||
-                 o.roughing.Wanted();
-        if (jobRan && !MakeProgram(run, err, progress, interrupt)) {
-            return kBatchInterrupted;
+        if (!o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted() ||
+            o.roughing.Wanted()) {
+            // The estimate reads the program while the job writes it and the files are saved.
+            estimate = std::make_unique<JobEstimate>(*run.state, machine);
+            if (!MakeProgram(run, err, progress, interrupt, *estimate)) {
+                return kBatchInterrupted;
+            }
         }
         if (!WriteOutputs(run, err, interrupt)) {
             return kBatchInterrupted;
         }
+        if (estimate) {
+            finishing = estimate->Finish(run.state->NcLineCount, finishingWhy);
+        }
+    } catch (const std::bad_alloc &) {
+        // Where the large pieces are taken, the message says which; this is the rest.
+        err << "carvemark-batch: Not enough memory for this run.\n";
+        return kBatchFailed;
     } catch (const std::exception &e) {
         err << "carvemark-batch: " << e.what() << "\n";
         return kBatchFailed;
@@ -349,8 +466,8 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     if (!run.outcome.message.empty()) {
         err << "carvemark-batch: " << run.outcome.message << "\n";
     }
-    if (jobRan) {
-        PrintStoreEstimate(*run.state, machine, err);
+    if (estimate) {
+        err << (finishing ? EstimateLine(*finishing) : NoEstimateLine(finishingWhy)) << "\n";
     }
     if (run.roughing) {
         if (!run.roughing->outcome.message.empty()) {
@@ -358,11 +475,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         }
         err << RoughingSummaryLine(run.roughing->outcome) << "\n";
         std::string why;
-        std::string finishingWhy;
         const std::optional<MachiningEstimate> roughing =
             StoreEstimate(*run.roughing->state, machine, why);
-        err << RoughingEstimateLines(roughing, why,
-                                     StoreEstimate(*run.state, machine, finishingWhy));
+        err << RoughingEstimateLines(roughing, why, finishing);
     }
     const bool cutShort =
         run.outcome.result == MakeNcResult::CutShort ||

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,28 @@ std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &ma
 std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const MachineSettings &machine,
                                                std::string &why);
 
-// Writes the estimate line of the program in the store to err:
-// "machining time 1:23:45 (5025.3 s, GRBL planner); length/feed alone 0:58:02 (3482.0 s)", or
-// "machining time unknown: " and the line that stops the reader.
-void PrintStoreEstimate(const EngineState &s, const MachineSettings &machine, std::ostream &err);
+// The estimate of the program a job writes into the store, read and planned on a thread of its
+// own while the job goes on, so that it adds little to the time of the job. The lines are read
+// exactly as a program read back from the store would be: the figures are the same.
+class JobEstimate {
+public:
+    // Starts the thread; it reads the store's lines as Publish makes them available.
+    JobEstimate(const EngineState &s, const MachineSettings &machine);
+    // Stops the thread, done or not.
+    ~JobEstimate();
+    JobEstimate(const JobEstimate &) = delete;
+    JobEstimate &operator=(const JobEstimate &) = delete;
+
+    // The job has written lines 0 to count - 1 for good (called by the job's thread).
+    void Publish(int count);
+    // The estimate of the program of count lines, all written, once they are read; nullopt
+    // with the line that stops the reader in why.
+    std::optional<MachiningEstimate> Finish(int count, std::string &why);
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+};
 
 // Reads the program file of --program (a regular file, of at most 512 MB) into text. Returns
 // empty, or what went wrong ("old.nc: No such file or directory").
@@ -45,6 +64,6 @@ std::string ReadProgramFile(const std::string &path, std::string &text);
 // in GRBL form with grblDialect.
 void WriteProgramText(AtomicFile &file, std::string_view text, bool grblDialect);
 
-// Writes the estimate line of a program read back to err, as PrintStoreEstimate does.
+// Writes the estimate line of a program read back to err, as StoreEstimate::Finish gives it.
 void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine,
                    std::ostream &err);

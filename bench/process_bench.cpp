@@ -1,6 +1,8 @@
 // Times carvemark-batch as whole processes, start-up included: a job on a 20 x 20 picture against
-// `carvemark-batch --help`, and a ball-mill job on a 3000 x 2250 grayscale photograph against
-// djpeg decoding the same file the way Carvemark must (236 grays, as a BMP).
+// `carvemark-batch --help`, a ball-mill job on a 3000 x 2250 grayscale photograph against djpeg
+// decoding the same file the way Carvemark must (236 grays, as a BMP), and a job of about
+// 785,000 lines on that photograph, its machining time estimate included, against a process
+// that merely formats and writes as many lines (the floor of any job that writes them).
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,10 @@
 #include <unistd.h>
 
 #include "bench/BenchJpeg.h"
+#include "engine/CncFile.h"
+#include "engine/EngineState.h"
+#include "engine/GcodeNumber.h"
+#include "fileio/AtomicFile.h"
 
 extern char **environ;
 
@@ -27,6 +34,7 @@ namespace {
 constexpr int kRounds = 15;
 constexpr double kSmallTarget = 1.5;
 constexpr double kPhotoTarget = 1.3;
+constexpr double kFloorTarget = 1.25;
 constexpr int kPhotoWidth = 3000;
 constexpr int kPhotoHeight = 2250;
 
@@ -152,8 +160,92 @@ void Report(const char *what, const Times &job, const Times &reference, double t
     const double ratio = job.wall / reference.wall;
     std::printf("%s: %.1f ms against %.1f ms (CPU %.1f ms against %.1f ms)\n", what, job.wall * 1e3,
                 reference.wall * 1e3, job.cpu * 1e3, reference.cpu * 1e3);
-    std::printf("ratio: %.2f (target <= %.1f, %s); by CPU time %.2f\n", ratio, target,
+    std::printf("ratio: %.2f (target <= %.2f, %s); by CPU time %.2f\n", ratio, target,
                 Verdict(ratio <= target), job.cpu / reference.cpu);
+}
+
+// A line of a job's shape: a coordinate stepping along a row, the row, a depth.
+void JobLineValues(int i, float &toolX, float &toolY, double &depth)
+{
+    toolX = static_cast<float>(0.001 + (i % 768) * 0.0104166);
+    toolY = static_cast<float>(0.001 + (i / 768) * 0.0104166);
+    depth = -(double(static_cast<float>(1 - (i * 37 % 256) / 255.0)) * 0.2f);
+}
+
+// The floor: formats `lines` lines as any program would (four decimals, trailing zeros
+// dropped) and writes them with CR LF through stdio.
+int FormatAndWrite(int lines, const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return 1;
+    }
+    const auto number = [](char *at, double v) {
+        int n = std::snprintf(at, 32, "%.4f", v);
+        while (n > 2 && at[n - 1] == '0' && at[n - 2] != '.') {
+            --n;
+        }
+        return n;
+    };
+    char line[128];
+    for (int i = 0; i < lines; ++i) {
+        float toolX = 0;
+        float toolY = 0;
+        double depth = 0;
+        JobLineValues(i, toolX, toolY, depth);
+        int n = 0;
+        line[n++] = 'X';
+        n += number(line + n, toolX);
+        line[n++] = ' ';
+        line[n++] = 'Y';
+        n += number(line + n, toolY);
+        line[n++] = ' ';
+        line[n++] = 'Z';
+        n += number(line + n, depth);
+        line[n++] = '\r';
+        line[n++] = '\n';
+        std::fwrite(line, 1, size_t(n), file);
+    }
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
+// The same lines made with the job's own tools: formatted as the job formats them, kept in its
+// program store and written as Save CNC writes them; everything a job does but choosing them.
+int StoreAndWrite(int lines, const std::string &path)
+{
+    auto state = std::make_unique<EngineState>();
+    EngineState &s = *state;
+    s.NLineNumber = 40;
+    char x[kGcodeNumberMax];
+    char y[kGcodeNumberMax];
+    char z[kGcodeNumberMax];
+    std::string line;
+    for (int i = 0; i < lines; ++i) {
+        float toolX = 0;
+        float toolY = 0;
+        double depth = 0;
+        JobLineValues(i, toolX, toolY, depth);
+        line.assign("X").append(x, FormatGcodeNumber(toolX, x));
+        line.append(" Y").append(y, FormatGcodeNumber(toolY, y));
+        line.append(" Z").append(z, FormatGcodeNumber(depth, z));
+        AppendNumberedLine(s, line);
+    }
+    AtomicFile file(path);
+    WriteCncLines(file, s.NcProgram, s.NcLineCount);
+    return file.Commit().Ok() ? 0 : 1;
+}
+
+int CountLines(const std::string &path)
+{
+    FILE *file = std::fopen(path.c_str(), "rb");
+    int lines = 0;
+    for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    return lines;
 }
 
 } // namespace
@@ -161,6 +253,14 @@ void Report(const char *what, const Times &job, const Times &reference, double t
 // "process_bench FOLDER" leaves the pictures in FOLDER, for a profiler.
 int main(int argc, char **argv)
 {
+    // "--format-and-write N FILE" and "--store-and-write N FILE": the processes the large job
+    // is held to.
+    if (argc == 4 && std::string(argv[1]) == "--format-and-write") {
+        return FormatAndWrite(std::atoi(argv[2]), argv[3]);
+    }
+    if (argc == 4 && std::string(argv[1]) == "--store-and-write") {
+        return StoreAndWrite(std::atoi(argv[2]), argv[3]);
+    }
     char folderName[] = "/tmp/carvemark-process-bench-XXXXXX";
     const bool keep = argc >= 2;
     if (!keep && mkdtemp(folderName) == nullptr) {
@@ -182,18 +282,50 @@ int main(int argc, char **argv)
     const std::vector<std::string> photoJob = {batch, photo,      "-o", program,    "--size-x",
                                                "4",   "--size-y", "3",  "--offset", "ball"};
 
+    // A fine cutter on the photograph: about 785,000 lines. The floors write as many.
+    const std::string largeProgram = folder + "/large.nc";
+    const std::vector<std::string> largeJob = {batch,      photo, "-o",         largeProgram,
+                                               "--size-x", "4",   "--size-y",   "3",
+                                               "--cutter", "0.0166"};
+    Times largeTimes;
+    RunOnce(largeJob, largeTimes);
+    const int largeLines = CountLines(largeProgram);
+    const std::string floorFile = folder + "/floor.nc";
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        std::fprintf(stderr, "cannot find this program\n");
+        return 1;
+    }
+    const std::vector<std::string> floor = {self, "--format-and-write", std::to_string(largeLines),
+                                            floorFile};
+    const std::vector<std::string> storeFloor = {self, "--store-and-write",
+                                                 std::to_string(largeLines), floorFile};
+
     // The commands take turns, round after round, so that whatever else the machine is doing
     // weighs on all of them alike; the fastest run of each counts.
-    Times helpTimes, smallTimes, djpegTimes, photoTimes;
+    Times helpTimes, smallTimes, djpegTimes, photoTimes, floorTimes, storeFloorTimes;
     for (int round = 0; round < kRounds; ++round) {
         RunOnce(help, helpTimes);
         RunOnce(smallJob, smallTimes);
         RunOnce(djpeg, djpegTimes);
         RunOnce(photoJob, photoTimes);
+        RunOnce(largeJob, largeTimes);
+        RunOnce(floor, floorTimes);
+        RunOnce(storeFloor, storeFloorTimes);
     }
     Report("20 x 20 picture, defaults, against --help", smallTimes, helpTimes, kSmallTarget);
     Report("3000 x 2250 grayscale JPEG, 4 x 3 in, ball mill, against djpeg", photoTimes, djpegTimes,
            kPhotoTarget);
+    const std::string lines = std::to_string(largeLines) + " lines";
+    Report(("the same JPEG with a 0.0166 in cutter, " + lines +
+            ", job and estimate, against formatting and writing " + lines)
+               .c_str(),
+           largeTimes, floorTimes, kFloorTarget);
+    // No target: everything the job does but decoding the picture and choosing the lines.
+    const double storeRatio = largeTimes.wall / storeFloorTimes.wall;
+    std::printf("the same job against formatting, storing and writing %s with the job's own "
+                "tools: %.1f ms against %.1f ms, ratio %.2f\n",
+                lines.c_str(), largeTimes.wall * 1e3, storeFloorTimes.wall * 1e3, storeRatio);
 
     if (keep) {
         return 0;
@@ -201,6 +333,8 @@ int main(int argc, char **argv)
     unlink(small.c_str());
     unlink(photo.c_str());
     unlink(program.c_str());
+    unlink(largeProgram.c_str());
+    unlink(floorFile.c_str());
     rmdir(folder.c_str());
     return 0;
 }

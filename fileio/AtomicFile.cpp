@@ -16,6 +16,49 @@ mode_t NewFileMode()
     umask(mask);
     return 0666 & ~mask;
 }
+
+// The file a path names once its symbolic links are followed, so that saving through a link
+// replaces what the link points to and the link stays. A link that points nowhere gives the
+// path it points to, which the save then creates; a chain too long gives the path as it is.
+std::string FollowLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size()) {
+            return path;
+        }
+        target.resize(size_t(n));
+        if (target[0] != '/') {
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos) {
+                target = path.substr(0, slash + 1) + target;
+            }
+        }
+        path = target;
+    }
+    return path;
+}
+
+// Why what is at path cannot be replaced by a saved file, or empty when it can (a regular file
+// or nothing). A device or a pipe would be replaced by a plain file, not written to.
+std::string NotAFileToReplace(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return {};
+    }
+    const char *what = S_ISDIR(st.st_mode)                           ? "a folder"
+                       : S_ISFIFO(st.st_mode)                        ? "a pipe"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode)                        ? "a socket"
+                                                                     : "a special file";
+    return std::string("it is ") + what;
+}
 } // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
@@ -24,14 +67,16 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
         error_ = "No file name was given.";
         return;
     }
-    struct stat st;
-    if (stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error_ = "Cannot write " + path_ + ": it is a folder.";
+    if (const std::string why = NotAFileToReplace(path_); !why.empty()) {
+        error_ = "Cannot write " + path_ + ": " + why + ".";
         return;
     }
-    const size_t slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    // Messages name the path as given; the bytes go where its links lead.
+    target_ = FollowLinks(path_);
+    struct stat st;
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     std::string pattern =
         (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
     fd_ = mkstemp(pattern.data());
@@ -41,7 +86,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
     }
     tempPath_ = pattern;
     // Replacing a file keeps its permissions; a new file gets the usual ones.
-    const mode_t mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+    const mode_t mode = stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
     fchmod(fd_, mode);
     buffer_.reserve(kBufferSize);
 }
@@ -120,7 +165,12 @@ SaveResult AtomicFile::Commit()
     if (!Finish().Ok()) {
         return {error_};
     }
-    if (rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    // What is at the path may have changed since the file was begun.
+    if (const std::string why = NotAFileToReplace(target_); !why.empty()) {
+        error_ = "Cannot replace " + path_ + ": " + why + ".";
+        return {error_};
+    }
+    if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
         Fail("Cannot replace " + path_, errno);
     }
     if (error_.empty()) {

@@ -7,7 +7,9 @@
 #include "fileio/SaveResult.h"
 
 // Bytes go, through a buffer, to a temporary file beside path; Commit renames it into place.
-// A file that is not committed is removed.
+// A file that is not committed is removed. A symbolic link at path is followed: the file it
+// points to is replaced and the link stays. A folder, device, pipe or socket at path is refused
+// (Error says so) rather than replaced by a plain file.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string path);
@@ -30,6 +32,7 @@ private:
     void Fail(const std::string &what, int err);
 
     std::string path_;
+    std::string target_; // path_ with its symbolic links followed
     std::string tempPath_;
     std::string error_;
     std::string buffer_;

@@ -92,7 +92,7 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
         return outcome;
     }
 
-    const PixelRelief relief =
+    const DepthGrid relief =
         ReliefOfPicture(picture, inputs.sizeX, inputs.sizeY, inputs.cutDepth);
     const ProtectedSurface surface(relief, inputs.settings.stock,
                                    inputs.settings.cutterDiameter / 2);

@@ -1,40 +1,23 @@
 #pragma once
-// The surface a roughing pass must stay above: the relief a picture asks for, each pixel a closed
-// rectangle flat at its depth, raised by the stock to leave, as a flat end mill sees it.
+// The surface a roughing pass must stay above: the relief a picture asks for (its pixels as
+// closed rectangles flat at their depths), raised by the stock to leave, as a flat end mill sees
+// it through the exact drop-cutter.
 
-#include <cstddef>
-#include <vector>
-
+#include "dropcutter/DepthGrid.h"
+#include "dropcutter/DropCutter.h"
 #include "engine/PictureRaster.h"
 
-// The relief a picture asks for over an area of sizeX x sizeY inches: pixel (i, j) (row 0 at
-// the top) is the closed rectangle [i sizeX / W, (i + 1) sizeX / W] x
-// [sizeY (H - j - 1) / H, sizeY (H - j) / H], flat at z = -(1 - red / 255) depth.
-struct PixelRelief {
-    int width = 0;
-    int height = 0;
-    double sizeX = 0;
-    double sizeY = 0;
-    std::vector<double> z; // row by row from row 0, inches (0 = top of the block)
-
-    double Z(int i, int j) const { return z[size_t(j) * size_t(width) + size_t(i)]; }
-    double Left(int i) const { return i * sizeX / width; }
-    double Right(int i) const { return (i + 1) * sizeX / width; }
-    double Bottom(int j) const { return sizeY * (height - j - 1) / height; }
-    double Top(int j) const { return sizeY * (height - j) / height; }
-};
-
-PixelRelief ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
-                            double cutDepth);
+// The relief of picture over an area of sizeX x sizeY inches, cutDepth deep where it is black;
+// the engine reads the red byte, and a picture with no pixels reads as one white pixel.
+DepthGrid ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
+                          double cutDepth);
 
 enum class LineAxis { AlongX, AlongY };
 
-// The relief raised by stock, seen by a flat end mill of radius r: at a tool position the lowest
-// tip height at which the cutter enters no pixel's column, that is the highest raised pixel
-// whose rectangle lies within r of the tool's axis.
 class ProtectedSurface {
 public:
-    ProtectedSurface(const PixelRelief &relief, double stock, double r);
+    // relief raised by stock, under a flat end mill of radius r (inches).
+    ProtectedSurface(const DepthGrid &relief, double stock, double r);
 
     // The highest tip height over each closed piece [k g, (k + 1) g], k from k0 to k1 - 1, of
     // the line y = fixed (AlongX) or x = fixed (AlongY), into out[k - k0]; -infinity where no
@@ -44,10 +27,10 @@ public:
     // The tip height at one position (x, y), inches; -infinity where no pixel is within reach.
     double At(double x, double y) const;
 
-    double Radius() const { return r_; }
+    double Radius() const { return cutter_.radius; }
 
 private:
-    const PixelRelief &relief_;
+    const DepthGrid &relief_;
     double stock_;
-    double r_;
+    Cutter cutter_;
 };

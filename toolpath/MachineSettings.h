@@ -27,17 +27,35 @@ constexpr int kMachineSettingNumbers[10] = {100, 101, 102, 110, 111, 112, 120, 1
 // the locale ("87.489", "5000", "0.02").
 std::string SettingText(double value);
 
-// Whether a value can stand for that setting: positive and finite (all ten must be).
-bool SettingValueUsable(double value);
+// The values a setting can take on a real machine, and its unit; what lies outside (a tiny
+// acceleration, a million steps per mm) is a mistyped or damaged value and is refused.
+struct SettingRange {
+    double low;
+    double high;
+    const char *text; // "0.1 to 100000 mm/s²" (UTF-8)
+};
+
+// The range of a setting by its GRBL number; nullptr for a number the estimate does not use.
+const SettingRange *RangeOfSetting(int number);
+
+// Whether value lies within the range of setting number (a number without a range: never).
+bool SettingValueUsable(int number, double value);
 
 struct MachineSettingsReadResult {
     MachineSettings settings;
     std::string error; // empty when read; else "line N: why: the line"
+    // The "$N=value" lines read, of any number; none means the text is not a "$$" listing.
+    int settingLines = 0;
 };
 
 // Reads what a controller prints for "$$": "$N=value" lines, each perhaps followed by a comment
 // in parentheses (older firmware), among lines that are not settings ("ok", "[MSG:...]", the
-// banner), which are skipped. Settings not given keep the values of base; unknown numbers are
-// ignored; a malformed, zero or negative value of one of the ten is an error naming its line.
+// banner), which are skipped. The text may be UTF-8, with or without a byte-order mark, or
+// UTF-16 (as some Windows editors save it). Settings not given keep the values of base; unknown
+// numbers are ignored; a malformed value of one of the ten, or one outside its range, is an
+// error naming its line (quoted as QuotedLine shows it).
 MachineSettingsReadResult ReadMachineSettings(std::string_view text,
                                               const MachineSettings &base = MachineSettings());
+
+// What is said of a file in which no setting was found: "No GRBL settings found in FILE."
+std::string NoSettingsMessage(const std::string &file);

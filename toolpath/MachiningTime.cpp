@@ -36,7 +36,11 @@ float LimitByAxes(const float inverseLimit[3], const float unit[3])
 // this is lround without the library call.
 int32_t RoundToStep(float steps)
 {
-    // Far beyond any machine's travel; keeps the conversion defined for any settings.
+    // Far beyond any machine's travel; keeps the conversion defined for any settings (NaN
+    // too, which only settings outside a machine's ranges can give).
+    if (std::isnan(steps)) {
+        return 0;
+    }
     const double d = std::clamp(double(steps), -1e9, 1e9);
     return int32_t(d >= 0 ? std::floor(d + 0.5) : std::ceil(d - 0.5));
 }
@@ -116,6 +120,34 @@ RestToRest AloneFromRest(const Block &b)
         p.cruise = (p.length - nominal * nominal / p.a) / nominal;
     }
     return p;
+}
+
+// Where the segment that starts at t (at mm along the move) ends: 10 ms on, or as many 10 ms
+// as it takes to hold the minimum length, but not beyond the end of the move.
+double NextSegmentEnd(const RestToRest &p, double t, double at, double minimum)
+{
+    const double total = p.Total();
+    double end = t;
+    // The steps are added one by one, as the controller does. A machine within the settings'
+    // ranges needs at most a few hundred; past this many the settings are absurd, and the
+    // search goes on by halves so that it ends whatever they are.
+    constexpr int kSteppedSegments = 100000;
+    for (int i = 0; i < kSteppedSegments; ++i) {
+        end += kSegmentSeconds;
+        if (!(end < total && p.Distance(end) - at < minimum)) {
+            return end;
+        }
+    }
+    double low = end;
+    double high = total;
+    if (!(p.Distance(high) - at >= minimum)) {
+        return high;
+    }
+    for (int i = 0; i < 200 && high - low > kSegmentSeconds; ++i) {
+        const double middle = 0.5 * (low + high);
+        (p.Distance(middle) - at < minimum ? low : high) = middle;
+    }
+    return high;
 }
 
 class Planner {
@@ -256,10 +288,7 @@ private:
         double t = 0;
         double at = 0;
         while (startupSlots_ > 0) {
-            double end = t;
-            do {
-                end += kSegmentSeconds;
-            } while (end < total && p.Distance(end) - at < minimum);
+            double end = NextSegmentEnd(p, t, at, minimum);
             --startupSlots_;
             t = std::min(end, total);
             at = p.Distance(t);

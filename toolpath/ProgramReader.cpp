@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "toolpath/QuotedLine.h"
+
 namespace {
 
 constexpr double kMmPerInch = 25.4;
@@ -87,8 +89,9 @@ inline size_t ScanNumber(std::string_view s, size_t pos, double &value, bool &ok
     return pos;
 }
 
-// The text shown for a word that cannot be read: from its letter to the next blank or comment.
-std::string_view WordText(std::string_view line, size_t letterPos)
+// The text shown for a word that cannot be read: from its letter to the next blank or comment,
+// quoted as a message shows a line.
+std::string WordText(std::string_view line, size_t letterPos)
 {
     size_t end = letterPos + 1;
     while (end < line.size() && IsBlank(line[end])) {
@@ -97,7 +100,7 @@ std::string_view WordText(std::string_view line, size_t letterPos)
     while (end < line.size() && !IsBlank(line[end]) && line[end] != '(' && line[end] != ';') {
         ++end;
     }
-    return line.substr(letterPos, end - letterPos);
+    return QuotedLine(line.substr(letterPos, end - letterPos));
 }
 
 } // namespace
@@ -150,7 +153,7 @@ bool ProgramReader::Fail(std::string_view why, std::string_view line)
     failed_ = true;
     result_.errorLine = lineNumber_;
     result_.error = "line " + std::to_string(lineNumber_) + ": ";
-    result_.error.append(why).append(": ").append(line);
+    result_.error.append(why).append(": ").append(QuotedLine(line));
     return false;
 }
 
@@ -224,12 +227,12 @@ bool ProgramReader::ReadLine(std::string_view line)
         w.hasOther = true;
         if (letter == 'F' || letter == 'S') {
             if (!readable) {
-                const std::string_view typed = WordText(line, letterPos).substr(1);
+                const std::string typed = WordText(line, letterPos).substr(1);
                 Warn(ControllerWarningKind::UnreadableNumber,
                      std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
-                         std::string(typed) + "\" is not a number GRBL reads");
+                         typed + "\" is not a number GRBL reads");
                 return Fail(std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
-                                std::string(typed) + "\" is not a G-code number",
+                                typed + "\" is not a G-code number",
                             line);
             }
             if (value < 0) {
@@ -243,7 +246,7 @@ bool ProgramReader::ReadLine(std::string_view line)
             continue;
         }
         if (!readable) {
-            return Fail("a malformed number (" + std::string(WordText(line, letterPos)) + ")",
+            return Fail("a malformed number (" + WordText(line, letterPos) + ")",
                         line);
         }
         switch (letter) {
@@ -261,6 +264,10 @@ bool ProgramReader::ReadLine(std::string_view line)
         case 'N': {
             if (w.hasN || !whole) {
                 return Fail("a line number that is not a whole number", line);
+            }
+            // GRBL refuses it (error 4); no program numbers its lines downwards.
+            if (value < 0) {
+                return Fail("a negative line number", line);
             }
             w.hasN = true;
             lineNumberWord = value > 1e18 ? int64_t(1e18) : int64_t(value);
@@ -328,16 +335,13 @@ bool ProgramReader::ReadLine(std::string_view line)
                 }
             }
             if (!known) {
-                return Fail("not a word this reader knows (" +
-                                std::string(WordText(line, letterPos)) + ")",
+                return Fail("not a word this reader knows (" + WordText(line, letterPos) + ")",
                             line);
             }
             continue;
         }
         default:
-            return Fail("not a word this reader knows (" + std::string(WordText(line, letterPos)) +
-                            ")",
-                        line);
+            return Fail("not a word this reader knows (" + WordText(line, letterPos) + ")", line);
         }
     }
 
@@ -494,7 +498,11 @@ void ProgramReader::ReserveMoves(size_t moves)
 
 ProgramReadResult ReadProgram(std::string_view text)
 {
-    ProgramReader reader;
+    return ReadProgramText(text, ProgramReader());
+}
+
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
+{
     size_t lines = 0;
     for (const char *p = text.data(), *end = text.data() + text.size();
          (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p) {

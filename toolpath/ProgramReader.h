@@ -86,6 +86,9 @@ private:
 // Reads a whole program text (lines ended by LF or CR LF).
 ProgramReadResult ReadProgram(std::string_view text);
 
+// The same with reader (one that hands its moves on, for instance).
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader);
+
 // Reads the count lines of a program held line by line (line(i) is line i, as Make NC's store
 // holds them) with reader, up to the first it cannot read.
 template <typename LineAt>

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ MachineSettings MachineDialog::FromBoxes(int &bad) const
     bad = 0;
     for (int i = 0; i < 10; ++i) {
         const std::optional<long double> value = StrToFloat(boxes_[i]->text().toStdString());
-        if (!value || !SettingValueUsable(double(*value))) {
+        if (!value || !SettingValueUsable(kMachineSettingNumbers[i], double(*value))) {
             if (bad == 0) {
                 bad = kMachineSettingNumbers[i];
             }
@@ -139,6 +140,13 @@ void MachineDialog::LoadSettingsFile()
                             MessageIcon::Error);
         return;
     }
+    if (read.settingLines == 0) {
+        dialogs_.MessageBox(this,
+                            QString::fromStdString(NoSettingsMessage(
+                                QDir::toNativeSeparators(settingsFileDialog_.fileName).toStdString())),
+                            "Machine", MessageIcon::Error);
+        return;
+    }
     Show(read.settings);
 }
 
@@ -152,8 +160,11 @@ void MachineDialog::accept()
     int bad = 0;
     const MachineSettings settings = FromBoxes(bad);
     if (bad != 0) {
-        dialogs_.MessageBox(this, QString("$%1 needs a number above zero.").arg(bad), "Machine",
-                            MessageIcon::Warning);
+        dialogs_.MessageBox(this,
+                            QString("$%1 needs a number from %2.")
+                                .arg(bad)
+                                .arg(QString::fromUtf8(RangeOfSetting(bad)->text)),
+                            "Machine", MessageIcon::Warning);
         Box(bad)->setFocus();
         return;
     }

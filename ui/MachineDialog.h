@@ -28,7 +28,8 @@ public:
     void LoadSettingsFile();
     // Restore Defaults: the Shapeoko 3 profile in every box.
     void RestoreDefaults();
-    // OK: takes the ten boxes if every one holds a number above zero, else says which does not.
+    // OK: takes the ten boxes if every one holds a number within its machine range, else says
+    // which does not and its range.
     void accept() override;
 
 private:

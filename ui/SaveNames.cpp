@@ -58,12 +58,12 @@ std::optional<QString> ChooseSaveName(WindowDialogs &dialogs, QWidget *parent,
     for (;;) {
         if (!dialogs.ExecuteSave(parent, state))
             return std::nullopt;
-        // A folder is not replaced: the writer reports it. Asked here, once the extension is
-        // on the name: a desktop's own dialog would ask
-        // about the name as typed, and say nothing when "prog" becomes an existing prog.nc.
+        // A folder, pipe or device is not replaced: the writer reports it. Asked here, once
+        // the extension is on the name: a desktop's own dialog would ask about the name as
+        // typed, and say nothing when "prog" becomes an existing prog.nc.
         state.fileName = WithDefaultExtension(state.fileName, state.defaultExt);
         const QFileInfo chosen(state.fileName);
-        if (!chosen.exists() || chosen.isDir() ||
+        if (!chosen.exists() || !chosen.isFile() ||
             dialogs.AskYesNo(parent,
                              chosen.fileName() +
                                  QStringLiteral(" already exists.\nDo you want to replace it?"),

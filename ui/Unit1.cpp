@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 
 #include <exception>
+#include <new>
 
 #include <QAction>
 #include <QApplication>
@@ -254,6 +255,15 @@ void TForm1::BuildControls()
 
     for (QLineEdit *e : {Edit1, Edit2, Edit7, Edit8})
         e->installEventFilter(this);
+
+    RefusedKeyBeep = [] { QApplication::beep(); };
+    const struct {
+        QLineEdit *box;
+        const char *fallback;
+    } guarded[] = {{Edit5, "3"},  {Edit6, "3"},  {Edit3, "0.2"},
+                   {Edit4, ".125"}, {Edit9, "15"}, {Edit10, "1800"}};
+    for (const auto &g : guarded)
+        GuardNumberBox(g.box, QString::fromLatin1(g.fallback));
 }
 
 void TForm1::BuildMenu()
@@ -293,19 +303,19 @@ void TForm1::BuildMenu()
 
 void TForm1::ConnectHandlers()
 {
-    connect(LoadPicture1, &QAction::triggered, this, &TForm1::LoadPicture1Click);
-    connect(SavePicture1, &QAction::triggered, this, &TForm1::SavePicture1Click);
-    connect(SaveCNC1, &QAction::triggered, this, &TForm1::SaveCNC1Click);
-    connect(SaveMillcutPicture1, &QAction::triggered, this, &TForm1::SaveMillcutPicture1Click);
-    connect(PrintMillcutPicture1, &QAction::triggered, this, &TForm1::PrintMillcutPicture1Click);
-    connect(ConverttoGrayscale1, &QAction::triggered, this, &TForm1::ConverttoGrayscale1Click);
-    connect(Invert1, &QAction::triggered, this, &TForm1::Invert1Click);
-    connect(ThresholdBW1, &QAction::triggered, this, &TForm1::ThresholdBW1Click);
-    connect(Thresholdwhiter1, &QAction::triggered, this, &TForm1::Thresholdwhiter1Click);
-    connect(ThresholdDown1, &QAction::triggered, this, &TForm1::ThresholdDown1Click);
-    connect(MakeNC1, &QAction::triggered, this, &TForm1::MakeNC1Click);
-    connect(ClearNC1, &QAction::triggered, this, &TForm1::ClearNC1Click);
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    ConnectCommand(LoadPicture1, &TForm1::LoadPicture1Click);
+    ConnectCommand(SavePicture1, &TForm1::SavePicture1Click);
+    ConnectCommand(SaveCNC1, &TForm1::SaveCNC1Click);
+    ConnectCommand(SaveMillcutPicture1, &TForm1::SaveMillcutPicture1Click);
+    ConnectCommand(PrintMillcutPicture1, &TForm1::PrintMillcutPicture1Click);
+    ConnectCommand(ConverttoGrayscale1, &TForm1::ConverttoGrayscale1Click);
+    ConnectCommand(Invert1, &TForm1::Invert1Click);
+    ConnectCommand(ThresholdBW1, &TForm1::ThresholdBW1Click);
+    ConnectCommand(Thresholdwhiter1, &TForm1::Thresholdwhiter1Click);
+    ConnectCommand(ThresholdDown1, &TForm1::ThresholdDown1Click);
+    ConnectCommand(MakeNC1, &TForm1::MakeNC1Click);
+    ConnectCommand(ClearNC1, &TForm1::ClearNC1Click);
+    ConnectCommand(About1, &TForm1::About1Click);
 
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
@@ -326,6 +336,15 @@ void TForm1::ConnectHandlers()
     connect(Edit6, &QLineEdit::textChanged, this, &TForm1::Edit6Change);
     connect(Edit9, &QLineEdit::textChanged, this, &TForm1::Edit9Change);
     connect(Edit10, &QLineEdit::textChanged, this, &TForm1::Edit10Change);
+}
+
+void TForm1::ConnectCommand(QAction *action, void (TForm1::*handler)())
+{
+    // A half-typed number is committed before the command can read it.
+    connect(action, &QAction::triggered, this, [this, handler] {
+        CommitNumberBoxes();
+        (this->*handler)();
+    });
 }
 
 void TForm1::FormCreate()
@@ -450,6 +469,11 @@ void TForm1::Guarded(const std::function<void()> &body)
 {
     try {
         body();
+    } catch (const std::bad_alloc &) {
+        // Not "std::bad_alloc": what ran out and what the user can do about it.
+        ShowExceptionBox(dialogs_, this,
+                         QStringLiteral("Not enough memory to finish this command; close other "
+                                        "programs or choose a smaller picture or area"));
     } catch (const std::exception &e) {
         ShowExceptionBox(dialogs_, this, QString::fromUtf8(e.what()));
     } catch (...) {

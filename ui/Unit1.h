@@ -60,6 +60,14 @@ public:
     void FormActivate();
 
     // Job parameter controls.
+    // Puts the number guard on box, with fallback as the text it stands for when the box is
+    // left empty or half typed; a box added to the window takes the same guard.
+    void GuardNumberBox(QLineEdit *box, const QString &fallback);
+    // Ends the editing of every guarded box (a half-typed text becomes the box's fallback); every
+    // command runs this before it reads anything.
+    void CommitNumberBoxes();
+    // Sounds when the guard refuses a key or a paste; tests listen in its place.
+    std::function<void()> RefusedKeyBeep;
     void ScrollBar4Change();
     void RadioButton1Click();
     void RadioButton2Click();
@@ -250,13 +258,13 @@ private:
     // Runs the exact job with every control it reads switched off while it runs.
     MakeNcOutcome RunExactJob();
     void ConnectHandlers();
+    // Runs handler when action is triggered, once the number boxes have been committed.
+    void ConnectCommand(QAction *action, void (TForm1::*handler)());
     void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
     void Guarded(const std::function<void()> &body);
     void ShowMessage(const QString &text);
-    // The edit guard: puts fallback back when the box's text does not convert.
-    void GuardNumberBox(QLineEdit *box, const QString &fallback);
     void WriteTiltText();
     // Shows a failure text of a save or print in the exception box; nothing when it is empty.
     void ReportFailure(const std::string &failure);

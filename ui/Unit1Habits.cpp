@@ -102,8 +102,8 @@ void TForm1::BuildHabits()
     MakeNC1->setShortcut(QKeySequence(Qt::Key_F5));
 
     connect(Quit1, &QAction::triggered, this, &QWidget::close);
-    connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
-    connect(SizeYFromPicture1, &QAction::triggered, this, &TForm1::SizeYFromPicture1Click);
+    ConnectCommand(Undo1, &TForm1::Undo1Click);
+    ConnectCommand(SizeYFromPicture1, &TForm1::SizeYFromPicture1Click);
     connect(Stop1, &QAction::triggered, this, &TForm1::Stop1Click);
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::ShowProportions);
     connect(Edit6, &QLineEdit::textChanged, this, &TForm1::ShowProportions);

@@ -25,7 +25,8 @@ QString SettingKey(int number)
     return QStringLiteral("Machine/Setting%1").arg(number);
 }
 
-// The settings kept from the last run; any that is missing or unusable is the default.
+// The settings kept from the last run; any that is missing, unreadable or outside its machine
+// range (a value typed before the ranges were checked, or an edited file) is the default.
 MachineSettings LoadMachineSettings()
 {
     MachineSettings settings;
@@ -33,7 +34,7 @@ MachineSettings LoadMachineSettings()
     for (int number : kMachineSettingNumbers) {
         const QString text = store.value(SettingKey(number)).toString();
         const std::optional<long double> value = StrToFloat(text.toStdString());
-        if (!text.isEmpty() && value && SettingValueUsable(double(*value)))
+        if (!text.isEmpty() && value && SettingValueUsable(number, double(*value)))
             *SettingByNumber(settings, number) = double(*value);
     }
     return settings;
@@ -70,8 +71,8 @@ void TForm1::BuildMachineParts()
     Machine1->setObjectName(QStringLiteral("Machine1"));
     File1->insertAction(SaveMillcutPicture1, SaveCNCforGRBL1);
     File1->insertAction(SaveMillcutPicture1, Machine1);
-    connect(SaveCNCforGRBL1, &QAction::triggered, this, &TForm1::SaveCNCforGRBL1Click);
-    connect(Machine1, &QAction::triggered, this, &TForm1::Machine1Click);
+    ConnectCommand(SaveCNCforGRBL1, &TForm1::SaveCNCforGRBL1Click);
+    ConnectCommand(Machine1, &TForm1::Machine1Click);
 
     RunMachineDialog = [](MachineDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     machine_ = LoadMachineSettings();

@@ -23,6 +23,7 @@ void TForm1::MakeNC1Click()
         // store under the first, so the command is off until the job has ended.
         if (jobRunning_)
             return;
+        CommitNumberBoxes();
         BusyScope busy(*this);
         jobRunning_ = true;
         stopRequested_ = false;

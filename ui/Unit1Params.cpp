@@ -55,39 +55,48 @@ void TForm1::CheckBox4Click()
 
 void TForm1::GuardNumberBox(QLineEdit *box, const QString &fallback)
 {
-    // Make NC reads these boxes with the same conversion, so a box always holds a text it
-    // accepts. Setting the fallback runs this guard once more; the fallback converts.
-    Guarded([&] { GuardNumberText(box, fallback); });
+    SetNumberGuard(box, fallback, [this] {
+        if (RefusedKeyBeep)
+            RefusedKeyBeep();
+    });
 }
 
+void TForm1::CommitNumberBoxes()
+{
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        CommitNumberText(box);
+}
+
+// Typing and pasting are checked by each box's guard before the text changes; these handlers
+// deal with a text the program sets.
 void TForm1::Edit5Change()
 {
-    GuardNumberBox(Edit5, QStringLiteral("3"));
+    Guarded([&] { GuardNumberText(Edit5); });
 }
 
 void TForm1::Edit6Change()
 {
-    GuardNumberBox(Edit6, QStringLiteral("3"));
+    Guarded([&] { GuardNumberText(Edit6); });
 }
 
 void TForm1::Edit3Change()
 {
-    GuardNumberBox(Edit3, QStringLiteral("0.2"));
+    Guarded([&] { GuardNumberText(Edit3); });
 }
 
 void TForm1::Edit4Change()
 {
-    GuardNumberBox(Edit4, QStringLiteral(".125"));
+    Guarded([&] { GuardNumberText(Edit4); });
 }
 
 void TForm1::Edit9Change()
 {
-    GuardNumberBox(Edit9, QStringLiteral("15"));
+    Guarded([&] { GuardNumberText(Edit9); });
 }
 
 void TForm1::Edit10Change()
 {
-    GuardNumberBox(Edit10, QStringLiteral("1800"));
+    Guarded([&] { GuardNumberText(Edit10); });
 }
 
 // Only the program writes these four boxes: every character typed, control characters

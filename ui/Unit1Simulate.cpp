@@ -15,7 +15,7 @@ void TForm1::BuildSimulate()
     Simulate1 = new QAction(QStringLiteral("&Simulate"), MainMenu1);
     Simulate1->setObjectName(QStringLiteral("Simulate1"));
     MainMenu1->insertAction(ClearNC1, Simulate1);
-    connect(Simulate1, &QAction::triggered, this, &TForm1::Simulate1Click);
+    ConnectCommand(Simulate1, &TForm1::Simulate1Click);
     // Make NC is off exactly while a job runs: Simulate is off then too, and the job's values
     // are taken as it starts (the offset choice, the picture) and ends (the parsed boxes).
     connect(MakeNC1, &QAction::enabledChanged, this, [this](bool enabled) {

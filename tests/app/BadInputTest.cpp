@@ -88,6 +88,80 @@ TEST_F(BadInputTest, OutputsThatCannotBeWritten)
     }
 }
 
+// A symbolic link as an output: the file it points to gets the bytes and the link stays, also
+// when it points to a file not yet made, and through a chain of links.
+TEST_F(BadInputTest, OutputsAreWrittenThroughSymbolicLinks)
+{
+    fs::create_directory(dir / "real");
+    fs::create_symlink("real/old.nc", dir / "link.nc");
+    fs::copy_file(dir / "old.nc", dir / "real" / "old.nc");
+    fs::create_symlink(dir / "real" / "new.nc", dir / "dangling.nc");
+    fs::create_symlink("link.nc", dir / "chain.nc");
+    const std::vector<std::string> job = {goodPicture, "--size-x", "0.5", "--size-y", "0.3"};
+    for (const char *name : {"link.nc", "dangling.nc", "chain.nc"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = job;
+        args.insert(args.end(), {"-o", Path(name)});
+        ASSERT_EQ(Run(args), kBatchOk) << err.str();
+        EXPECT_TRUE(fs::is_symlink(dir / name));
+    }
+    ASSERT_EQ(Run({goodPicture, "--size-x", "0.5", "--size-y", "0.3", "-o", Path("plain.nc")}),
+              kBatchOk);
+    const std::string program = ReadFile(dir / "plain.nc");
+    EXPECT_EQ(ReadFile(dir / "real" / "old.nc"), program);
+    EXPECT_EQ(ReadFile(dir / "real" / "new.nc"), program);
+    EXPECT_EQ(ReadFile(dir / "old.nc"), "older program");
+    // Nothing else was made beside the links or their targets.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2);
+}
+
+// A run never replaces a file it reads, nor writes two outputs to one file: it ends at once
+// with status 1, and the input is as it was.
+TEST_F(BadInputTest, AFileReadIsNeverAnOutputOfTheSameRun)
+{
+    Write("m.txt", "$100=80\n");
+    Write("a.nc", "G20 G0 X1\n");
+    fs::create_symlink("good.bmp", dir / "alias.bmp");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{goodPicture, "-o", goodPicture},
+         "Refusing to write " + goodPicture + " (-o): it is the picture this run reads."},
+        {{goodPicture, "--save-picture", Path("alias.bmp")},
+         "Refusing to write " + Path("alias.bmp") +
+             " (--save-picture): it is the picture this run reads."},
+        {{goodPicture, "-o", Path("x.nc"), "--preview", goodPicture},
+         "Refusing to write " + goodPicture + " (--preview): it is the picture this run reads."},
+        {{"--program", Path("a.nc"), "--relief", Path("a.nc")},
+         "Refusing to write " + Path("a.nc") +
+             " (--relief): it is the program (--program) this run reads."},
+        {{"--program", Path("a.nc"), "-o", Path("a.nc")},
+         "Refusing to write " + Path("a.nc") + " (-o): it is the program (--program) this run "
+                                                "reads."},
+        {{"--no-picture", "--machine", Path("m.txt"), "-o", Path("m.txt")},
+         "Refusing to write " + Path("m.txt") +
+             " (-o): it is the machine settings (--machine) this run reads."},
+        {{"--program", Path("a.nc"), "--relief", Path("r.png"), "--compare", goodPicture,
+          "--difference", goodPicture},
+         "Refusing to write " + goodPicture +
+             " (--difference): it is the picture to compare (--compare) this run reads."},
+        {{goodPicture, "-o", Path("x.nc"), "--preview", Path("./x.nc")},
+         "Refusing to write " + Path("./x.nc") + " twice (-o and --preview)."},
+        {{"--program", Path("a.nc"), "--relief", Path("r.png"), "--heightmap", Path("r.png")},
+         "Refusing to write " + Path("r.png") + " twice (--relief and --heightmap)."},
+        {{goodPicture, "-o", Path("x.nc"), "--rough-output", Path("x.nc")},
+         "Refusing to write " + Path("x.nc") + " twice (-o and --rough-output)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto before = Contents(dir);
+        EXPECT_EQ(Run(c.args), kBatchFailed);
+        EXPECT_EQ(err.str(), "carvemark-batch: " + c.message + "\n");
+        EXPECT_EQ(Contents(dir), before);
+    }
+}
+
 // A full disk: the file outgrows the room part-way. The older files stay whole and no
 // temporary file is left.
 TEST_F(BadInputTest, AFullDiskKeepsTheOlderFiles)

@@ -119,12 +119,13 @@ TEST_F(BatchToolpathTest, SaysWhyThereIsNoEstimate)
 {
     WriteFile(dir / "feed.nc", "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F1e2\r\n");
     EXPECT_EQ(Run({"--program", Path("feed.nc")}), kBatchFailed);
-    EXPECT_EQ(
-        err.str(),
-        "carvemark-batch: warning: line 2: GRBL 1.1 rejects axis words while G80 is in force "
-        "(error 31), so this G92 is not carried out and the work zero is not set\n"
-        "carvemark-batch: warning: line 4: the feed \"1e2\" is not a number GRBL reads\n"
-        "machining time unknown: line 4: the feed \"1e2\" is not a G-code number: M03 F1e2\n");
+    EXPECT_EQ(err.str(),
+              "carvemark-batch: warning: line 2: GRBL 1.1 rejects axis words while G80 is in force "
+              "(error 31), so this G92 is not carried out and the work zero is not set\n"
+              "carvemark-batch: warning: line 4: the feed \"1e2\" is not a number GRBL reads\n"
+              "carvemark-batch: " +
+                  Path("feed.nc") +
+                  ": line 4: the feed \"1e2\" is not a G-code number: M03 F1e2\n");
     // A job with that feed writes its program, then says the same.
     ASSERT_EQ(Run({"--no-picture", "--no-horizontal", "--no-vertical", "--feed", "1e2", "-o",
                    Path("a.nc")}),
@@ -138,6 +139,10 @@ TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
 {
     WriteFile(dir / "old.nc", "G20 G0 X1\n");
     WriteFile(dir / "bad.txt", "$100=40\n$110=0\n");
+    // A tiny acceleration once made the estimate run for hours.
+    WriteFile(dir / "tiny.txt", "$122=0.000000000000000000001\n");
+    WriteFile(dir / "junk.txt", "Grbl 1.1h ['$' for help]\nok\n");
+    WriteFile(dir / "empty.txt", "");
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -148,7 +153,13 @@ TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
          "--program reads a program in place of a picture; it cannot go with a picture, "
          "--no-picture, --edit, --save-picture or --preview."},
         {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("bad.txt")},
-         Path("bad.txt") + ": line 2: must be above zero: $110=0"},
+         Path("bad.txt") + ": line 2: must be from 1 to 1000000 mm/min: $110=0"},
+        {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("tiny.txt")},
+         Path("tiny.txt") + ": line 1: must be from 0.1 to 100000 mm/s\u00b2: $122=0.000000000000000000001"},
+        {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("junk.txt")},
+         "No GRBL settings found in " + Path("junk.txt") + "."},
+        {{"--program", Path("old.nc"), "--machine", Path("empty.txt")},
+         "No GRBL settings found in " + Path("empty.txt") + "."},
         {{"--program", Path("missing.nc")}, Path("missing.nc") + ": No such file or directory"},
         {{"--program", dir.string()}, dir.string() + ": not a regular file"},
         {{"--program", ""}, "--program needs a file name."},
@@ -173,4 +184,68 @@ TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
               std::string::npos)
         << err.str();
     EXPECT_FALSE(fs::exists(dir / "r.png"));
+}
+
+TEST_F(BatchToolpathTest, AProgramThatCannotBeReadIsAnErrorWhateverElseWasAsked)
+{
+    std::string utf16 = "\xff\xfe";
+    for (const char c : std::string("G20 G0 X1\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        const char *kind;
+        std::string bytes;
+        std::string message; // after "carvemark-batch: FILE"
+    } programs[] = {
+        {"empty", "", ": the file holds no program."},
+        {"blank", " \r\n\n\t\r\n", ": the file holds no program."},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         ": line 1: not a G-code word: \\x89PNG"},
+        {"UTF-16", utf16, ": line 1: not a G-code word: \\xff\\xfeG\\x002\\x000\\x00 \\x00G\\x000\\x00 "
+                          "\\x00X\\x001\\x00\\x0d\\x00"},
+        {"one long line", "G20 G0 X1\r" + std::string(5 << 20, 'Y'),
+         ": line 1: not a G-code word: G20 G0 X1\\x0d" + std::string(67, 'Y') + "..."},
+    };
+    const std::vector<std::vector<std::string>> asks = {
+        {},
+        {"-o", Path("out.nc")},
+        {"-o", Path("out.nc"), "--dialect", "grbl"},
+        {"--estimate-only", "-o", Path("out.nc")},
+        {"--relief", Path("r.png"), "-o", Path("out.nc")},
+    };
+    for (const auto &p : programs) {
+        WriteFile(dir / "in.nc", p.bytes);
+        WriteFile(dir / "out.nc", "older program\r\n");
+        for (const auto &ask : asks) {
+            SCOPED_TRACE(p.kind + (" " + testing::PrintToString(ask)));
+            std::vector<std::string> args = {"--program", Path("in.nc")};
+            args.insert(args.end(), ask.begin(), ask.end());
+            EXPECT_EQ(Run(args), kBatchFailed);
+            EXPECT_EQ(err.str(), "carvemark-batch: " + Path("in.nc") + p.message + "\n");
+            EXPECT_EQ(ReadFile(dir / "out.nc"), "older program\r\n");
+            EXPECT_FALSE(fs::exists(dir / "r.png"));
+        }
+    }
+}
+
+TEST_F(BatchToolpathTest, ReadsAUtf16SettingsFile)
+{
+    std::string utf16 = "\xff\xfe";
+    for (const char c : std::string("$120=50\r\n$121=50\r\n$122=20\r\nok\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    WriteFile(dir / "machine.txt", utf16);
+    WriteFile(dir / "old.nc", kEightLines);
+    ASSERT_EQ(Run({"--program", Path("old.nc"), "--machine", Path("machine.txt")}), kBatchOk)
+        << err.str();
+    MachineSettings machine;
+    machine.accelMmPerS2[0] = machine.accelMmPerS2[1] = 50;
+    machine.accelMmPerS2[2] = 20;
+    EXPECT_EQ(err.str(), "carvemark-batch: warning: line 2: GRBL 1.1 rejects axis words while G80 "
+                         "is in force (error 31), so this G92 is not carried out and the work "
+                         "zero is not set\ncarvemark-batch: warning: line 8: GRBL 1.1 rejects the "
+                         "\"%\" line (error 1); some senders drop it, others stop there\n" +
+                             EstimateOf(kEightLines, machine));
 }

@@ -15,6 +15,7 @@ set(rules
     "preview: ui app"
     "dropcutter: engine preview picture toolpath relief roughing ui app exact Qt"
     "exact: preview picture toolpath relief roughing ui app Qt"
+    "roughing: preview picture ui app exact Qt"
 )
 
 set(faults "")

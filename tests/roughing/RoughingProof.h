@@ -40,11 +40,11 @@ inline ProgramMoves ReadStoredProgram(const EngineState &s)
 
 // Simulates the moves of program with a flat cutter of radius r on a block of cellsPerInch,
 // and measures it against relief raised by stock.
-inline RoughingProof ProveRoughing(const ProgramMoves &program, const PixelRelief &relief,
+inline RoughingProof ProveRoughing(const ProgramMoves &program, const DepthGrid &relief,
                                    double stock, double r, int cellsPerInch)
 {
     RoughingProof proof;
-    proof.block.grid = MakeReliefGrid(relief.sizeX, relief.sizeY, r, cellsPerInch);
+    proof.block.grid = MakeReliefGrid(relief.SizeX(), relief.SizeY(), r, cellsPerInch);
     const ReliefGrid &grid = proof.block.grid;
     proof.block.z.assign(size_t(grid.Cells()), 0.0f);
     std::vector<double> z(size_t(grid.Cells()), 0.0);
@@ -98,12 +98,14 @@ inline RoughingProof ProveRoughing(const ProgramMoves &program, const PixelRelie
             // The pixels whose closed rectangle holds the cell's centre.
             const double x = grid.CellX(i);
             const double y = grid.CellY(j);
-            for (int pj = 0; pj < relief.height; ++pj) {
-                if (y < relief.Bottom(pj) || y > relief.Top(pj)) {
+            for (int pj = 0; pj < relief.Height(); ++pj) {
+                const Box row = relief.PixelBox(0, pj);
+                if (y < row.bottom || y > row.top) {
                     continue;
                 }
-                for (int pi = 0; pi < relief.width; ++pi) {
-                    if (x >= relief.Left(pi) && x <= relief.Right(pi)) {
+                for (int pi = 0; pi < relief.Width(); ++pi) {
+                    const Box pixel = relief.PixelBox(pi, pj);
+                    if (x >= pixel.left && x <= pixel.right) {
                         // Above the block's top nothing is protected: it was never there.
                         proof.belowProtected = std::max(
                             proof.belowProtected, std::min(0.0, relief.Z(pi, pj) + stock) - cell);

@@ -143,7 +143,7 @@ TEST(Roughing, SkipsWhatAnEarlierLayerFinishedOnASteppedPyramid)
     const int levels[20] = {0,   0,   0,   0,   102, 102, 102, 102, 255, 255,
                             255, 255, 102, 102, 102, 102, 0,   0,   0,   0};
     const VectorPicture picture(20, 1, [&](int x, int) { return Gray(levels[x]); });
-    const PixelRelief relief = ReliefOfPicture(picture, 2, 0.1, 0.25);
+    const DepthGrid relief = ReliefOfPicture(picture, 2, 0.1, 0.25);
     const ProtectedSurface surface(relief, 0, 0.1);
     RoughingGeometry g;
     g.columns = 20000;
@@ -199,7 +199,7 @@ TEST(ProtectedSurface, LineHeightsAreTheHighestOverEachPiece)
 {
     std::mt19937 random(7);
     const VectorPicture picture(13, 9, [&](int, int) { return Gray(int(random() % 256)); });
-    const PixelRelief relief = ReliefOfPicture(picture, 1.3, 0.9, 0.2);
+    const DepthGrid relief = ReliefOfPicture(picture, 1.3, 0.9, 0.2);
     const ProtectedSurface surface(relief, 0.01, 0.125);
     const double g = 0.0013;
     for (const auto &[axis, fixed, count] :
@@ -324,7 +324,7 @@ TEST(Roughing, RandomPicturesStayAboveTheReliefInLayers)
         ASSERT_EQ(outcome.result, RoughingResult::Finished);
         const double r = in.settings.cutterDiameter / 2;
         const double t = in.settings.tolerance;
-        const PixelRelief relief = ReliefOfPicture(picture, in.sizeX, in.sizeY, in.cutDepth);
+        const DepthGrid relief = ReliefOfPicture(picture, in.sizeX, in.sizeY, in.cutDepth);
         const RoughingProof proof =
             ProveRoughing(ReadStoredProgram(s), relief, in.settings.stock, r, 100);
         EXPECT_LE(proof.belowProtected, 1e-9);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 #include "engine/MakeNc.h"
@@ -132,10 +133,10 @@ inline std::vector<BadPictureCase> BadPictureCases()
     };
 }
 
-// A place a save cannot write to, with the reason the system gives (empty for a folder, which
-// the writer names itself). An empty target: no such place on this machine (root writes into
-// folders whatever their permission bits say). The names have an extension of their own, which
-// the window's save commands keep.
+// A place a save cannot write to, with the reason the system gives, or what the writer says of
+// a thing that is not a file ("it is a folder."). An empty target: no such place on this
+// machine (root writes into folders whatever their permission bits say; only root makes device
+// nodes). The names have an extension of their own, which the window's save commands keep.
 struct UnwritableTarget {
     const char *kind;
     std::filesystem::path target;
@@ -146,19 +147,26 @@ inline std::vector<UnwritableTarget> UnwritableTargets(const std::filesystem::pa
 {
     std::filesystem::create_directory(folder / "folder.out");
     const std::filesystem::path readOnly = ReadOnlyFolder(folder / "locked");
+    const std::filesystem::path pipe = folder / "pipe.out";
+    const bool pipeMade = mkfifo(pipe.c_str(), 0600) == 0;
+    // A node of the null device, made here: writing it would be harmless, replacing it is not.
+    const std::filesystem::path device = folder / "device.out";
+    const bool deviceMade = mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     return {
         {"missing folder", folder / "no such folder" / "out.x", "No such file or directory."},
-        {"a folder", folder / "folder.out", ""},
+        {"a folder", folder / "folder.out", "it is a folder."},
         {"read-only folder", readOnly.empty() ? std::filesystem::path() : readOnly / "out.x",
          "Permission denied."},
+        {"a pipe", pipeMade ? pipe : std::filesystem::path(), "it is a pipe."},
+        {"a device", deviceMade ? device : std::filesystem::path(), "it is a device."},
     };
 }
 
 // The message of any save that cannot write path for reason (see UnwritableTarget).
 inline std::string SaveFailure(const std::string &path, const std::string &reason)
 {
-    return reason.empty() ? "Cannot write " + path + ": it is a folder."
-                          : "Cannot create " + path + ": " + reason;
+    return (reason.rfind("it is ", 0) == 0 ? "Cannot write " : "Cannot create ") + path + ": " +
+           reason;
 }
 
 // The message of any save that meets a full disk at path.

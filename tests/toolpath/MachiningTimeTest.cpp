@@ -162,3 +162,42 @@ TEST(MachiningTime, PlansMovesAsTheyAreRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MachiningTime, EndsWhateverTheSettings)
+{
+    // Values no machine has, which the readers of settings refuse: the planner still ends at
+    // once and converts no NaN or infinity to a whole number of steps (the sanitizer build
+    // would report it).
+    const std::string program = "G20 F10\nG0 X0 Y0 Z0\nG1 X2 Y1 Z-0.5\nG1 X0 Y3\nG0 Z1\n"
+                                "G1 X-40 Y70 Z0.25 F1000\nM30\n";
+    const double extremes[] = {1e-30, 1e-21, 0, -5, 1e39, 1e300, std::nan(""), INFINITY};
+    for (const double value : extremes) {
+        for (const int number : kMachineSettingNumbers) {
+            SCOPED_TRACE(testing::Message() << "$" << number << "=" << value);
+            MachineSettings m;
+            *SettingByNumber(m, number) = value;
+            const MachiningEstimate e = Estimate(program, m);
+            EXPECT_FALSE(e.seconds < 0);
+        }
+        MachineSettings all;
+        for (const int number : kMachineSettingNumbers) {
+            *SettingByNumber(all, number) = value;
+        }
+        Estimate(program, all);
+    }
+    // The slowest machine the ranges allow, on a long move: hours, computed at once.
+    MachineSettings slow;
+    for (double &a : slow.accelMmPerS2) {
+        a = 0.1;
+    }
+    for (double &s : slow.stepsPerMm) {
+        s = 1;
+    }
+    const MachiningEstimate e = Estimate("G20 F1000\nG1 X1000 Y1000\n", slow);
+    EXPECT_GT(e.seconds, 1000);
+    EXPECT_TRUE(std::isfinite(e.seconds));
+}
+
+} // namespace

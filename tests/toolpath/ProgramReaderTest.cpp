@@ -164,6 +164,9 @@ TEST(ProgramReader, RefusesWhatItDoesNotKnowNamingTheLine)
         {"G80\nX1", "line 2: axis words with no motion in force (G80): X1"},
         {"G0 X99999999", "line 1: a coordinate beyond any machine: G0 X99999999"},
         {"N1.5 G0 X1", "line 1: a line number that is not a whole number: N1.5 G0 X1"},
+        {"N-5 G0 X1", "line 1: a negative line number: N-5 G0 X1"},
+        {"N-99999999999999999999999 G0", "line 1: a negative line number: "
+                                         "N-99999999999999999999999 G0"},
         {"$H", "line 1: not a G-code word: $H"},
         {"% G0", "line 1: a \"%\" among other words: % G0"},
         {"G0 X1 *23", "line 1: not a G-code word: G0 X1 *23"},
@@ -179,6 +182,29 @@ TEST(ProgramReader, RefusesWhatItDoesNotKnowNamingTheLine)
     EXPECT_EQ(r.linesRead, 3);
     ASSERT_EQ(r.program.moves.size(), 1u);
     EXPECT_EQ(r.program.moves[0].line, 2);
+}
+
+TEST(ProgramReader, QuotesAtMostEightyCharactersOfALineWithControlBytesEscaped)
+{
+    const std::string hundred(100, '0');
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"G0 X1 \x1b[2J", "line 1: not a G-code word: G0 X1 \\x1b[2J"},
+        {"G1 X1.2.3" + hundred + " F1",
+         "line 1: a malformed number (X1.2.3" + std::string(74, '0') + "...): G1 X1.2.3" +
+             std::string(71, '0') + "..."},
+        {"M03 F1e" + hundred, "line 1: the feed \"1e" + std::string(77, '0') +
+                                  "...\" is not a G-code number: M03 F1e" + std::string(73, '0') +
+                                  "..."},
+        {std::string("\xff\xfeG\0001\0", 6), "line 1: not a G-code word: \\xff\\xfeG\\x001\\x00"},
+        {"(caf\xc3\xa9) \xc2\x9b", "line 1: not a G-code word: (caf\xc3\xa9) \\xc2\\x9b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        EXPECT_EQ(ReadProgram(c.text).error, c.error);
+    }
 }
 
 TEST(ProgramReader, WarnsOncePerKindAtTheFirstLine)

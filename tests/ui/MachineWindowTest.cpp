@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -139,19 +140,48 @@ TEST_F(MachineWindowTest, AChangeOfTheMachineIsShownAndKept)
 
 TEST_F(MachineWindowTest, TheDialogRefusesNumbersThatCannotStand)
 {
-    for (const char *text : {"abc", "0", "-5", "", "1,5"}) {
-        SCOPED_TRACE(text);
+    const struct {
+        int setting;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {112, "abc", "$112 needs a number from 1 to 1000000 mm/min."},
+        {112, "0", "$112 needs a number from 1 to 1000000 mm/min."},
+        {112, "-5", "$112 needs a number from 1 to 1000000 mm/min."},
+        {112, "", "$112 needs a number from 1 to 1000000 mm/min."},
+        {112, "1,5", "$112 needs a number from 1 to 1000000 mm/min."},
+        {112, "1000001", "$112 needs a number from 1 to 1000000 mm/min."},
+        // A tiny acceleration would make every estimate run for hours.
+        {122, "1e-30", "$122 needs a number from 0.1 to 100000 mm/s\u00b2."},
+        {120, "0.09", "$120 needs a number from 0.1 to 100000 mm/s\u00b2."},
+        {101, "100001", "$101 needs a number from 1 to 100000 steps/mm."},
+        {100, "0.5", "$100 needs a number from 1 to 100000 steps/mm."},
+        {11, "0.00009", "$11 needs a number from 0.0001 to 10 mm."},
+        {11, "11", "$11 needs a number from 0.0001 to 10 mm."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
         dialogs.messages.clear();
         AnswerMachineDialog([&](MachineDialog &dialog) {
-            dialog.Box(112)->setText(QString::fromLatin1(text));
+            dialog.Box(c.setting)->setText(QString::fromLatin1(c.text));
             dialog.accept();
         });
         form->Machine1->trigger();
         EXPECT_FALSE(accepted);
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text, "$112 needs a number above zero.");
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(form->Machine(), MachineSettings());
     }
+    // The ends of the ranges are machines too.
+    AnswerMachineDialog([&](MachineDialog &dialog) {
+        dialog.Box(122)->setText("0.1");
+        dialog.Box(11)->setText("10");
+        dialog.Box(100)->setText("100000");
+        dialog.accept();
+    });
+    form->Machine1->trigger();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(form->Machine().accelMmPerS2[2], 0.1);
 }
 
 TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
@@ -169,7 +199,13 @@ TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("$100=80\n$101=fast\n");
     }
-    dialogs.fileAnswers = {good, bad, dir.filePath("missing.txt")};
+    const QString junk = dir.filePath("junk.txt");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Grbl 1.1h ['$' for help]\r\nok\r\n");
+    }
+    dialogs.fileAnswers = {good, bad, dir.filePath("missing.txt"), junk};
     AnswerMachineDialog([&](MachineDialog &dialog) {
         dialog.LoadButton()->click();
         EXPECT_EQ(dialog.Box(100)->text(), "80");
@@ -179,15 +215,18 @@ TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
         // A file that cannot be read leaves the boxes as they are, and says why.
         dialog.LoadButton()->click();
         dialog.LoadButton()->click();
+        dialog.LoadButton()->click();
         EXPECT_EQ(dialog.Box(101)->text(), "40");
         EXPECT_EQ(dialog.Box(100)->text(), "80");
         dialog.accept();
     });
     form->Machine1->trigger();
     ASSERT_TRUE(accepted);
-    ASSERT_EQ(dialogs.messages.size(), 2u);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(dialogs.messages[0].text, "line 2: not a number: $101=fast");
     EXPECT_TRUE(dialogs.messages[1].text.startsWith("Cannot read "));
+    EXPECT_EQ(dialogs.messages[2].text,
+              "No GRBL settings found in " + QDir::toNativeSeparators(junk) + ".");
     EXPECT_EQ(form->Machine().stepsPerMm[0], 80);
     EXPECT_EQ(form->Machine().junctionDeviationMm, 0.01);
 
@@ -198,6 +237,21 @@ TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
     });
     form->Machine1->trigger();
     EXPECT_EQ(form->Machine(), MachineSettings());
+}
+
+TEST_F(MachineWindowTest, StoredSettingsOutsideTheirRangesAreNotTaken)
+{
+    {
+        QSettings store(QStringLiteral("Carvemark"), QStringLiteral("carvemark"));
+        store.setValue("Machine/Setting122", "1e-21");
+        store.setValue("Machine/Setting100", "1e39");
+        store.setValue("Machine/Setting110", "nan");
+        store.setValue("Machine/Setting121", "50");
+    }
+    TForm1 next(*engine, millcut, jpegBitmap, dialogs);
+    MachineSettings expected;
+    expected.accelMmPerS2[1] = 50;
+    EXPECT_EQ(next.Machine(), expected);
 }
 
 TEST_F(MachineWindowTest, SaveCncForGrblWritesTheGrblForm)

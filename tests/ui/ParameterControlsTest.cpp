@@ -2,67 +2,193 @@
 // mode, N-words, G01 repetition, About, and the exception box's text.
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRadioButton>
 #include <QScrollBar>
 
 #include "engine/EngineState.h"
+#include "tests/support/ScriptedHost.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/ExceptionBox.h"
 
-TEST_F(WindowTest, NumberBoxesPutTheirFallbackBackWhenTheTextStopsConverting)
+// The number boxes with a counter in place of the beep.
+class NumberBoxTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->RefusedKeyBeep = [this] { ++beeps; };
+    }
+
+    QLineEdit *Box(const char *name) { return form->findChild<QLineEdit *>(name); }
+
+    int beeps = 0;
+};
+
+TEST_F(NumberBoxTest, WhatIsTypedIsTheNumberAndAKeyThatCannotLeadToOneIsRefused)
 {
-    struct Case {
+    const struct {
         const char *box;
-        const char *typed; // typed key by key over the whole text
+        const char *typed; // key by key over the whole text
         const char *shown;
+        int beeps;
+    } cases[] = {
+        {"Edit3", "0,1", "0.1", 0},     // a decimal comma is the full stop
+        {"Edit6", "1,5", "1.5", 0},     //
+        {"Edit5", "1,2,3", "1.23", 1},  // a second separator is refused, the digits go on
+        {"Edit5", "1.2.5", "1.25", 1},  //
+        {"Edit4", "x", "0.125", 1},     // a key that cannot lead to a number: the text stays
+        {"Edit10", "12a0", "120", 1},   //
+        {"Edit9", "1 5", "1 ", 1},      // a blank after the number converts, a digit after it not
+        {"Edit5", "1.5", "1.5", 0},     // "1." on the way converts
+        {"Edit6", "-", "-", 0},         // a lone sign is on its way to a number
+        {"Edit6", "+", "+", 0},         //
+        {"Edit6", " ", " ", 0},         // so are blanks
+        {"Edit6", "-2.5", "-2.5", 0},   // negative numbers pass
+        {"Edit4", ".", ".", 0},         // the separator alone converts (to 0)
+        {"Edit9", "1e", "1e", 0},       // an empty exponent converts
+        {"Edit9", "1e-", "1e-", 0},     //
+        {"Edit5", "0", "0", 0},         // zero passes the guard
+        {"Edit3", "1e99999", "1e999", 2}, // too large for any number
     };
-    const Case cases[] = {
-        {"Edit5", "1.5", "1.5"}, // "1." on the way is accepted
-        {"Edit5", "x", "3"},     // a bad text in Edit5 becomes "3"
-        {"Edit6", "-", "-3"},    // a lone sign keeps its sign before the fallback
-        {"Edit6", " ", "3"},     // blanks only
-        {"Edit4", "z", ".125"},  // not "0.125", the starting text
-        {"Edit3", "q", "0.2"},   {"Edit9", "q", "15"},
-        {"Edit10", "q", "1800"}, {"Edit4", ".", "."}, // the separator alone converts (to 0)
-        {"Edit6", "-2.5", "-2.5"},                    // a negative number typed over the text
-        {"Edit9", "1e", "1e"},                        // an empty exponent converts
-        {"Edit5", "0", "0"},                          // zero passes the guard
-    };
-    for (const Case &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- '" + c.typed + "'");
-        auto *box = form->findChild<QLineEdit *>(c.box);
+        QLineEdit *box = Box(c.box);
+        box->setFocus();
+        beeps = 0;
         TypeInto(box, c.typed);
         EXPECT_EQ(box->text().toStdString(), c.shown);
+        EXPECT_EQ(beeps, c.beeps);
     }
 }
 
-TEST_F(WindowTest, NumberBoxesRejectCommasAndInnerBlanksAsAWhole)
+TEST_F(NumberBoxTest, ARefusedKeyLeavesTextAndCaretAsTheyWere)
 {
-    // The whole text arrives at once, as when pasted over a selection.
+    form->Edit5->setFocus();
+    TypeInto(form->Edit5, "4.25");
+    QTest::keyClick(form->Edit5, Qt::Key_Left);
+    QTest::keyClick(form->Edit5, Qt::Key_Left);
+    for (const char *key : {"x", ",", ".", "-"}) {
+        SCOPED_TRACE(key);
+        beeps = 0;
+        QTest::keyClicks(form->Edit5, key);
+        EXPECT_EQ(form->Edit5->text(), "4.25");
+        EXPECT_EQ(form->Edit5->cursorPosition(), 2);
+        EXPECT_EQ(beeps, 1);
+    }
+    // The keypad's decimal key of a comma layout sends a comma: it gives the full stop.
+    TypeInto(form->Edit5, "7");
+    QTest::keyClick(form->Edit5, Qt::Key_Comma, Qt::KeypadModifier);
+    QTest::keyClicks(form->Edit5, "5");
+    EXPECT_EQ(form->Edit5->text(), "7.5");
+}
+
+TEST_F(NumberBoxTest, PastedTextIsTakenOrRefusedAsAWhole)
+{
     const struct {
         const char *box;
-        const char *pasted;
+        const char *pasted; // over the whole text
         const char *shown;
+        int beeps;
     } cases[] = {
-        {"Edit5", "1,5", "3"},          {"Edit6", "1 5", "3"},     {"Edit4", "", ".125"},
-        {"Edit3", " 0.3 ", " 0.3 "},    {"Edit9", "1E+2", "1E+2"}, {"Edit10", "+", "+1800"},
-        {"Edit10", " 2000 ", " 2000 "}, {"Edit6", "-2", "-2"}, // negative values pass too
+        {"Edit5", "1,5", "1.5", 0},    {"Edit6", "1,234", "1.234", 0}, // no thousands separators
+        {"Edit6", "1,2,3", "1.234", 1}, {"Edit6", "1.2,3", "1.234", 1},
+        {"Edit6", "1 5", "1.234", 1},  {"Edit4", "", "", 0},
+        {"Edit3", " 0.3 ", " 0.3 ", 0}, {"Edit9", "1E+2", "1E+2", 0},
+        {"Edit10", "+", "+", 0},       {"Edit10", " 2000 ", " 2000 ", 0},
+        {"Edit6", "-2", "-2", 0},      {"Edit6", "3 inches", "-2", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- '" + c.pasted + "'");
-        auto *box = form->findChild<QLineEdit *>(c.box);
-        box->selectAll();
-        box->insert(QString::fromLatin1(c.pasted));
+        QLineEdit *box = Box(c.box);
+        box->setFocus();
+        beeps = 0;
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        if (*c.pasted)
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        else
+            QTest::keyClick(box, Qt::Key_Delete);
         EXPECT_EQ(box->text().toStdString(), c.shown);
+        EXPECT_EQ(beeps, c.beeps);
     }
 }
 
-TEST_F(WindowTest, DeletingTheWholeTextShowsTheFallbackAtOnce)
+TEST_F(NumberBoxTest, AHalfTypedNumberBecomesTheFallbackWhenEditingEnds)
 {
-    form->Edit5->setFocus();
-    QTest::keyClick(form->Edit5, Qt::Key_End);
-    QTest::keyClick(form->Edit5, Qt::Key_Backspace);
+    enum class End { Tab, Enter, Click };
+    const struct {
+        const char *box;
+        const char *typed;
+        End end;
+        const char *shown;
+    } cases[] = {
+        {"Edit5", "", End::Tab, "3"},     {"Edit6", "-", End::Enter, "3"},
+        {"Edit4", " ", End::Click, ".125"}, {"Edit3", "+", End::Tab, "0.2"},
+        {"Edit9", "", End::Enter, "15"},  {"Edit10", "-", End::Click, "1800"},
+        {"Edit5", "2.", End::Tab, "2."}, // a text that converts stays as typed
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " <- '" + c.typed + "'");
+        QLineEdit *box = Box(c.box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text().toStdString(), c.typed);
+        switch (c.end) {
+        case End::Tab:
+            QTest::keyClick(box, Qt::Key_Tab);
+            break;
+        case End::Enter:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case End::Click:
+            QTest::mouseClick(form->CheckBox3, Qt::LeftButton, {}, QPoint(6, 8));
+            break;
+        }
+        EXPECT_EQ(box->text().toStdString(), c.shown);
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(NumberBoxTest, MakeNcCommitsTheHalfTypedNumbersItReads)
+{
+    QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->CheckBox2, Qt::LeftButton, {}, QPoint(6, 8));
+    TypeInto(form->Edit5, "-");
+    TypeInto(form->Edit9, "");
+    form->Edit10->setFocus();
+    TypeInto(form->Edit10, "+");
+    // F5 with the caret still in the speed box.
+    QTest::keyClick(form->Edit10, Qt::Key_F5);
     EXPECT_EQ(form->Edit5->text(), "3");
+    EXPECT_EQ(form->Edit9->text(), "15");
+    EXPECT_EQ(form->Edit10->text(), "1800");
+    EXPECT_EQ(engine->SizeX, 3.0f);
+    EXPECT_EQ(ProgramLines(*engine),
+              std::vector<std::string>({"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15",
+                                        "G00 Z.99", "G00 X0 Y0", "M30", " %"}));
+}
+
+TEST_F(NumberBoxTest, ATextSetByTheProgramThatCannotLeadToANumberBecomesTheFallback)
+{
+    const struct {
+        const char *box;
+        const char *set;
+        const char *shown;
+    } cases[] = {{"Edit5", "x", "3"},       {"Edit6", "1;5", "3"}, {"Edit4", "z", ".125"},
+                 {"Edit3", "q", "0.2"},     {"Edit9", "q", "15"},  {"Edit10", "q", "1800"},
+                 {"Edit5", "", ""},         {"Edit5", "2.5", "2.5"},
+                 {"Edit6", "1,5", "1.5"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " <- '" + c.set + "'");
+        Box(c.box)->setText(QString::fromLatin1(c.set));
+        EXPECT_EQ(Box(c.box)->text().toStdString(), c.shown);
+    }
 }
 
 TEST_F(WindowTest, DisplayBoxesTakeNoTyping)

@@ -139,9 +139,9 @@ TEST_F(HabitsTest, ClearingABoxAndTypingGivesTheNumberTyped)
     form->Edit5->setFocus();
     QTest::keyClick(form->Edit5, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form->Edit5, "-");
-    EXPECT_EQ(form->Edit5->text(), "-3");
+    EXPECT_EQ(form->Edit5->text(), "-");
     QTest::keyClick(form->Edit5, Qt::Key_Backspace);
-    QTest::keyClick(form->Edit5, Qt::Key_Backspace);
+    EXPECT_EQ(form->Edit5->text(), "");
     QTest::keyClicks(form->Edit5, "7");
     EXPECT_EQ(form->Edit5->text(), "7");
 

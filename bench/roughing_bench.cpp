@@ -1,0 +1,57 @@
+// The roughing program of a 3000 x 2250 photograph at 4 x 3 in with the default roughing
+// settings, against the Ball Mill Offset job on the same picture (1/8 in ball, divisors 3, both
+// sweeps), picture loaded in both; and the peak memory of the process.
+
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+#include "bench/BenchJob.h"
+#include "bench/BenchPicture.h"
+#include "engine/EngineState.h"
+#include "roughing/MakeRoughing.h"
+
+namespace {
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main()
+{
+    const BenchPicture picture(3000, 2250);
+    auto finishing = std::make_unique<EngineState>();
+    auto roughing = std::make_unique<EngineState>();
+    NullCanvas canvas;
+    BenchHost host(picture, canvas);
+    MakeNcInputs inputs;
+    inputs.texts[JobBox::SizeX] = "4";
+    inputs.texts[JobBox::SizeY] = "3";
+    inputs.texts[JobBox::CutterDiameter] = "0.125";
+    finishing->OffsetMode = 2;
+    RoughingInputs rough;
+    rough.sizeX = 4;
+    rough.sizeY = 3;
+    RoughingOutcome outcome;
+    double ball = 1e30;
+    double make = 1e30;
+    // The two take turns, so that whatever else the machine does weighs on both alike.
+    for (int round = 0; round < 5; ++round) {
+        ball = std::min(ball, BestSeconds(1, [&] { MakeNc(*finishing, inputs, host); }));
+        make = std::min(make, BestSeconds(1, [&] {
+                            outcome = MakeRoughing(*roughing, rough, picture);
+                        }));
+    }
+    std::printf("ball mill offset job: %.3f s, %d lines\n", ball, finishing->NcLineCount);
+    std::printf("roughing program:     %.3f s, %d lines, %d layers, %d stretches, %d lifts "
+                "(%.2f x the ball mill job; at most 1: %s)\n",
+                make, roughing->NcLineCount, outcome.layers, outcome.stretches, outcome.lifts,
+                make / ball, make <= ball ? "met" : "NOT MET");
+    std::printf("peak memory: %.0f MB\n", PeakMegabytes());
+    return 0;
+}

@@ -1,0 +1,7 @@
+G20 F10
+G1 X1.2.3
+M03 F1e2
+G0 X99999999
+(open comment
+% G0
+[2J

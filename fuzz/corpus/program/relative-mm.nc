@@ -1,0 +1,10 @@
+G21 G90 (millimetres)
+G0 Z5
+G1 Z-1 F100 ; plunge
+G91 X10 Y10
+X-10
+G90 G0 Z5
+S12000 M3
+G1 X 1.5 Y-2.25 F+250.
+M5
+M2
