@@ -14,6 +14,7 @@
 
 #include "engine/NumberText.h"
 #include "exact/ExactJob.h"
+#include "ui/NumberEdit.h"
 
 void TForm1::BuildExactParts()
 {
@@ -35,6 +36,7 @@ void TForm1::BuildExactParts()
     Edit12->setToolTip(QStringLiteral(
         "How far above the picture's relief the exact cut may stay, inches (0.0002 to 1)"));
     Edit12->setGeometry(240, 488, 65, 21);
+    GuardNumberBox(Edit12, QStringLiteral("0.001"));
     setTabOrder(CheckBox4, CheckBox5);
     setTabOrder(CheckBox5, Edit12);
 
@@ -61,7 +63,7 @@ void TForm1::CheckBox5Click()
 
 void TForm1::Edit12Change()
 {
-    GuardNumberBox(Edit12, QStringLiteral("0.001"));
+    Guarded([&] { GuardNumberText(Edit12); });
 }
 
 bool TForm1::ExactWanted() const

@@ -199,64 +199,62 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
         double tolerance;
     } cases[] = {{1, 0.001}, {2, 0.001}, {2, 0.005}};
     for (const auto &c : cases) {
-        {
-            const int offsetMode = c.offsetMode;
-            const double tolerance = c.tolerance;
-            SCOPED_TRACE(testing::Message() << offsetMode << " " << tolerance);
-            auto s = std::make_unique<EngineState>();
-            s->OffsetMode = offsetMode;
-            ScriptedHost host;
-            host.picture = &noise;
-            host.texts[JobBox::SizeX] = "0.3";
-            host.texts[JobBox::SizeY] = "0.2";
-            ASSERT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
-            // The job's sizes, as it rounds them to 32 bits.
-            const DepthGrid grid = GridOf(noise, 0.3f, 0.2f, 0.2f);
-            const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat,
-                                0.0625};
-            const ProgramReadResult read = ReadProgram(ProgramText(*s));
-            ASSERT_EQ(read.error, "");
-            const auto &moves = read.program.moves;
-            int ticks = 0;
-            for (size_t m = 1; m < moves.size(); ++m) {
-                const Move &a = moves[m - 1], &b = moves[m];
-                if (b.rapid || a.rapid || a.z > 0.1)
-                    continue;
-                // The written coordinates in ticks: every tick of the move is checked.
-                const int64_t ax = std::llround(a.x * 1e4), ay = std::llround(a.y * 1e4);
-                const int64_t bx = std::llround(b.x * 1e4), by = std::llround(b.y * 1e4);
-                const int64_t steps = std::max(std::llabs(bx - ax), std::llabs(by - ay));
-                const bool slanted = ax != bx && ay != by;
-                const auto at = [&](int64_t k, int64_t from, int64_t to) {
-                    return slanted ? from / 1e4 + double(k) / steps * double(to - from) / 1e4
-                                   : double(from + (to - from) / steps * k) / 1e4;
-                };
-                for (int64_t k = 0; k < steps; ++k) {
-                    const HeightBounds h =
-                        SegmentHeightBounds(grid, cutter, at(k, ax, bx), at(k, ay, by),
-                                            at(k + 1, ax, bx), at(k + 1, ay, by), 0.0);
-                    const double highest = std::max(h.upper, -0.2);
-                    // The top of the band: the highest height within a tick of this one.
-                    const HeightBounds around =
-                        SegmentHeightBounds(grid, cutter, at(k - 1, ax, bx), at(k - 1, ay, by),
-                                            at(k + 2, ax, bx), at(k + 2, ay, by), 0.0);
-                    const double top = std::max(around.upper, -0.2) + tolerance;
-                    for (int64_t end : {k, k + 1}) {
-                        const double z = a.z + double(end) / steps * (b.z - a.z);
-                        // Over each tick the line keeps at or above the highest height at both
-                        // ends (more than z >= h at every point, which it implies).
-                        ASSERT_GE(z, highest - 1e-9) << "line " << b.line << " tick " << k;
-                        // The closing move's heights come from bounds a tick wide: its top is
-                        // checked along the axes only.
-                        if (!slanted) {
-                            ASSERT_LE(z, top + 1e-9)
-                                << "line " << b.line << " tick " << k;
-                        }
+        const int offsetMode = c.offsetMode;
+        const double tolerance = c.tolerance;
+        SCOPED_TRACE(testing::Message() << offsetMode << " " << tolerance);
+        auto s = std::make_unique<EngineState>();
+        s->OffsetMode = offsetMode;
+        ScriptedHost host;
+        host.picture = &noise;
+        host.texts[JobBox::SizeX] = "0.3";
+        host.texts[JobBox::SizeY] = "0.2";
+        ASSERT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
+        // The job's sizes, as it rounds them to 32 bits.
+        const DepthGrid grid = GridOf(noise, 0.3f, 0.2f, 0.2f);
+        const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat,
+                            0.0625};
+        const ProgramReadResult read = ReadProgram(ProgramText(*s));
+        ASSERT_EQ(read.error, "");
+        const auto &moves = read.program.moves;
+        int ticks = 0;
+        for (size_t m = 1; m < moves.size(); ++m) {
+            const Move &a = moves[m - 1], &b = moves[m];
+            if (b.rapid || a.rapid || a.z > 0.1)
+                continue;
+            // The written coordinates in ticks: every tick of the move is checked.
+            const int64_t ax = std::llround(a.x * 1e4), ay = std::llround(a.y * 1e4);
+            const int64_t bx = std::llround(b.x * 1e4), by = std::llround(b.y * 1e4);
+            const int64_t steps = std::max(std::llabs(bx - ax), std::llabs(by - ay));
+            const bool slanted = ax != bx && ay != by;
+            const auto at = [&](int64_t k, int64_t from, int64_t to) {
+                return slanted ? from / 1e4 + double(k) / steps * double(to - from) / 1e4
+                               : double(from + (to - from) / steps * k) / 1e4;
+            };
+            for (int64_t k = 0; k < steps; ++k) {
+                const HeightBounds h =
+                    SegmentHeightBounds(grid, cutter, at(k, ax, bx), at(k, ay, by),
+                                        at(k + 1, ax, bx), at(k + 1, ay, by), 0.0);
+                const double highest = std::max(h.upper, -0.2);
+                // The top of the band: the highest height within a tick of this one.
+                const HeightBounds around =
+                    SegmentHeightBounds(grid, cutter, at(k - 1, ax, bx), at(k - 1, ay, by),
+                                        at(k + 2, ax, bx), at(k + 2, ay, by), 0.0);
+                const double top = std::max(around.upper, -0.2) + tolerance;
+                for (int64_t end : {k, k + 1}) {
+                    const double z = a.z + double(end) / steps * (b.z - a.z);
+                    // Over each tick the line keeps at or above the highest height at both
+                    // ends (more than z >= h at every point, which it implies).
+                    ASSERT_GE(z, highest - 1e-9) << "line " << b.line << " tick " << k;
+                    // The closing move's heights come from bounds a tick wide: its top is
+                    // checked along the axes only.
+                    if (!slanted) {
+                        ASSERT_LE(z, top + 1e-9)
+                            << "line " << b.line << " tick " << k;
                     }
-                    ++ticks;
                 }
+                ++ticks;
             }
-            EXPECT_GT(ticks, 10000);
         }
+        EXPECT_GT(ticks, 10000);
     }
 }

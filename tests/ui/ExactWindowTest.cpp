@@ -29,11 +29,12 @@ TEST_F(WindowTest, ExactSwitchFollowsTheOffsetChoice)
     EXPECT_TRUE(form->CheckBox5->isChecked());
     EXPECT_TRUE(form->Edit12->isEnabled());
 
-    // The Tolerance box is guarded as the other number boxes are.
-    TypeInto(form->Edit12, "x");
-    EXPECT_EQ(form->Edit12->text(), "0.001");
-    TypeInto(form->Edit12, "0.002");
+    // The Tolerance box is guarded as the other number boxes are: a key that cannot lead to a
+    // number is refused, a decimal comma is the full stop.
+    TypeInto(form->Edit12, "0.00x2");
     EXPECT_EQ(form->Edit12->text(), "0.002");
+    TypeInto(form->Edit12, "0,003");
+    EXPECT_EQ(form->Edit12->text(), "0.003");
 
     QTest::mouseClick(form->RadioButton3, Qt::LeftButton, {}, QPoint(6, 8));
     EXPECT_FALSE(form->CheckBox5->isEnabled());
