@@ -6,6 +6,7 @@
 
 #include "engine/NumberText.h"
 #include "exact/ExactJob.h"
+#include "toolpath/QuotedLine.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr size_t kHelpWidth = 96;
 template <JobBox box> void JobText(BatchOptions &o, const std::string &text)
 {
     if (!StrToFloat(text)) {
-        throw UsageError(": \"" + text + "\" is not a number.");
+        throw UsageError(": \"" + QuotedLine(text) + "\" is not a number.");
     }
     o.inputs.texts[box] = text;
 }
@@ -71,7 +72,7 @@ T Choice(const std::string &text, const std::vector<std::pair<std::string, T>> &
         }
         names += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i].first;
     }
-    throw UsageError("takes " + names + ", not \"" + text + "\".");
+    throw UsageError("takes " + names + ", not \"" + QuotedLine(text) + "\".");
 }
 
 // A roughing setting that takes a length or a fraction (checked against its range when the
@@ -279,7 +280,7 @@ int WholeNumberOption(const std::string &option, const std::string &text, int lo
     }
     if (!ok || value < low || value > high) {
         throw UsageError(option + " takes a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not \"" + text + "\".");
+                         std::to_string(high) + ", not \"" + QuotedLine(text) + "\".");
     }
     return value;
 }
@@ -334,7 +335,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
                                                         : arg + (why[0] == ':' ? "" : " ") + why);
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("Unknown option " + arg + " (see --help).");
+            throw UsageError("Unknown option " + QuotedLine(arg) + " (see --help).");
         } else if (o.picture.empty()) {
             o.picture = arg;
         } else {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "bench/BenchJob.h"
+#include "bench/BenchLines.h"
 #include "bench/BenchPicture.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
@@ -26,27 +27,6 @@ double PeakMegabytes()
 }
 
 const char *Verdict(bool ok) { return ok ? "met" : "NOT MET"; }
-
-// Formats and stores `lines` lines of the job's shape: a coordinate stepping along a row, the
-// row, and a depth.
-void FormatAndStore(EngineState &s, int lines)
-{
-    s.NcLineCount = 0;
-    s.NLineNumber = 40;
-    char x[kGcodeNumberMax];
-    char y[kGcodeNumberMax];
-    char z[kGcodeNumberMax];
-    std::string line;
-    for (int i = 0; i < lines; ++i) {
-        const float toolX = static_cast<float>(0.001 + (i % 768) * 0.0104166);
-        const float toolY = static_cast<float>(0.001 + (i / 768) * 0.0104166);
-        const double depth = -(double(static_cast<float>(1 - (i * 37 % 256) / 255.0)) * 0.2f);
-        line.assign("X").append(x, FormatGcodeNumber(toolX, x));
-        line.append(" Y").append(y, FormatGcodeNumber(toolY, y));
-        line.append(" Z").append(z, FormatGcodeNumber(depth, z));
-        AppendNumberedLine(s, line);
-    }
-}
 
 } // namespace
 

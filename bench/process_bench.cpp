@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "bench/BenchJpeg.h"
+#include "bench/BenchLines.h"
 #include "engine/CncFile.h"
 #include "engine/EngineState.h"
 #include "engine/GcodeNumber.h"
@@ -164,14 +165,6 @@ void Report(const char *what, const Times &job, const Times &reference, double t
                 Verdict(ratio <= target), job.cpu / reference.cpu);
 }
 
-// A line of a job's shape: a coordinate stepping along a row, the row, a depth.
-void JobLineValues(int i, float &toolX, float &toolY, double &depth)
-{
-    toolX = static_cast<float>(0.001 + (i % 768) * 0.0104166);
-    toolY = static_cast<float>(0.001 + (i / 768) * 0.0104166);
-    depth = -(double(static_cast<float>(1 - (i * 37 % 256) / 255.0)) * 0.2f);
-}
-
 // The floor: formats `lines` lines as any program would (four decimals, trailing zeros
 // dropped) and writes them with CR LF through stdio.
 int FormatAndWrite(int lines, const std::string &path)
@@ -192,7 +185,7 @@ int FormatAndWrite(int lines, const std::string &path)
         float toolX = 0;
         float toolY = 0;
         double depth = 0;
-        JobLineValues(i, toolX, toolY, depth);
+        BenchLineValues(i, toolX, toolY, depth);
         int n = 0;
         line[n++] = 'X';
         n += number(line + n, toolX);
@@ -214,24 +207,9 @@ int FormatAndWrite(int lines, const std::string &path)
 int StoreAndWrite(int lines, const std::string &path)
 {
     auto state = std::make_unique<EngineState>();
-    EngineState &s = *state;
-    s.NLineNumber = 40;
-    char x[kGcodeNumberMax];
-    char y[kGcodeNumberMax];
-    char z[kGcodeNumberMax];
-    std::string line;
-    for (int i = 0; i < lines; ++i) {
-        float toolX = 0;
-        float toolY = 0;
-        double depth = 0;
-        JobLineValues(i, toolX, toolY, depth);
-        line.assign("X").append(x, FormatGcodeNumber(toolX, x));
-        line.append(" Y").append(y, FormatGcodeNumber(toolY, y));
-        line.append(" Z").append(z, FormatGcodeNumber(depth, z));
-        AppendNumberedLine(s, line);
-    }
+    FormatAndStore(*state, lines);
     AtomicFile file(path);
-    WriteCncLines(file, s.NcProgram, s.NcLineCount);
+    WriteCncLines(file, state->NcProgram, state->NcLineCount);
     return file.Commit().Ok() ? 0 : 1;
 }
 

@@ -1,8 +1,10 @@
 #include "roughing/RoughingPlan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -52,18 +54,33 @@ public:
             }
         }
         height_.resize(size_t(pieces));
-        for (const Leg &leg : legs_) {
-            const int64_t lo = std::min(leg.from, leg.to);
-            const int64_t n = leg.Length();
-            std::vector<double> line(static_cast<size_t>(n));
-            surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
-                                Inches(leg.fixed), long(lo), long(lo + n), kRoughingStep,
-                                line.data());
-            for (int64_t m = 0; m < n; ++m) {
-                // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
-                const int64_t cell = leg.to > leg.from ? m : n - 1 - m;
-                height_[size_t(leg.firstPiece + m)] = line[size_t(cell)];
+        // The legs are independent of each other: they are shared out among the cores.
+        std::atomic<size_t> next{0};
+        const auto work = [&] {
+            std::vector<double> line;
+            for (size_t l = next++; l < legs_.size(); l = next++) {
+                const Leg &leg = legs_[l];
+                const int64_t lo = std::min(leg.from, leg.to);
+                const int64_t n = leg.Length();
+                line.resize(static_cast<size_t>(n));
+                surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
+                                    Inches(leg.fixed), long(lo), long(lo + n), kRoughingStep,
+                                    line.data());
+                for (int64_t m = 0; m < n; ++m) {
+                    // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
+                    const int64_t cell = leg.to > leg.from ? m : n - 1 - m;
+                    height_[size_t(leg.firstPiece + m)] = line[size_t(cell)];
+                }
             }
+        };
+        std::vector<std::thread> helpers;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned t = 1; t < cores && t < legs_.size(); ++t) {
+            helpers.emplace_back(work);
+        }
+        work();
+        for (std::thread &helper : helpers) {
+            helper.join();
         }
     }
 

@@ -129,7 +129,7 @@ double NextSegmentEnd(const RestToRest &p, double t, double at, double minimum)
     const double total = p.Total();
     double end = t;
     // The steps are added one by one, as the controller does. A machine within the settings'
-    // ranges needs at most a few hundred; past this many the settings are absurd, and the
+    // ranges needs at most a few thousand; past this many the settings are absurd, and the
     // search goes on by halves so that it ends whatever they are.
     constexpr int kSteppedSegments = 100000;
     for (int i = 0; i < kSteppedSegments; ++i) {

@@ -106,6 +106,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildHabits();
     BuildMachineParts();
     BuildExactParts();
+    BuildRoughingParts();
     FormCreate();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/MakeNc.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
+#include "roughing/MakeRoughing.h"
 #include "toolpath/MachineSettings.h"
 #include "ui/Dialogs.h"
 #include "ui/SimulateLink.h"
@@ -35,6 +36,8 @@ class ImageBox;
 class SimulateWindow;
 class JpegBitmap;
 class MachineDialog;
+class RoughingDialog;
+class QDialog;
 class MillcutBitmap;
 struct EngineState;
 
@@ -219,6 +222,24 @@ public:
     FileDialogState MachineSettingsDialog1;
     FileDialogState SaveGrblDialog1;
 
+    // Roughing (Unit1Roughing.cpp): its own settings, program, store and listing.
+    void Roughing1Click();
+    void MakeRoughingNC1Click();
+    void SaveRoughingCNC1Click();
+    void SaveRoughingCNCforGRBL1Click();
+    const EngineState &RoughingProgram() const { return *roughing_; }
+    QAction *Roughing1 = nullptr;
+    QAction *MakeRoughingNC1 = nullptr;
+    QAction *SaveRoughingCNC1 = nullptr;
+    QAction *SaveRoughingCNCforGRBL1 = nullptr;
+    QDialog *RoughingListing1 = nullptr;
+    QLabel *RoughingTimes1 = nullptr;
+    QListWidget *RoughingLines1 = nullptr;
+    // Shows the Roughing dialog; true when the user accepted it. Tests answer it in its place.
+    std::function<bool(RoughingDialog &)> RunRoughingDialog;
+    FileDialogState SaveRoughingDialog1;
+    FileDialogState SaveRoughingGrblDialog1;
+
     // The file dialogs keep their name, filter and default extension between uses; each save
     // command has its own, so none proposes another's name.
     FileDialogState OpenPictureDialog1;
@@ -257,6 +278,10 @@ private:
     bool ExactWanted() const;
     // Runs the exact job with every control it reads switched off while it runs.
     MakeNcOutcome RunExactJob();
+    void BuildRoughingParts();
+    // Lists the roughing program in its own window, with the machining times.
+    void ShowRoughingProgram();
+    void UpdateRoughingTimes();
     void ConnectHandlers();
     // Runs handler when action is triggered, once the number boxes have been committed.
     void ConnectCommand(QAction *action, void (TForm1::*handler)());
@@ -303,6 +328,9 @@ private:
     bool closeRequested_ = false;
     bool activeOnce_ = false;
     MachineSettings machine_;
+    std::unique_ptr<EngineState> roughing_;
+    RoughingSettings roughingSettings_;
+    RoughingInputs roughingInputs_;
     LastJobValues lastJob_;
     QPointer<SimulateWindow> simulateWindow_;
 

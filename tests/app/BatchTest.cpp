@@ -89,9 +89,13 @@ TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
     std::ofstream(dir / "old.nc") << "keep";
     const struct {
         std::vector<std::string> args;
-        const char *message;
+        std::string message;
     } cases[] = {
         {{"--no-picture", "--size-x", "abc"}, "--size-x: \"abc\" is not a number."},
+        // What was typed is quoted short, with control bytes escaped.
+        {{"--no-picture", "--feed", "\x1b[2J" + std::string(100, '5')},
+         "--feed: \"\\x1b[2J" + std::string(73, '5') + "...\" is not a number."},
+        {{"--no-picture", "--offset", "ball\n"}, "--offset takes none, end or ball, not \"ball\\x0a\"."},
         {{"--no-picture", "--feed", "1,5"}, "--feed: \"1,5\" is not a number."},
         {{"--no-picture", "--along", "2"}, "--along takes a whole number from 3 to 12, not \"2\"."},
         {{"--no-picture", "--across", "13"},
@@ -116,7 +120,7 @@ TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), {"-o", Path("old.nc")});
         EXPECT_EQ(Run(args), 1);
-        EXPECT_EQ(err.str(), std::string("carvemark-batch: ") + c.message + "\n");
+        EXPECT_EQ(err.str(), "carvemark-batch: " + c.message + "\n");
         EXPECT_EQ(ReadFile(dir / "old.nc"), "keep");
     }
     EXPECT_EQ(Run({"--no-picture"}), 1);

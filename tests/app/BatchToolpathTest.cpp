@@ -4,8 +4,10 @@
 #include "app/Batch.h"
 #include "tests/support/BatchRun.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -248,4 +250,24 @@ TEST_F(BatchToolpathTest, ReadsAUtf16SettingsFile)
                          "zero is not set\ncarvemark-batch: warning: line 8: GRBL 1.1 rejects the "
                          "\"%\" line (error 1); some senders drop it, others stop there\n" +
                              EstimateOf(kEightLines, machine));
+}
+
+TEST_F(BatchToolpathTest, OutOfMemorySaysWhatCouldNotBeHeld)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    // A 400 MB program file (sparse: no disk is used) read by a process allowed 300 MB.
+    std::ofstream(Path("huge.nc")).close();
+    fs::resize_file(Path("huge.nc"), 400u << 20);
+    const std::string command = "ulimit -v 307200; " + std::string(CARVEMARK_BATCH_EXE) +
+                                " --program " + Path("huge.nc") + " -o " + Path("out.nc") +
+                                " 2>" + Path("err.txt");
+    const int status = std::system(("sh -c '" + command + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kBatchFailed);
+    EXPECT_EQ(ReadFile(dir / "err.txt"),
+              "carvemark-batch: " + Path("huge.nc") + ": not enough memory to hold its 400 MB\n");
+    EXPECT_FALSE(fs::exists(dir / "out.nc"));
+#endif
 }

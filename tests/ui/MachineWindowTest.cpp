@@ -205,7 +205,14 @@ TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Grbl 1.1h ['$' for help]\r\nok\r\n");
     }
-    dialogs.fileAnswers = {good, bad, dir.filePath("missing.txt"), junk};
+    // A line of half a megabyte is quoted short in the message, its control bytes escaped.
+    const QString huge = dir.filePath("huge.txt");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("$100=\x1b" + QByteArray(1 << 19, '1') + "\n");
+    }
+    dialogs.fileAnswers = {good, bad, dir.filePath("missing.txt"), junk, huge};
     AnswerMachineDialog([&](MachineDialog &dialog) {
         dialog.LoadButton()->click();
         EXPECT_EQ(dialog.Box(100)->text(), "80");
@@ -216,13 +223,16 @@ TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
         dialog.LoadButton()->click();
         dialog.LoadButton()->click();
         dialog.LoadButton()->click();
+        dialog.LoadButton()->click();
         EXPECT_EQ(dialog.Box(101)->text(), "40");
         EXPECT_EQ(dialog.Box(100)->text(), "80");
         dialog.accept();
     });
     form->Machine1->trigger();
     ASSERT_TRUE(accepted);
-    ASSERT_EQ(dialogs.messages.size(), 3u);
+    ASSERT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_EQ(dialogs.messages[3].text.toStdString(),
+              "line 1: not a number: $100=\\x1b" + std::string(71, '1') + "...");
     EXPECT_EQ(dialogs.messages[0].text, "line 2: not a number: $101=fast");
     EXPECT_TRUE(dialogs.messages[1].text.startsWith("Cannot read "));
     EXPECT_EQ(dialogs.messages[2].text,

@@ -186,7 +186,7 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
         bar << a->text();
     // An ampersand marks the letter that opens the item with Alt; it is not shown.
     EXPECT_EQ(bar, QStringList({"&File    ", "&Image Edit      ", "&Make NC      ", "&Simulate",
-                                "S&top", "&Clear NC", "  &About"}));
+                                "S&top", "&Clear NC", "  &About", "&Roughing"}));
     // The last three are commands on the bar itself.
     for (QAction *a : {form->MakeNC1, form->ClearNC1, form->About1}) {
         EXPECT_EQ(a->menu(), nullptr);
@@ -209,6 +209,10 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
                            "ThresholdBW1=&Threshold B/W", "Thresholdwhiter1=Threshold &Up",
                            "ThresholdDown1=Threshold &Down", "=", "Undo1=U&ndo Last Edit",
                            "SizeYFromPicture1=Size &Y from Picture"}));
+    EXPECT_EQ(texts(form->MainMenu1->actions().back()->menu()),
+              QStringList({"Roughing1=Roughin&g...", "MakeRoughingNC1=Make Roughing NC",
+                           "SaveRoughingCNC1=Save Roughing CNC...",
+                           "SaveRoughingCNCforGRBL1=Save Roughing CNC for GRBL..."}));
 }
 
 TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)

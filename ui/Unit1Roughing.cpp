@@ -1,0 +1,203 @@
+// Roughing: the Roughing dialog, Make Roughing NC with its own program and listing, Save
+// Roughing CNC (also for GRBL). The specified program, its listing and its store stay as they
+// are.
+
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "engine/CncFile.h"
+#include "engine/EngineState.h"
+#include "engine/NumberText.h"
+#include "fileio/AtomicFile.h"
+#include "toolpath/EstimateText.h"
+#include "toolpath/GrblForm.h"
+#include "toolpath/MachiningTime.h"
+#include "toolpath/ProgramReader.h"
+#include "ui/RoughingDialog.h"
+#include "ui/SaveNames.h"
+
+namespace {
+
+// The machining time of the program in s, or nullopt when it cannot be read.
+std::optional<MachiningEstimate> EstimateOf(const EngineState &s, const MachineSettings &machine)
+{
+    GrblPlanner planner(machine);
+    const ProgramReadResult read = ReadProgramLines(
+        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
+        ProgramReader([&](const Move &move) { planner.Add(move); }));
+    if (!read.error.empty()) {
+        return std::nullopt;
+    }
+    return planner.Finish();
+}
+
+QString Duration(const std::optional<MachiningEstimate> &e)
+{
+    return e ? QString::fromStdString(FormatDuration(e->seconds)) : QStringLiteral("?");
+}
+
+} // namespace
+
+void TForm1::BuildRoughingParts()
+{
+    Roughing1 = new QAction(QStringLiteral("Roughin&g..."), this);
+    Roughing1->setObjectName(QStringLiteral("Roughing1"));
+    MakeRoughingNC1 = new QAction(QStringLiteral("Make Roughing NC"), this);
+    MakeRoughingNC1->setObjectName(QStringLiteral("MakeRoughingNC1"));
+    SaveRoughingCNC1 = new QAction(QStringLiteral("Save Roughing CNC..."), this);
+    SaveRoughingCNC1->setObjectName(QStringLiteral("SaveRoughingCNC1"));
+    SaveRoughingCNCforGRBL1 = new QAction(QStringLiteral("Save Roughing CNC for GRBL..."), this);
+    SaveRoughingCNCforGRBL1->setObjectName(QStringLiteral("SaveRoughingCNCforGRBL1"));
+    ConnectCommand(Roughing1, &TForm1::Roughing1Click);
+    ConnectCommand(MakeRoughingNC1, &TForm1::MakeRoughingNC1Click);
+    ConnectCommand(SaveRoughingCNC1, &TForm1::SaveRoughingCNC1Click);
+    ConnectCommand(SaveRoughingCNCforGRBL1, &TForm1::SaveRoughingCNCforGRBL1Click);
+    // A menu of their own, after Make NC's neighbours.
+    QMenu *menu = MainMenu1->addMenu(QStringLiteral("&Roughing"));
+    menu->setObjectName(QStringLiteral("RoughingMenu1"));
+    menu->addAction(Roughing1);
+    menu->addAction(MakeRoughingNC1);
+    menu->addAction(SaveRoughingCNC1);
+    menu->addAction(SaveRoughingCNCforGRBL1);
+    SaveRoughingCNC1->setEnabled(false);
+    SaveRoughingCNCforGRBL1->setEnabled(false);
+
+    RunRoughingDialog = [](RoughingDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
+    roughingSettings_ = LoadRoughingSettings();
+    roughing_ = std::make_unique<EngineState>();
+
+    // The roughing program's own listing, in a window of its own.
+    RoughingListing1 = new QDialog(this);
+    RoughingListing1->setObjectName(QStringLiteral("RoughingListing1"));
+    RoughingListing1->setWindowTitle(QStringLiteral("Roughing program"));
+    auto *layout = new QVBoxLayout(RoughingListing1);
+    RoughingTimes1 = new QLabel(RoughingListing1);
+    RoughingTimes1->setObjectName(QStringLiteral("RoughingTimes1"));
+    RoughingTimes1->setWordWrap(true);
+    layout->addWidget(RoughingTimes1);
+    RoughingLines1 = new QListWidget(RoughingListing1);
+    RoughingLines1->setObjectName(QStringLiteral("RoughingLines1"));
+    RoughingLines1->setUniformItemSizes(true);
+    layout->addWidget(RoughingLines1);
+    RoughingListing1->resize(520, 600);
+}
+
+void TForm1::Roughing1Click()
+{
+    Guarded([&] {
+        RoughingDialog dialog(this, roughingSettings_, dialogs_);
+        if (!RunRoughingDialog(dialog))
+            return;
+        roughingSettings_ = dialog.Settings();
+        StoreRoughingSettings(roughingSettings_);
+    });
+}
+
+void TForm1::MakeRoughingNC1Click()
+{
+    Guarded([&] {
+        if (jobRunning_)
+            return;
+        CommitNumberBoxes();
+        RoughingInputs inputs;
+        const std::optional<long double> sizeX = StrToFloat(Edit5->text().toStdString());
+        const std::optional<long double> sizeY = StrToFloat(Edit6->text().toStdString());
+        const std::optional<long double> depth = StrToFloat(Edit3->text().toStdString());
+        if (!sizeX || !sizeY || !depth)
+            return;
+        inputs.sizeX = static_cast<float>(*sizeX);
+        inputs.sizeY = static_cast<float>(*sizeY);
+        inputs.cutDepth = static_cast<float>(*depth);
+        inputs.feed = Edit9->text().toStdString();
+        inputs.speed = Edit10->text().toStdString();
+        inputs.settings = roughingSettings_;
+        roughing_->UseNCodes = engine_.UseNCodes;
+        BusyScope busy(*this);
+        const RoughingOutcome outcome = MakeRoughing(*roughing_, inputs, picture_);
+        if (outcome.result == RoughingResult::Refused) {
+            ShowMessage(QString::fromStdString(outcome.message));
+            return;
+        }
+        roughingInputs_ = inputs;
+        SaveRoughingCNC1->setEnabled(true);
+        SaveRoughingCNCforGRBL1->setEnabled(true);
+        ShowRoughingProgram();
+        if (!outcome.message.empty())
+            ShowMessage(QString::fromStdString(outcome.message));
+    });
+}
+
+void TForm1::ShowRoughingProgram()
+{
+    QStringList lines;
+    lines.reserve(roughing_->NcLineCount);
+    for (int i = 0; i < roughing_->NcLineCount; ++i) {
+        const std::string_view line = roughing_->NcProgram.Line(i);
+        lines << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    }
+    RoughingLines1->clear();
+    RoughingLines1->addItems(lines);
+    UpdateRoughingTimes();
+    RoughingListing1->show();
+    RoughingListing1->raise();
+}
+
+void TForm1::UpdateRoughingTimes()
+{
+    if (roughing_->NcLineCount == 0)
+        return;
+    const std::optional<MachiningEstimate> rough = EstimateOf(*roughing_, machine_);
+    const std::optional<MachiningEstimate> finish = EstimateOf(engine_, machine_);
+    QString text = QStringLiteral("%1 lines. Machining time: roughing %2, finishing %3")
+                       .arg(roughing_->NcLineCount)
+                       .arg(Duration(rough), Duration(finish));
+    if (rough && finish) {
+        MachiningEstimate both = *rough;
+        both.seconds += finish->seconds;
+        text += QStringLiteral(", both %1").arg(Duration(both));
+    }
+    RoughingTimes1->setText(text + QStringLiteral("."));
+}
+
+void TForm1::SaveRoughingCNC1Click()
+{
+    Guarded([&] {
+        SaveRoughingDialog1.defaultExt = QStringLiteral(".nc");
+        SaveRoughingDialog1.filter =
+            QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;NGC programs (*.ngc);;"
+                           "G-code files (*.gcode);;All files (*)");
+        const auto path =
+            ChooseSaveName(dialogs_, this, SaveRoughingDialog1, FileKind::Programs);
+        if (!path)
+            return;
+        ReportFailure(
+            SaveCncFile(roughing_->NcProgram, roughing_->NcLineCount, path->toStdString()).error);
+    });
+}
+
+void TForm1::SaveRoughingCNCforGRBL1Click()
+{
+    Guarded([&] {
+        SaveRoughingGrblDialog1.defaultExt = QStringLiteral(".nc");
+        SaveRoughingGrblDialog1.filter =
+            QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;G-code files (*.gcode);;"
+                           "All files (*)");
+        const auto path =
+            ChooseSaveName(dialogs_, this, SaveRoughingGrblDialog1, FileKind::Programs);
+        if (!path)
+            return;
+        AtomicFile file(path->toStdString());
+        WriteGrblForm(
+            roughing_->NcLineCount, [&](int i) { return roughing_->NcProgram.Line(i); },
+            [&](std::string_view bytes) { file.Write(bytes); });
+        ReportFailure(file.Commit().error);
+    });
+}
