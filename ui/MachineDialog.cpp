@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,14 @@ void MachineDialog::LoadSettingsFile()
         settingsFileDialog_.filter = "GRBL settings (*.txt);;All files (*)";
     }
     if (!dialogs_.ExecuteOpen(this, settingsFileDialog_)) {
+        return;
+    }
+    // A pipe would block the window until something writes to it, a device may never end.
+    const QFileInfo info(settingsFileDialog_.fileName);
+    if (info.exists() && !info.isFile()) {
+        dialogs_.MessageBox(
+            this, QString("Cannot read %1: it is not a file.").arg(settingsFileDialog_.fileName),
+            "Machine", MessageIcon::Error);
         return;
     }
     const std::string path = settingsFileDialog_.fileName.toStdString();

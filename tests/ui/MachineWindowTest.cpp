@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 #include "engine/EngineState.h"
 #include "tests/ui/WindowFixture.h"
 #include "toolpath/EstimateText.h"
@@ -212,7 +214,10 @@ TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("$100=\x1b" + QByteArray(1 << 19, '1') + "\n");
     }
-    dialogs.fileAnswers = {good, bad, dir.filePath("missing.txt"), junk, huge};
+    // A pipe picked as the file: refused at once, not read (which would wait for a writer).
+    const QString pipe = dir.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    dialogs.fileAnswers = {good, bad, dir.filePath("missing.txt"), junk, huge, pipe};
     AnswerMachineDialog([&](MachineDialog &dialog) {
         dialog.LoadButton()->click();
         EXPECT_EQ(dialog.Box(100)->text(), "80");
@@ -220,17 +225,17 @@ TEST_F(MachineWindowTest, TheDialogLoadsADollarDollarFileAndRestoresDefaults)
         EXPECT_EQ(dialog.Box(110)->text(), "2000");
         EXPECT_EQ(dialog.Box(11)->text(), "0.01");
         // A file that cannot be read leaves the boxes as they are, and says why.
-        dialog.LoadButton()->click();
-        dialog.LoadButton()->click();
-        dialog.LoadButton()->click();
-        dialog.LoadButton()->click();
+        for (int i = 0; i < 5; ++i) {
+            dialog.LoadButton()->click();
+        }
         EXPECT_EQ(dialog.Box(101)->text(), "40");
         EXPECT_EQ(dialog.Box(100)->text(), "80");
         dialog.accept();
     });
     form->Machine1->trigger();
     ASSERT_TRUE(accepted);
-    ASSERT_EQ(dialogs.messages.size(), 4u);
+    ASSERT_EQ(dialogs.messages.size(), 5u);
+    EXPECT_EQ(dialogs.messages[4].text, "Cannot read " + pipe + ": it is not a file.");
     EXPECT_EQ(dialogs.messages[3].text.toStdString(),
               "line 1: not a number: $100=\\x1b" + std::string(71, '1') + "...");
     EXPECT_EQ(dialogs.messages[0].text, "line 2: not a number: $101=fast");
