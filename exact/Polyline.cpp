@@ -55,6 +55,8 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
         double lowSlope = -std::numeric_limits<double>::infinity();
         double highSlope = std::numeric_limits<double>::infinity();
         int64_t bestEnd = -1, bestZ = 0;
+        // The farthest end from which the next segment starts without a vertical move.
+        int64_t smoothEnd = -1, smoothZ = 0;
         for (int64_t k = a; k < n; ++k) {
             const double low = bands[size_t(k)].low * kTicksPerInch;
             const double high = bands[size_t(k)].high * kTicksPerInch;
@@ -81,13 +83,22 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
                 const Band &next = bands[size_t(k + 1)];
                 const int64_t nextLo = TicksAtOrAbove(next.low);
                 const int64_t nextHi = TicksAtOrBelow(next.high);
-                if (std::max(lo, nextLo) <= std::min(hi, nextHi))
+                if (std::max(lo, nextLo) <= std::min(hi, nextHi)) {
                     chosen = std::max(lo, nextLo);
-                else
+                    smoothEnd = k + 1;
+                    smoothZ = chosen;
+                } else {
                     chosen = nextLo > hi ? hi : lo;
+                }
             }
             bestEnd = k + 1;
             bestZ = chosen;
+        }
+        // A vertical move costs a line as a new segment does: end where the next one can go on
+        // without it, when there is such an end.
+        if (smoothEnd > 0 && bestEnd < n) {
+            bestEnd = smoothEnd;
+            bestZ = smoothZ;
         }
         if (bestEnd < 0) {
             // Cannot happen with bands at least a tick wide; end at the next point within the

@@ -57,9 +57,9 @@ TEST_F(BatchTest, ReadsABitmapPicture)
     EXPECT_EQ(ReadFile(dir / "s.nc").substr(0, expected.size()), expected);
 }
 
-// The same stripe carved exactly with the end mill: the cutter goes down only where no white
-// pixel lies within its radius (X 0.1627 to 0.1875 of the black 0.1 to 0.25: the area's 0.3 is
-// a 32-bit 0.30000001, so the white past 0.25 starts a hair later), and the pass is
+// The same stripe carved exactly with the end mill: the cutter is down only where no white
+// pixel lies within its radius (X 0.1627 to 0.1874 of the black 0.1 to 0.25), going down and up
+// within one grid step of those points, and the pass is
 // written as the few lines that follow that.
 TEST_F(BatchTest, CarvesABitmapExactly)
 {
@@ -78,8 +78,8 @@ TEST_F(BatchTest, CarvesABitmapExactly)
     const std::string expected =
         "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1800\r\nN40 M03 F15\r\n"
         "N50 G00 Z 0.2\r\nN60 G00 X0.001 Y0.001\r\nN70 G01 X0.001 Y0.001 Z0.0\r\n"
-        "N80 X0.1627 Y0.001 Z0.0\r\nN90 X0.1627 Y0.001 Z-0.1991\r\n"
-        "N100 X0.1875 Y0.001 Z-0.199\r\nN110 X0.1875 Y0.001 Z0.0\r\n"
+        "N80 X0.1626 Y0.001 Z0.0\r\nN90 X0.1627 Y0.001 Z-0.2\r\n"
+        "N100 X0.1874 Y0.001 Z-0.2\r\nN110 X0.1875 Y0.001 Z0.0\r\n"
         "N120 X0.299 Y0.001 Z0.0\r\nN130 X0.299 Y0.0427 Z0.0\r\n";
     EXPECT_EQ(ReadFile(dir / "s.nc").substr(0, expected.size()), expected);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,17 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
         const ProgramReadResult read = ReadProgram(ProgramText(*s));
         ASSERT_EQ(read.error, "");
         const auto &moves = read.program.moves;
+        // The lines of the passes: the closing move of a sweep is written on grid points within a
+        // tick of its slanted line, and its bounds are taken a tick wide, so its top is not
+        // checked here (a piece of it may run along an axis for a tick or two).
+        std::set<double> rows, columns;
+        for (size_t m = 1; m < moves.size(); ++m) {
+            const Move &a = moves[m - 1], &b = moves[m];
+            if (a.y == b.y && std::fabs(b.x - a.x) > 0.05)
+                rows.insert(a.y);
+            if (a.x == b.x && std::fabs(b.y - a.y) > 0.05)
+                columns.insert(a.x);
+        }
         int ticks = 0;
         for (size_t m = 1; m < moves.size(); ++m) {
             const Move &a = moves[m - 1], &b = moves[m];
@@ -226,6 +238,8 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
             const int64_t bx = std::llround(b.x * 1e4), by = std::llround(b.y * 1e4);
             const int64_t steps = std::max(std::llabs(bx - ax), std::llabs(by - ay));
             const bool slanted = ax != bx && ay != by;
+            const bool onPass =
+                (ay == by && rows.count(a.y) > 0) || (ax == bx && columns.count(a.x) > 0);
             const auto at = [&](int64_t k, int64_t from, int64_t to) {
                 return slanted ? from / 1e4 + double(k) / steps * double(to - from) / 1e4
                                : double(from + (to - from) / steps * k) / 1e4;
@@ -245,9 +259,7 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
                     // Over each tick the line keeps at or above the highest height at both
                     // ends (more than z >= h at every point, which it implies).
                     ASSERT_GE(z, highest - 1e-9) << "line " << b.line << " tick " << k;
-                    // The closing move's heights come from bounds a tick wide: its top is
-                    // checked along the axes only.
-                    if (!slanted) {
+                    if (onPass) {
                         ASSERT_LE(z, top + 1e-9)
                             << "line " << b.line << " tick " << k;
                     }
