@@ -320,9 +320,9 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (o.relief.Wanted()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
-        const BatchReliefJob job{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter, o.offsetMode};
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, job, &run.picture);
+            RunBatchRelief(o.relief, s.NcProgram, s.NcLineCount, run.outcome.values.value(),
+                           &run.picture, interrupt);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }
@@ -347,12 +347,20 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
 int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::ostream &err,
                    const BatchInterrupt *interrupt)
 {
-    std::optional<BatchReliefJob> reliefJob;
+    std::optional<JobValues> reliefJob;
     if (o.relief.Wanted()) {
-        reliefJob =
-            ReliefJobOfTexts(o.inputs.texts.at(JobBox::SizeX), o.inputs.texts.at(JobBox::SizeY),
-                             o.inputs.texts.at(JobBox::CutDepth),
-                             o.inputs.texts.at(JobBox::CutterDiameter), o.offsetMode);
+        // The options' texts are numbers already: the parser checked them.
+        reliefJob = ParseJobValues(o.inputs);
+        if (!reliefJob) {
+            throw BatchFailure("The sizes of the job are not numbers.");
+        }
+        reliefJob->offsetMode = o.offsetMode;
+        // The program may come from any job, but its relief is simulated only for values a
+        // job would take.
+        const std::string why = RefusalReason(*reliefJob, o.along, o.across, true, true);
+        if (!why.empty()) {
+            throw BatchFailure(why);
+        }
     }
     const std::string &path = o.toolpath.programFile;
     std::string text;
@@ -390,7 +398,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     OutputFiles files;
     if (reliefJob) {
         const BatchReliefOutput relief =
-            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr);
+            RunBatchRelief(o.relief, read.program, *reliefJob, nullptr, interrupt);
         err << relief.figures;
         AddReliefFiles(files, relief);
     }

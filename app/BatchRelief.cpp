@@ -1,17 +1,20 @@
 #include "app/BatchRelief.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "engine/EngineState.h"
-#include "engine/NumberText.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
-#include "picture/ReliefFiles.h"
-#include "toolpath/HeightField.h"
+#include "picture/PngFile.h"
+#include "relief/Relief.h"
 #include "toolpath/ProgramReader.h"
-#include "toolpath/ReliefViews.h"
 
 int ParseReliefCellsPerInch(const std::string &text)
 {
@@ -39,8 +42,58 @@ int ParseSimCutter(const std::string &text)
     throw std::invalid_argument("--sim-cutter takes flat or ball, not \"" + text + "\".");
 }
 
+namespace {
+
+// The simulation, stopped soon after an interruption: a watcher passes the signal's flag on.
+std::optional<Relief> SimulateUntilInterrupted(const ProgramMoves &program,
+                                               const ReliefRequest &request,
+                                               const BatchInterrupt *interrupt)
+{
+    if (!interrupt) {
+        return SimulateJobRelief(program, request);
+    }
+    SimulationControl control;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool finished = false;
+    std::thread watcher;
+    try {
+        watcher = std::thread([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!finished && *interrupt == 0) {
+                wake.wait_for(lock, std::chrono::milliseconds(10));
+            }
+            if (*interrupt != 0) {
+                control.stop = true;
+            }
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: the simulation runs without listening for the signal.
+        return SimulateJobRelief(program, request);
+    }
+    const auto stopWatching = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        wake.notify_one();
+        watcher.join();
+    };
+    try {
+        std::optional<Relief> relief = SimulateJobRelief(program, request, &control);
+        stopWatching();
+        return relief;
+    } catch (...) {
+        stopWatching();
+        throw;
+    }
+}
+
+} // namespace
+
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
-                                 const BatchReliefJob &job, const PictureRaster *picture)
+                                 const JobValues &job, const PictureRaster *picture,
+                                 const BatchInterrupt *interrupt)
 {
     Picture compared;
     if (!options.compare.empty()) {
@@ -52,86 +105,50 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
         }
         picture = &compared;
     }
-    const double r = double(job.cutterDiameter) * 0.5;
-    const int n = options.cellsPerInch > 0 ? options.cellsPerInch
-                                           : DefaultCellsPerInch(picture ? picture->Width() : 0,
-                                                                 job.sizeX, job.sizeY, r);
-    const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, r, n);
-    if (grid.Cells() > kMaxReliefCells) {
-        throw std::runtime_error("The relief grid of " + std::to_string(grid.columns) + " x " +
-                                 std::to_string(grid.rows) + " cells is larger than " +
-                                 std::to_string(kMaxReliefCells) +
-                                 " cells; choose fewer cells per inch.");
-    }
-    SimulationSettings settings;
-    settings.cutterRadius = r;
-    // The cutter follows the offset choice (ball for Ball Mill Offset, flat otherwise) unless
-    // --sim-cutter names one.
-    settings.cutter = CutterOfOffsetMode(job.offsetMode);
+    ReliefRequest request;
+    request.job = job;
+    request.picture = picture;
+    request.cellsPerInch = options.cellsPerInch;
     if (options.cutter >= 0) {
-        settings.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
+        request.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
     }
-    HeightField field;
-    SimulateRelief(program, grid, settings, field);
-    std::vector<float> wanted;
-    if (picture) {
-        wanted = WantedReliefOfPicture(grid, *picture, job.sizeX, job.sizeY, job.cutDepth);
-    }
+    const std::optional<Relief> simulated = SimulateUntilInterrupted(program, request, interrupt);
     BatchReliefOutput output;
-    const ReliefFigures figures = MeasureRelief(field, job.sizeX, job.sizeY, wanted);
-    output.figures = std::string("relief cutter: ") +
-                     (settings.cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
-                     ExactNumberText(r) + " in\n" + ReliefReport(figures, field);
-    if (!options.relief.empty()) {
-        output.files.emplace_back(options.relief, RgbPngBytes(ShadedRelief(field, 1.0)));
+    if (!simulated) {
+        return output;
     }
-    if (!options.difference.empty()) {
-        output.files.emplace_back(
-            options.difference,
-            RgbPngBytes(DifferenceView(field, wanted, job.sizeX, job.sizeY, job.cutDepth)));
-    }
-    if (!options.heightmap.empty()) {
-        output.files.emplace_back(options.heightmap, HeightmapPngBytes(field, job.cutDepth));
-    }
-    for (const auto &file : output.files) {
-        if (file.second.empty()) {
-            throw std::runtime_error("The relief picture for " + file.first +
+    const Relief &relief = *simulated;
+    output.figures = relief.Report();
+    const auto add = [&](const std::string &path, std::string bytes) {
+        if (path.empty()) {
+            return;
+        }
+        if (bytes.empty()) {
+            throw std::runtime_error("The relief picture for " + path +
                                      " could not be encoded as PNG.");
         }
+        output.files.emplace_back(path, std::move(bytes));
+    };
+    const auto rgb = [](const RgbImage &view) {
+        return RgbPngBytes(view.width, view.height, view.rgb);
+    };
+    add(options.relief, rgb(relief.shaded));
+    add(options.difference, rgb(relief.difference));
+    if (!options.heightmap.empty()) {
+        const HeightmapImage h = Heightmap(relief.field, job.cutDepth);
+        add(options.heightmap, Gray16PngBytes(h.width, h.height, h.levels, h.texts));
     }
     return output;
 }
 
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
-                                 int lineCount, const BatchReliefJob &job,
-                                 const PictureRaster *picture)
+                                 int lineCount, const JobValues &job, const PictureRaster *picture,
+                                 const BatchInterrupt *interrupt)
 {
     const ProgramReadResult read =
         ReadProgramLines(lineCount, [&](int i) { return store.Line(i); });
     if (!read.error.empty()) {
         throw std::runtime_error("The program cannot be simulated: " + read.error);
     }
-    return RunBatchRelief(options, read.program, job, picture);
-}
-
-BatchReliefJob ReliefJobOfTexts(const std::string &sizeX, const std::string &sizeY,
-                                const std::string &depth, const std::string &cutter, int offsetMode)
-{
-    BatchReliefJob job;
-    job.offsetMode = offsetMode;
-    const struct {
-        const std::string &text;
-        float &value;
-    } boxes[] = {{sizeX, job.sizeX},
-                 {sizeY, job.sizeY},
-                 {depth, job.cutDepth},
-                 {cutter, job.cutterDiameter}};
-    for (const auto &box : boxes) {
-        const std::optional<long double> v = StrToFloat(box.text);
-        if (!v) {
-            throw std::runtime_error("\"" + box.text + "\" is not a number.");
-        }
-        box.value = static_cast<float>(*v);
-    }
-    return job;
+    return RunBatchRelief(options, read.program, job, picture, interrupt);
 }

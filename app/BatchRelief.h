@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/Batch.h"
+#include "engine/JobValues.h"
 #include "engine/PictureRaster.h"
 #include "toolpath/Moves.h"
 
@@ -33,16 +35,6 @@ struct BatchReliefOptions {
 int ParseReliefCellsPerInch(const std::string &text);
 int ParseSimCutter(const std::string &text);
 
-// The job the program belongs to: area, depth and cutter as a job holds them, and its offset
-// choice (0 none, 1 end mill, 2 ball mill).
-struct BatchReliefJob {
-    float sizeX = 4;
-    float sizeY = 2.5f;
-    float cutDepth = 0.2f;
-    float cutterDiameter = 0.125f;
-    int offsetMode = 0;
-};
-
 // What a simulation gives the batch tool: the figures as "key: value" lines, for stderr, and
 // the files asked for (path and bytes), to be put in place with the run's other files.
 struct BatchReliefOutput {
@@ -50,19 +42,15 @@ struct BatchReliefOutput {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
-// Simulates program on the grid of job and makes the files asked for. picture: the relief
-// asked for (nullptr: the picture of options.compare, or no comparison without it). Throws
+// Simulates program as job made it and makes the files asked for. picture: the relief asked
+// for (nullptr: the picture of options.compare, or no comparison without it). An interruption
+// (*interrupt set) stops the simulation within 0.1 s and gives no figures and no files. Throws
 // std::runtime_error with the message for the user.
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
-                                 const BatchReliefJob &job, const PictureRaster *picture);
+                                 const JobValues &job, const PictureRaster *picture,
+                                 const BatchInterrupt *interrupt = nullptr);
 
 // The same for a program held in a store (as Make NC left it).
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const NcProgramStore &store,
-                                 int lineCount, const BatchReliefJob &job,
-                                 const PictureRaster *picture);
-
-// With --program: the job of the box texts sizeX, sizeY, depth and cutter (inches) and the
-// offset choice. Throws std::runtime_error ("\"4,5\" is not a number.").
-BatchReliefJob ReliefJobOfTexts(const std::string &sizeX, const std::string &sizeY,
-                                const std::string &depth, const std::string &cutter,
-                                int offsetMode);
+                                 int lineCount, const JobValues &job, const PictureRaster *picture,
+                                 const BatchInterrupt *interrupt = nullptr);

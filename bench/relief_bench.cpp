@@ -14,7 +14,7 @@
 #include "bench/BenchJob.h"
 #include "bench/BenchPicture.h"
 #include "engine/EngineState.h"
-#include "toolpath/HeightField.h"
+#include "relief/HeightField.h"
 #include "toolpath/ProgramReader.h"
 
 namespace {

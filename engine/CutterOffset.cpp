@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/EvaluatePoint.h"
+#include "engine/PixelMapping.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "engine/MakeNc.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -88,6 +89,20 @@ std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize
                "a smaller area.";
     }
     return std::string();
+}
+
+// The sizes of the texts in the order the job stores them: area, depth, cutter. A text that
+// does not convert gives none.
+std::array<std::optional<float>, 4> ParseSizes(const MakeNcInputs &inputs)
+{
+    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
+    std::array<std::optional<float>, 4> sizes;
+    for (int i = 0; i < 4; ++i) {
+        if (const std::optional<long double> v = StrToFloat(inputs.texts.at(boxes[i]))) {
+            sizes[size_t(i)] = static_cast<float>(*v);
+        }
+    }
+    return sizes;
 }
 
 struct SweepSteps {
@@ -305,27 +320,39 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
     return std::string();
 }
 
-MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
+std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs)
 {
-    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
-    std::optional<long double> parsed[4];
-    bool allParse = true;
-    for (int i = 0; i < 4; ++i) {
-        parsed[i] = StrToFloat(inputs.texts.at(boxes[i]));
-        allParse = allParse && parsed[i].has_value();
-    }
-    // Values that cannot make a program that ends are refused before anything changes, so the
-    // last program stays as it was.
-    if (allParse) {
-        const JobValues values{static_cast<float>(*parsed[0]), static_cast<float>(*parsed[1]),
-                               static_cast<float>(*parsed[2]), static_cast<float>(*parsed[3])};
-        std::string why =
-            RefusalReason(values, s.AlongDivisor, s.AcrossDivisor,
-                          host.SweepWanted(Sweep::Horizontal), host.SweepWanted(Sweep::Vertical));
-        if (!why.empty()) {
-            return {MakeNcResult::Refused, why, s.NcLineCount, 0};
+    const std::array<std::optional<float>, 4> sizes = ParseSizes(inputs);
+    for (const auto &size : sizes) {
+        if (!size) {
+            return std::nullopt;
         }
     }
+    JobValues values;
+    values.sizeX = *sizes[0];
+    values.sizeY = *sizes[1];
+    values.cutDepth = *sizes[2];
+    values.cutterDiameter = *sizes[3];
+    return values;
+}
+
+MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
+{
+    const std::array<std::optional<float>, 4> parsed = ParseSizes(inputs);
+    // Values that cannot make a program that ends are refused before anything changes, so the
+    // last program stays as it was.
+    if (const std::optional<JobValues> values = ParseJobValues(inputs)) {
+        std::string why =
+            RefusalReason(*values, s.AlongDivisor, s.AcrossDivisor,
+                          host.SweepWanted(Sweep::Horizontal), host.SweepWanted(Sweep::Vertical));
+        if (!why.empty()) {
+            return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
+        }
+    }
+    // What the program is made from, as the job starts.
+    JobValues ran;
+    ran.offsetMode = s.OffsetMode;
+    ran.pictureKey = host.Picture().Key();
 
     s.NLineNumber = 40;
     host.Canvas().SetPenColor(kBlack);
@@ -340,10 +367,14 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
         if (!parsed[i]) {
             // A text that does not convert ends the job here, silently: the window's guards
             // normally keep every box convertible.
-            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0};
+            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
         }
-        *fields[i] = static_cast<float>(*parsed[i]);
+        *fields[i] = *parsed[i];
     }
+    ran.sizeX = s.SizeX;
+    ran.sizeY = s.SizeY;
+    ran.cutDepth = s.CutDepth;
+    ran.cutterDiameter = s.CutterDiameter;
 
     MakeNcOutcome outcome;
     JobProgress progress;
@@ -356,8 +387,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
             continue;
         }
         // A divisor or a check box changed at a turn may have made this sweep unusable.
-        std::string why = RefusalReason({s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter},
-                                        s.AlongDivisor, s.AcrossDivisor, horizontal, !horizontal);
+        std::string why = RefusalReason(ran, s.AlongDivisor, s.AcrossDivisor, horizontal, !horizontal);
         if (!why.empty()) {
             outcome.message += (outcome.message.empty() ? "" : " ") + std::string("The ") +
                                (horizontal ? "horizontal" : "vertical") +
@@ -365,12 +395,14 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
             continue;
         }
         progress.Plan(s, horizontal, !horizontal || host.SweepWanted(Sweep::Vertical));
+        (horizontal ? ran.horizontal : ran.vertical) = true;
+        outcome.values = ran;
         SweepRun run(s, *workspace, host, sweep, progress);
         const bool whole = run.Run();
         if (run.Answer() == TurnAnswer::Abandon) {
             s.LineLimit = kNcCapacity;
             return {MakeNcResult::Abandoned, std::string(), s.NcLineCount,
-                    progress.Share(run.Passes())};
+                    progress.Share(run.Passes()), outcome.values};
         }
         if (!whole) {
             // A stop comes at a turn, at the end of a pass.
@@ -397,6 +429,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     if (outcome.result == MakeNcResult::Finished) {
         outcome.progress = 1;
     }
+    outcome.values = ran;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
 

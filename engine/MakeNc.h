@@ -2,9 +2,11 @@
 // The Make NC job: header, the horizontal and vertical raster sweeps, trailer.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/EngineState.h"
+#include "engine/JobValues.h"
 #include "engine/MillCanvas.h"
 #include "engine/PictureRaster.h"
 
@@ -66,6 +68,9 @@ struct MakeNcOutcome {
     std::string message; // for Refused, CutShort and Stopped, and for a sweep that was skipped
     int lineCount = 0;   // NcLineCount when the job ended
     double progress = 0; // share of the passes made, 0 to 1 (1 when Finished)
+    // The values the program was made with; none when the job made no program of the picture
+    // (Refused, BadText).
+    std::optional<JobValues> values;
 };
 
 // Runs one Make NC job on s with the texts of inputs, reading the picture through host and
@@ -87,13 +92,9 @@ inline bool JobEndsWithTrailer(MakeNcResult result)
            result == MakeNcResult::Stopped;
 }
 
-// The four job values as the job stores them (32-bit floats, inches).
-struct JobValues {
-    float sizeX;
-    float sizeY;
-    float cutDepth;
-    float cutterDiameter;
-};
+// The four sizes of texts as a job parses them (32-bit floats, inches); none when one of them
+// does not convert. The other fields are left at their defaults.
+std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs);
 
 // Most tool positions one sweep may visit; more would keep the window busy for hours.
 constexpr double kMaxSweepPositions = 1e9;

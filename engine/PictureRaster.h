@@ -9,6 +9,9 @@ public:
     virtual int Height() const = 0;
     // Colour at column x, row y; -1 when (x, y) lies outside the picture.
     virtual int Pixel(int x, int y) const = 0;
+    // Names the picture as it is now: a picture replaced or edited since has another key.
+    // 0 for a picture that does not tell.
+    virtual long long Key() const { return 0; }
     // The colours at count positions (xs[i], ys[i]), into colors[i]: a picture whose single reads
     // are costly may read many at once. The cutter footprint reads 31 at a time.
     virtual void Pixels(const int *xs, const int *ys, int count, int *colors) const

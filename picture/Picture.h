@@ -34,6 +34,8 @@ public:
     int Pixel(int x, int y) const override;
     // Many colours at once, as the cutter footprint reads them, without a call per colour.
     void Pixels(const int *xs, const int *ys, int count, int *colors) const override;
+    // The image's cache key, which every load and edit changes.
+    long long Key() const override { return image_.cacheKey(); }
 
     // True before the first load (width and height 0).
     bool IsEmpty() const { return width_ == 0 || height_ == 0; }

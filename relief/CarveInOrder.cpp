@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "toolpath/ReliefViews.h"
+#include "relief/ReliefViews.h"
 
 namespace {
 

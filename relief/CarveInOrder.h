@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "toolpath/HeightField.h"
+#include "relief/HeightField.h"
 #include "toolpath/Moves.h"
 
 // What one move of a program did.

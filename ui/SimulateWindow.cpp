@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "picture/Picture.h"
-#include "picture/ReliefFiles.h"
+#include "picture/PngFile.h"
 #include "ui/ExceptionBox.h"
 #include "ui/SaveNames.h"
 
@@ -28,9 +28,10 @@ QImage ImageOf(const RgbImage &image)
 
 } // namespace
 
-SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, SimulateInputs inputs)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), inputs_(std::move(inputs)),
-      results_(std::make_unique<Results>())
+SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, ProgramMoves program,
+                               const JobValues &job, const QImage &picture)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), program_(std::move(program)), job_(job),
+      picture_(picture), results_(std::make_unique<Results>())
 {
     setObjectName(QStringLiteral("SimulateForm"));
     setWindowTitle(QStringLiteral("Simulate"));
@@ -49,9 +50,9 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, Simulate
     controls->addWidget(new QLabel(QStringLiteral("Cutter")));
     Cutter = static_cast<QComboBox *>(name(new QComboBox, "Cutter"));
     Cutter->addItems({QStringLiteral("Flat end mill"), QStringLiteral("Ball mill")});
-    Cutter->setCurrentIndex(inputs_.cutter == SimCutter::Ball ? 1 : 0);
+    Cutter->setCurrentIndex(CutterOfOffsetMode(job_.offsetMode) == SimCutter::Ball ? 1 : 0);
     // The cutter follows the job's offset choice; only a job without offset leaves it open.
-    Cutter->setEnabled(inputs_.cutterChoice);
+    Cutter->setEnabled(job_.offsetMode != 1 && job_.offsetMode != 2);
     controls->addWidget(Cutter);
 
     controls->addWidget(new QLabel(QStringLiteral("View")));
@@ -102,7 +103,7 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, Simulate
     connect(ViewChoice, &QComboBox::currentIndexChanged, this, &SimulateWindow::ShowView);
     connect(Exaggeration, &QSpinBox::valueChanged, this, &SimulateWindow::Reshade);
     connect(Cutter, &QComboBox::currentIndexChanged, this, [this](int index) {
-        inputs_.cutter = index == 1 ? SimCutter::Ball : SimCutter::Flat;
+        cutter_ = index == 1 ? SimCutter::Ball : SimCutter::Flat;
         Start();
     });
     connect(SaveRelief, &QPushButton::clicked, this, [this] { Save(0); });
@@ -140,30 +141,24 @@ void SimulateWindow::Start()
     Progress->show();
     FiguresText->setText(QStringLiteral("Simulating..."));
 
-    // The worker reads only values of its own: the moves, the sizes and a shared copy of the
-    // picture, which an edit in the main window detaches from before it writes.
-    const ReliefGrid grid =
-        MakeReliefGrid(inputs_.sizeX, inputs_.sizeY, inputs_.cutterRadius, inputs_.cellsPerInch);
-    SimulationSettings settings;
-    settings.cutter = inputs_.cutter;
-    settings.cutterRadius = inputs_.cutterRadius;
-    const int exaggeration = Exaggeration->value();
-    worker_ = std::thread(
-        [this, grid, settings, exaggeration, results = results_.get(), control = control_.get()] {
-            if (SimulateRelief(inputs_.program, grid, settings, results->field, control)) {
-                ::Picture picture;
-                picture.SetImage(inputs_.picture);
-                results->wanted = WantedReliefOfPicture(grid, picture, inputs_.sizeX, inputs_.sizeY,
-                                                        inputs_.cutDepth);
-                results->figures =
-                    MeasureRelief(results->field, inputs_.sizeX, inputs_.sizeY, results->wanted);
-                results->shaded = ShadedRelief(results->field, exaggeration);
-                results->difference = DifferenceView(results->field, results->wanted, inputs_.sizeX,
-                                                     inputs_.sizeY, inputs_.cutDepth);
-                results->complete = true;
-            }
-            workerDone_ = true;
-        });
+    // The worker reads only values of its own: the moves, the job's values and a shared copy of
+    // the picture, which an edit in the main window detaches from before it writes.
+    ReliefRequest request;
+    request.job = job_;
+    request.cutter = cutter_;
+    request.exaggeration = Exaggeration->value();
+    worker_ = std::thread([this, request, results = results_.get(), control = control_.get()] {
+        try {
+            ::Picture picture;
+            picture.SetImage(picture_);
+            ReliefRequest withPicture = request;
+            withPicture.picture = &picture;
+            results->relief = SimulateJobRelief(program_, withPicture, control);
+        } catch (const std::exception &e) {
+            results->error = e.what();
+        }
+        workerDone_ = true;
+    });
     poll_->start();
 }
 
@@ -182,18 +177,18 @@ void SimulateWindow::Poll()
 void SimulateWindow::ShowResults()
 {
     Progress->hide();
-    if (!results_->complete) {
-        FiguresText->setText(QStringLiteral("The simulation was stopped."));
+    if (!results_->relief) {
+        FiguresText->setText(results_->error.empty()
+                                 ? QStringLiteral("The simulation was stopped.")
+                                 : QString::fromStdString(results_->error));
         return;
     }
-    const double r = inputs_.cutterRadius;
-    std::string text = std::string(inputs_.cutter == SimCutter::Ball ? "Ball" : "Flat") +
-                       " cutter, radius " + ExactNumberText(r) + " in\n";
-    if (inputs_.pictureChanged) {
+    std::string text;
+    if (picture_.cacheKey() != job_.pictureKey) {
         text += "The picture was edited or replaced after Make NC: the figures compare the "
                 "program with the picture as it is now.\n";
     }
-    text += ReliefReport(results_->figures, results_->field);
+    text += results_->relief->Report();
     FiguresText->setText(QString::fromStdString(text));
     for (QPushButton *b : {SaveRelief, SaveDifference, SaveHeightmap}) {
         b->setEnabled(true);
@@ -209,7 +204,7 @@ void SimulateWindow::ShowView()
         return;
     }
     const RgbImage &image =
-        ViewChoice->currentIndex() == 1 ? results_->difference : results_->shaded;
+        ViewChoice->currentIndex() == 1 ? results_->relief->difference : results_->relief->shaded;
     View->setPixmap(QPixmap::fromImage(ImageOf(image)));
     View->resize(image.width, image.height);
 }
@@ -219,7 +214,7 @@ void SimulateWindow::Reshade()
     if (!shown_) {
         return;
     }
-    results_->shaded = ShadedRelief(results_->field, Exaggeration->value());
+    results_->relief->shaded = ShadedRelief(results_->relief->field, Exaggeration->value());
     ShowView();
 }
 
@@ -234,15 +229,16 @@ void SimulateWindow::Save(int which)
     if (!path) {
         return;
     }
+    const Relief &relief = *results_->relief;
     std::string bytes;
-    if (which == 0) {
-        bytes = RgbPngBytes(results_->shaded);
-    } else if (which == 1) {
-        bytes = RgbPngBytes(results_->difference);
+    if (which == 2) {
+        const HeightmapImage h = Heightmap(relief.field, job_.cutDepth);
+        bytes = Gray16PngBytes(h.width, h.height, h.levels, h.texts);
     } else {
-        bytes = HeightmapPngBytes(results_->field, inputs_.cutDepth);
+        const RgbImage &view = which == 0 ? relief.shaded : relief.difference;
+        bytes = RgbPngBytes(view.width, view.height, view.rgb);
     }
-    const std::string failure = SaveReliefFile(bytes, path->toStdString()).error;
+    const std::string failure = SavePngFile(bytes, path->toStdString()).error;
     if (!failure.empty()) {
         dialogs_.MessageBox(this, QString::fromStdString(failure), kApplicationTitle,
                             MessageIcon::Error);

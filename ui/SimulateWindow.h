@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,9 +12,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include "toolpath/HeightField.h"
+#include "engine/JobValues.h"
+#include "relief/Relief.h"
 #include "toolpath/Moves.h"
-#include "toolpath/ReliefViews.h"
 #include "ui/Dialogs.h"
 
 class QComboBox;
@@ -24,33 +25,19 @@ class QScrollArea;
 class QSpinBox;
 class QTimer;
 
-// Everything one simulation needs, as values: nothing in it refers to the main window.
-struct SimulateInputs {
-    ProgramMoves program;
-    float sizeX = 0;
-    float sizeY = 0;
-    float cutDepth = 0;
-    double cutterRadius = 0;
-    // Ball for a job with Ball Mill Offset, flat for End Mill Offset; for No Offset the user
-    // may choose (flat first).
-    SimCutter cutter = SimCutter::Flat;
-    bool cutterChoice = false;
-    int cellsPerInch = 200;
-    // The picture as it is now (shared, never written here).
-    QImage picture;
-    bool pictureChanged = false;
-};
-
 class SimulateWindow : public QWidget {
     Q_OBJECT
 public:
-    SimulateWindow(QWidget *parent, WindowDialogs &dialogs, SimulateInputs inputs);
+    // Simulates program as the job of values made it, held to picture (the picture as it is
+    // now; shared, never written here).
+    SimulateWindow(QWidget *parent, WindowDialogs &dialogs, ProgramMoves program,
+                   const JobValues &job, const QImage &picture);
     ~SimulateWindow() override;
 
     // True once the simulation has finished and its results are shown.
     bool Finished() const { return shown_; }
-    const HeightField &Field() const { return results_->field; }
-    const ReliefFigures &Figures() const { return results_->figures; }
+    const HeightField &Field() const { return results_->relief->field; }
+    const ReliefFigures &Figures() const { return results_->relief->figures; }
 
     QComboBox *Cutter = nullptr;
     QComboBox *ViewChoice = nullptr;
@@ -67,13 +54,10 @@ signals:
     void SimulationFinished();
 
 private:
+    // What the worker leaves: the relief, none when it was stopped or failed (error).
     struct Results {
-        HeightField field;
-        std::vector<float> wanted;
-        ReliefFigures figures;
-        RgbImage shaded;
-        RgbImage difference;
-        bool complete = false;
+        std::optional<Relief> relief;
+        std::string error;
     };
 
     void Start();
@@ -85,7 +69,11 @@ private:
     void Save(int which);
 
     WindowDialogs &dialogs_;
-    SimulateInputs inputs_;
+    const ProgramMoves program_;
+    const JobValues job_;
+    const QImage picture_;
+    // The cutter the user chose; none: the one the job's offset choice carves with.
+    std::optional<SimCutter> cutter_;
     FileDialogState saveDialog_;
     std::unique_ptr<Results> results_;
     std::unique_ptr<SimulationControl> control_;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -102,7 +103,6 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildMenu();
     BuildControls();
     ConnectHandlers();
-    BuildSimulate();
     BuildHabits();
     BuildMachineParts();
     BuildExactParts();
@@ -267,57 +267,135 @@ void TForm1::BuildControls()
         GuardNumberBox(g.box, QString::fromLatin1(g.fallback));
 }
 
+namespace {
+
+// One line of the menu bar: a menu, a command in the menu opened last (or on the bar itself after
+// EndMenu), or a separator.
+struct MenuLine {
+    enum Kind { Menu, Command, Separator, EndMenu } kind;
+    const char *name = "";
+    const char *caption = "";
+    QMenu *TForm1::*menu = nullptr;     // Menu: where the window keeps it (none: only the bar)
+    QAction *TForm1::*action = nullptr; // Command: where the window keeps it
+    void (TForm1::*handler)() = nullptr;
+    QKeySequence keys = {};
+    bool enabled = true;
+    // The command reads the number boxes, so a half-typed number is committed first; Stop and
+    // Quit only end something.
+    bool commits = true;
+};
+
+} // namespace
+
 void TForm1::BuildMenu()
 {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    const auto item = [](QWidget *owner, const char *name, const char *caption) {
-        auto *a = new QAction(QString::fromLatin1(caption), owner);
-        a->setObjectName(QString::fromLatin1(name));
-        owner->addAction(a);
-        return a;
+    using M = MenuLine;
+    const auto menu = [](const char *name, const char *caption, QMenu *TForm1::*kept = nullptr) {
+        return M{.kind = M::Menu, .name = name, .caption = caption, .menu = kept};
     };
-    const auto menu = [&](const char *name, const char *caption) {
-        QMenu *m = MainMenu1->addMenu(QString::fromLatin1(caption));
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
-        return m;
+    const auto command = [](const char *name, const char *caption, QAction *TForm1::*action,
+                            void (TForm1::*handler)(), QKeySequence keys = {}, bool enabled = true,
+                            bool commits = true) {
+        return M{.kind = M::Command, .name = name, .caption = caption, .action = action,
+                 .handler = handler, .keys = keys, .enabled = enabled, .commits = commits};
     };
-
-    File1 = menu("File1", "File    ");
-    LoadPicture1 = item(File1, "LoadPicture1", "Load Picture");
-    SavePicture1 = item(File1, "SavePicture1", "Save Picture");
-    SaveCNC1 = item(File1, "SaveCNC1", "Save CNC");
-    SaveMillcutPicture1 = item(File1, "SaveMillcutPicture1", "Save Millcut Picture");
-    PrintMillcutPicture1 = item(File1, "PrintMillcutPicture1", "Print Millcut Picture");
-    ImageEdit1 = menu("ImageEdit1", "Image Edit      ");
-    ConverttoGrayscale1 = item(ImageEdit1, "ConverttoGrayscale1", "Convert to Grayscale");
-    Invert1 = item(ImageEdit1, "Invert1", "Invert");
-    ThresholdBW1 = item(ImageEdit1, "ThresholdBW1", "Threshold B/W");
-    Thresholdwhiter1 = item(ImageEdit1, "Thresholdwhiter1", "Threshold Up");
-    ThresholdDown1 = item(ImageEdit1, "ThresholdDown1", "Threshold Down");
-    // These three are commands on the bar itself.
-    MakeNC1 = item(MainMenu1, "MakeNC1", "Make NC      ");
-    ClearNC1 = item(MainMenu1, "ClearNC1", "Clear NC");
-    About1 = item(MainMenu1, "About1", "  About");
+    const M separator{.kind = M::Separator};
+    const M endMenu{.kind = M::EndMenu};
+    // The whole menu bar, in the order it shows. Alt and the underlined letter open a menu or
+    // run a command.
+    const MenuLine lines[] = {
+        menu("File1", "&File    ", &TForm1::File1),
+        command("LoadPicture1", "&Load Picture", &TForm1::LoadPicture1, &TForm1::LoadPicture1Click,
+                QKeySequence(Qt::CTRL | Qt::Key_O)),
+        command("SavePicture1", "Save &Picture", &TForm1::SavePicture1, &TForm1::SavePicture1Click),
+        command("SaveCNC1", "&Save CNC", &TForm1::SaveCNC1, &TForm1::SaveCNC1Click,
+                QKeySequence(Qt::CTRL | Qt::Key_S)),
+        command("SaveCNCforGRBL1", "Save CNC for &GRBL...", &TForm1::SaveCNCforGRBL1,
+                &TForm1::SaveCNCforGRBL1Click),
+        command("Machine1", "Mac&hine...", &TForm1::Machine1, &TForm1::Machine1Click),
+        command("SaveMillcutPicture1", "Save &Millcut Picture", &TForm1::SaveMillcutPicture1,
+                &TForm1::SaveMillcutPicture1Click),
+        command("PrintMillcutPicture1", "P&rint Millcut Picture", &TForm1::PrintMillcutPicture1,
+                &TForm1::PrintMillcutPicture1Click),
+        separator,
+        command("Quit1", "&Quit", &TForm1::Quit1, &TForm1::Quit1Click,
+                QKeySequence(Qt::CTRL | Qt::Key_Q), true, false),
+        endMenu,
+        menu("ImageEdit1", "&Image Edit      ", &TForm1::ImageEdit1),
+        command("ConverttoGrayscale1", "Convert to &Grayscale", &TForm1::ConverttoGrayscale1,
+                &TForm1::ConverttoGrayscale1Click),
+        command("Invert1", "&Invert", &TForm1::Invert1, &TForm1::Invert1Click),
+        command("ThresholdBW1", "&Threshold B/W", &TForm1::ThresholdBW1,
+                &TForm1::ThresholdBW1Click),
+        command("Thresholdwhiter1", "Threshold &Up", &TForm1::Thresholdwhiter1,
+                &TForm1::Thresholdwhiter1Click),
+        command("ThresholdDown1", "Threshold &Down", &TForm1::ThresholdDown1,
+                &TForm1::ThresholdDown1Click),
+        separator,
+        // In a number box Ctrl+Z stays the box's own undo: the box takes the key first.
+        command("Undo1", "U&ndo Last Edit", &TForm1::Undo1, &TForm1::Undo1Click,
+                QKeySequence(Qt::CTRL | Qt::Key_Z), false),
+        command("SizeYFromPicture1", "Size &Y from Picture", &TForm1::SizeYFromPicture1,
+                &TForm1::SizeYFromPicture1Click),
+        endMenu,
+        // Commands on the bar itself.
+        command("MakeNC1", "&Make NC      ", &TForm1::MakeNC1, &TForm1::MakeNC1Click,
+                QKeySequence(Qt::Key_F5)),
+        command("Simulate1", "&Simulate", &TForm1::Simulate1, &TForm1::Simulate1Click),
+        command("Stop1", "S&top", &TForm1::Stop1, &TForm1::Stop1Click, QKeySequence(Qt::Key_Escape),
+                false, false),
+        command("ClearNC1", "&Clear NC", &TForm1::ClearNC1, &TForm1::ClearNC1Click),
+        command("About1", "  &About", &TForm1::About1, &TForm1::About1Click),
+        menu("RoughingMenu1", "&Roughing"),
+        command("Roughing1", "Roughin&g...", &TForm1::Roughing1, &TForm1::Roughing1Click),
+        command("MakeRoughingNC1", "Make Roughing NC", &TForm1::MakeRoughingNC1,
+                &TForm1::MakeRoughingNC1Click),
+        command("SaveRoughingCNC1", "Save Roughing CNC...", &TForm1::SaveRoughingCNC1,
+                &TForm1::SaveRoughingCNC1Click, {}, false),
+        command("SaveRoughingCNCforGRBL1", "Save Roughing CNC for GRBL...",
+                &TForm1::SaveRoughingCNCforGRBL1, &TForm1::SaveRoughingCNCforGRBL1Click, {}, false),
+        endMenu,
+    };
+    QWidget *owner = MainMenu1;
+    for (const MenuLine &line : lines) {
+        switch (line.kind) {
+        case M::Menu: {
+            QMenu *m = MainMenu1->addMenu(QString::fromLatin1(line.caption));
+            m->setObjectName(QString::fromLatin1(line.name));
+            m->menuAction()->setObjectName(QString::fromLatin1(line.name) +
+                                           QStringLiteral("Item"));
+            if (line.menu)
+                this->*line.menu = m;
+            owner = m;
+            break;
+        }
+        case M::EndMenu:
+            owner = MainMenu1;
+            break;
+        case M::Separator:
+            static_cast<QMenu *>(owner)->addSeparator();
+            break;
+        case M::Command: {
+            auto *a = new QAction(QString::fromLatin1(line.caption), owner);
+            a->setObjectName(QString::fromLatin1(line.name));
+            a->setShortcut(line.keys);
+            a->setEnabled(line.enabled);
+            owner->addAction(a);
+            this->*line.action = a;
+            if (line.commits)
+                ConnectCommand(a, line.handler);
+            else
+                connect(a, &QAction::triggered, this, line.handler);
+            break;
+        }
+        }
+    }
 }
 
 void TForm1::ConnectHandlers()
 {
-    ConnectCommand(LoadPicture1, &TForm1::LoadPicture1Click);
-    ConnectCommand(SavePicture1, &TForm1::SavePicture1Click);
-    ConnectCommand(SaveCNC1, &TForm1::SaveCNC1Click);
-    ConnectCommand(SaveMillcutPicture1, &TForm1::SaveMillcutPicture1Click);
-    ConnectCommand(PrintMillcutPicture1, &TForm1::PrintMillcutPicture1Click);
-    ConnectCommand(ConverttoGrayscale1, &TForm1::ConverttoGrayscale1Click);
-    ConnectCommand(Invert1, &TForm1::Invert1Click);
-    ConnectCommand(ThresholdBW1, &TForm1::ThresholdBW1Click);
-    ConnectCommand(Thresholdwhiter1, &TForm1::Thresholdwhiter1Click);
-    ConnectCommand(ThresholdDown1, &TForm1::ThresholdDown1Click);
-    ConnectCommand(MakeNC1, &TForm1::MakeNC1Click);
-    ConnectCommand(ClearNC1, &TForm1::ClearNC1Click);
-    ConnectCommand(About1, &TForm1::About1Click);
-
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
     connect(ScrollBar3, &QScrollBar::valueChanged, this, &TForm1::ScrollBar3Change);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -17,7 +18,6 @@
 #include "roughing/MakeRoughing.h"
 #include "toolpath/MachineSettings.h"
 #include "ui/Dialogs.h"
-#include "ui/SimulateLink.h"
 
 class QAction;
 class QCheckBox;
@@ -126,6 +126,7 @@ public:
     void Undo1Click();
     void SizeYFromPicture1Click();
     void Stop1Click();
+    void Quit1Click();
 
     // Controls, named as on the window.
     QFrame *Bevel1 = nullptr;
@@ -285,7 +286,6 @@ private:
     void ConnectHandlers();
     // Runs handler when action is triggered, once the number boxes have been committed.
     void ConnectCommand(QAction *action, void (TForm1::*handler)());
-    void BuildSimulate();
     // Runs a command body; an exception that escapes it is shown in the exception box and the
     // window goes on.
     void Guarded(const std::function<void()> &body);
@@ -331,7 +331,8 @@ private:
     std::unique_ptr<EngineState> roughing_;
     RoughingSettings roughingSettings_;
     RoughingInputs roughingInputs_;
-    LastJobValues lastJob_;
+    // The outcome of the job that made the stored program (a refused job leaves it).
+    std::optional<MakeNcOutcome> programJob_;
     QPointer<SimulateWindow> simulateWindow_;
 
     // Habits (Unit1Habits.cpp).

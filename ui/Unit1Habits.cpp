@@ -57,54 +57,13 @@ QString Number(double v)
 
 } // namespace
 
+void TForm1::Quit1Click()
+{
+    close();
+}
+
 void TForm1::BuildHabits()
 {
-    // Mnemonics: Alt and the underlined letter open a menu or run a command.
-    File1->setTitle(QStringLiteral("&File    "));
-    LoadPicture1->setText(QStringLiteral("&Load Picture"));
-    SavePicture1->setText(QStringLiteral("Save &Picture"));
-    SaveCNC1->setText(QStringLiteral("&Save CNC"));
-    SaveMillcutPicture1->setText(QStringLiteral("Save &Millcut Picture"));
-    PrintMillcutPicture1->setText(QStringLiteral("P&rint Millcut Picture"));
-    ImageEdit1->setTitle(QStringLiteral("&Image Edit      "));
-    ConverttoGrayscale1->setText(QStringLiteral("Convert to &Grayscale"));
-    Invert1->setText(QStringLiteral("&Invert"));
-    ThresholdBW1->setText(QStringLiteral("&Threshold B/W"));
-    Thresholdwhiter1->setText(QStringLiteral("Threshold &Up"));
-    ThresholdDown1->setText(QStringLiteral("Threshold &Down"));
-    MakeNC1->setText(QStringLiteral("&Make NC      "));
-    ClearNC1->setText(QStringLiteral("&Clear NC"));
-    About1->setText(QStringLiteral("  &About"));
-
-    const auto add = [this](QWidget *owner, const char *name, const char *caption,
-                            const QKeySequence &keys) {
-        auto *a = new QAction(QString::fromLatin1(caption), owner);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(keys);
-        return a;
-    };
-    File1->addSeparator();
-    Quit1 = add(File1, "Quit1", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
-    File1->addAction(Quit1);
-    ImageEdit1->addSeparator();
-    // In a number box Ctrl+Z stays the box's own undo: the box takes the key first.
-    Undo1 = add(ImageEdit1, "Undo1", "U&ndo Last Edit", QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Undo1->setEnabled(false);
-    ImageEdit1->addAction(Undo1);
-    SizeYFromPicture1 = add(ImageEdit1, "SizeYFromPicture1", "Size &Y from Picture", {});
-    ImageEdit1->addAction(SizeYFromPicture1);
-    Stop1 = add(MainMenu1, "Stop1", "S&top", QKeySequence(Qt::Key_Escape));
-    Stop1->setEnabled(false);
-    MainMenu1->insertAction(ClearNC1, Stop1);
-
-    LoadPicture1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    SaveCNC1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    MakeNC1->setShortcut(QKeySequence(Qt::Key_F5));
-
-    connect(Quit1, &QAction::triggered, this, &QWidget::close);
-    ConnectCommand(Undo1, &TForm1::Undo1Click);
-    ConnectCommand(SizeYFromPicture1, &TForm1::SizeYFromPicture1Click);
-    connect(Stop1, &QAction::triggered, this, &TForm1::Stop1Click);
     connect(Edit5, &QLineEdit::textChanged, this, &TForm1::ShowProportions);
     connect(Edit6, &QLineEdit::textChanged, this, &TForm1::ShowProportions);
 

@@ -64,16 +64,6 @@ void TForm1::BuildMachineParts()
     Edit11->setGeometry(424, 512, 65, 21);
     Edit11->setFocusPolicy(Qt::ClickFocus);
 
-    // File menu: after Save CNC.
-    SaveCNCforGRBL1 = new QAction(QStringLiteral("Save CNC for &GRBL..."), File1);
-    SaveCNCforGRBL1->setObjectName(QStringLiteral("SaveCNCforGRBL1"));
-    Machine1 = new QAction(QStringLiteral("Mac&hine..."), File1);
-    Machine1->setObjectName(QStringLiteral("Machine1"));
-    File1->insertAction(SaveMillcutPicture1, SaveCNCforGRBL1);
-    File1->insertAction(SaveMillcutPicture1, Machine1);
-    ConnectCommand(SaveCNCforGRBL1, &TForm1::SaveCNCforGRBL1Click);
-    ConnectCommand(Machine1, &TForm1::Machine1Click);
-
     RunMachineDialog = [](MachineDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     machine_ = LoadMachineSettings();
     UpdateMachiningTime();

@@ -29,6 +29,7 @@ void TForm1::MakeNC1Click()
         stopRequested_ = false;
         jobShown_ = {};
         MakeNC1->setEnabled(false);
+        Simulate1->setEnabled(false);
         Stop1->setEnabled(true);
         StatusText->setText(QStringLiteral("Make NC: starting (Escape stops it)"));
         struct JobEnd {
@@ -38,6 +39,7 @@ void TForm1::MakeNC1Click()
                 form.jobRunning_ = false;
                 form.stopRequested_ = false;
                 form.MakeNC1->setEnabled(true);
+                form.Simulate1->setEnabled(true);
                 form.Stop1->setEnabled(false);
                 form.Image2->update();
             }
@@ -45,6 +47,8 @@ void TForm1::MakeNC1Click()
 
         const MakeNcOutcome outcome =
             ExactWanted() ? RunExactJob() : MakeNc(engine_, JobInputs(), *this);
+        if (outcome.result != MakeNcResult::Refused)
+            programJob_ = outcome;
         ShowJobOutcome(outcome);
         StatusText->setText(JobEndText(outcome));
         if (outcome.result != MakeNcResult::Refused)

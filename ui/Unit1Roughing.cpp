@@ -48,28 +48,6 @@ QString Duration(const std::optional<MachiningEstimate> &e)
 
 void TForm1::BuildRoughingParts()
 {
-    Roughing1 = new QAction(QStringLiteral("Roughin&g..."), this);
-    Roughing1->setObjectName(QStringLiteral("Roughing1"));
-    MakeRoughingNC1 = new QAction(QStringLiteral("Make Roughing NC"), this);
-    MakeRoughingNC1->setObjectName(QStringLiteral("MakeRoughingNC1"));
-    SaveRoughingCNC1 = new QAction(QStringLiteral("Save Roughing CNC..."), this);
-    SaveRoughingCNC1->setObjectName(QStringLiteral("SaveRoughingCNC1"));
-    SaveRoughingCNCforGRBL1 = new QAction(QStringLiteral("Save Roughing CNC for GRBL..."), this);
-    SaveRoughingCNCforGRBL1->setObjectName(QStringLiteral("SaveRoughingCNCforGRBL1"));
-    ConnectCommand(Roughing1, &TForm1::Roughing1Click);
-    ConnectCommand(MakeRoughingNC1, &TForm1::MakeRoughingNC1Click);
-    ConnectCommand(SaveRoughingCNC1, &TForm1::SaveRoughingCNC1Click);
-    ConnectCommand(SaveRoughingCNCforGRBL1, &TForm1::SaveRoughingCNCforGRBL1Click);
-    // A menu of their own, after Make NC's neighbours.
-    QMenu *menu = MainMenu1->addMenu(QStringLiteral("&Roughing"));
-    menu->setObjectName(QStringLiteral("RoughingMenu1"));
-    menu->addAction(Roughing1);
-    menu->addAction(MakeRoughingNC1);
-    menu->addAction(SaveRoughingCNC1);
-    menu->addAction(SaveRoughingCNCforGRBL1);
-    SaveRoughingCNC1->setEnabled(false);
-    SaveRoughingCNCforGRBL1->setEnabled(false);
-
     RunRoughingDialog = [](RoughingDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     roughingSettings_ = LoadRoughingSettings();
     roughing_ = std::make_unique<EngineState>();

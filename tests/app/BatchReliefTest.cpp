@@ -1,6 +1,7 @@
 // carvemark-batch's simulated relief: the figures on stderr, the three files, the same surface
 // from a saved program with --program, and the options' errors.
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,4 +99,52 @@ TEST_F(BatchReliefTest, RefusesBadValues)
         EXPECT_EQ(err.str(), c.message);
     }
     EXPECT_FALSE(std::filesystem::exists(Path("big.png")));
+}
+
+// A saved program is simulated only for values a job would take: the same limits as Make NC,
+// and nothing written.
+TEST_F(BatchReliefTest, ProgramFileReliefRefusesWhatAJobRefuses)
+{
+    const std::string picture = HalfBlack();
+    ASSERT_EQ(Run({picture, "-o", Path("half.nc")}), 0) << err.str();
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--cutter", "0"}, "Cutter Diameter must be greater than 0."},
+        {{"--cutter", "-0.125"}, "Cutter Diameter must be greater than 0."},
+        {{"--cutter", "1e39"},
+         "Cutter Diameter is too large to use: it must be at most 1000 inches."},
+        {{"--cutter", "1e30"}, "Cutter Diameter must be at most 1000 inches."},
+        {{"--size-x", "-3"},
+         "Size X must be at least 0.001 while Size Y is larger than 0.001: the horizontal "
+         "passes would never end."},
+        {{"--size-y", "-0.5"},
+         "Size Y must be at least 0.001 while Size X is larger than 0.001: the vertical passes "
+         "would never end."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--program", Path("half.nc"), "--relief",
+                                         Path("relief.png"), "-o", Path("again.nc")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(Run(args), 1);
+        EXPECT_EQ(err.str(), std::string("carvemark-batch: ") + c.message + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("relief.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("again.nc")));
+}
+
+// Interrupted while it simulates, the run ends without figures and without files.
+TEST_F(BatchReliefTest, AnInterruptedSimulationWritesNothing)
+{
+    const std::string picture = HalfBlack();
+    ASSERT_EQ(Run({picture, "-o", Path("half.nc")}), 0) << err.str();
+    const BatchInterrupt interrupt = SIGINT;
+    err.str("");
+    EXPECT_EQ(RunBatch({"--program", Path("half.nc"), "--relief", Path("relief.png")}, out, err,
+                       false, &interrupt),
+              kBatchInterrupted);
+    EXPECT_EQ(err.str().find("relief"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(Path("relief.png")));
 }

@@ -2,6 +2,8 @@
 // giving them byte for byte.
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,9 @@ const std::vector<GoldenCase> &GoldenCases()
 
 class GoldenProgramTest : public BatchTestBase {
 protected:
-    // Makes every golden program from picture and compares it with its file.
-    void ExpectGoldenPrograms(const std::string &picture)
+    // Makes every golden program from picture and compares it with its file. scripts/golden
+    // sets CARVEMARK_WRITE_GOLDEN to write the photograph's programs as the new golden files.
+    void ExpectGoldenPrograms(const std::string &picture, bool mayWrite = false)
     {
         for (const GoldenCase &c : GoldenCases()) {
             SCOPED_TRACE(c.file);
@@ -52,6 +55,9 @@ protected:
             args.insert(args.end(), c.options.begin(), c.options.end());
             ASSERT_EQ(Run(args), kBatchOk) << err.str();
             const std::string made = ReadFile(dir / c.file);
+            if (mayWrite && std::getenv("CARVEMARK_WRITE_GOLDEN")) {
+                std::ofstream(kGolden + c.file, std::ios::binary) << made;
+            }
             const std::string golden = ReadFile(kGolden + c.file);
             ASSERT_FALSE(golden.empty());
             EXPECT_TRUE(made == golden) << "the program differs from " << kGolden << c.file;
@@ -61,7 +67,7 @@ protected:
 
 TEST_F(GoldenProgramTest, ProgramsFromAPhotographStayByteForByte)
 {
-    ExpectGoldenPrograms(kGolden + "rose.jpg");
+    ExpectGoldenPrograms(kGolden + "rose.jpg", true);
 }
 
 TEST_F(GoldenProgramTest, ADepthMapGivesTheProgramsOfTheEightBitPictureItShows)

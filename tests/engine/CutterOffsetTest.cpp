@@ -1,5 +1,4 @@
 #include "engine/CutterOffset.h"
-#include "engine/EvaluatePoint.h"
 
 #include <cmath>
 #include <memory>
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/PixelMapping.h"
 #include "tests/support/TestPictures.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/PixelMapping.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TestPictures.h"
 

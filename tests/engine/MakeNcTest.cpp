@@ -135,6 +135,7 @@ TEST_F(MakeNcTest, BadTextEndsAfterTheHeaderSilently)
     EXPECT_EQ(s->SizeY, 7.0f);
     EXPECT_EQ(s->CutDepth, 9.0f);
     EXPECT_EQ(outcome.lineCount, 4);
+    EXPECT_FALSE(outcome.values);
 }
 
 TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
@@ -191,6 +192,58 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(ProgramLines(*s), last);
         EXPECT_EQ(outcome.lineCount, int(last.size()));
+        EXPECT_FALSE(outcome.values);
+    }
+}
+
+// The outcome carries what the program was made from: the sizes as the job parsed them, the
+// offset choice and the picture as it started, and the sweeps it made, also when stopped.
+TEST_F(MakeNcTest, OutcomeCarriesTheValuesTheJobRanWith)
+{
+    class KeyedPicture : public VectorPicture {
+    public:
+        KeyedPicture() : VectorPicture(8, 5, [](int x, int) { return Gray(30 * x); }) {}
+        long long Key() const override { return 42; }
+    } picture;
+    host.picture = &picture;
+    host.texts[JobBox::SizeX] = "1.1";
+    host.texts[JobBox::SizeY] = ".5";
+    host.texts[JobBox::CutDepth] = "0.3";
+    host.texts[JobBox::CutterDiameter] = "0.25";
+    s->OffsetMode = 2;
+    const struct {
+        bool horizontal, vertical, stop;
+        MakeNcResult result;
+        bool madeHorizontal, madeVertical;
+    } cases[] = {
+        {true, true, false, MakeNcResult::Finished, true, true},
+        {false, true, false, MakeNcResult::Finished, false, true},
+        {false, false, false, MakeNcResult::Finished, false, false},
+        {true, true, true, MakeNcResult::Stopped, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        host.horizontal = c.horizontal;
+        host.vertical = c.vertical;
+        host.onTurn = [&](const JobTurn &) {
+            // A change of the offset choice during the job is not what it started with.
+            s->OffsetMode = 1;
+            return c.stop ? TurnAnswer::Stop : TurnAnswer::Continue;
+        };
+        s->OffsetMode = 2;
+        const MakeNcOutcome outcome = host.Run(*s);
+        EXPECT_EQ(outcome.result, c.result);
+        ASSERT_TRUE(outcome.values);
+        const JobValues &v = *outcome.values;
+        EXPECT_EQ(v.sizeX, 1.1f);
+        EXPECT_EQ(v.sizeY, 0.5f);
+        EXPECT_EQ(v.cutDepth, 0.3f);
+        EXPECT_EQ(v.cutterDiameter, 0.25f);
+        EXPECT_EQ(v.CutterRadius(), 0.125);
+        EXPECT_EQ(v.offsetMode, 2);
+        EXPECT_EQ(v.horizontal, c.madeHorizontal);
+        EXPECT_EQ(v.vertical, c.madeVertical);
+        EXPECT_EQ(v.pictureKey, 42);
     }
 }
 

@@ -10,7 +10,7 @@
 #include "dropcutter/DropCutter.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TestPictures.h"
-#include "toolpath/HeightField.h"
+#include "relief/HeightField.h"
 #include "toolpath/ProgramReader.h"
 
 namespace {

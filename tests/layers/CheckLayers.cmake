@@ -9,13 +9,24 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-# What each folder must not use. "Qt" stands for Qt's headers and libraries.
+# What each folder must not use. "Qt" stands for Qt's headers and libraries. ui/ and app/ may use
+# everything. A rule applies to a folder once it exists.
 set(rules
-    "engine: preview picture ui app Qt"
+    "engine: preview picture toolpath relief dropcutter exact roughing ui app Qt"
     "preview: ui app"
-    "dropcutter: engine preview picture toolpath relief roughing ui app exact Qt"
+    "fileio: engine preview picture toolpath relief dropcutter exact roughing ui app"
+    "toolpath: engine preview picture relief dropcutter exact roughing ui app Qt"
+    "picture: toolpath relief exact roughing ui app"
+    "dropcutter: engine fileio preview picture toolpath relief exact roughing ui app Qt"
+    "relief: engine fileio preview picture exact roughing ui app Qt"
     "exact: preview picture toolpath relief roughing ui app Qt"
     "roughing: preview picture ui app exact Qt"
+)
+# What a folder may use of a layer its rule forbids: headers by their path, targets by name.
+# The relief reads the picture exactly as the job does, through the engine's pixel mapping and
+# the raster and job values it takes, and nothing else of the engine.
+set(exceptions
+    "relief: engine/PixelMapping.h engine/PictureRaster.h engine/JobValues.h carvemark_pixel_mapping"
 )
 
 set(faults "")
@@ -23,6 +34,12 @@ foreach(rule IN LISTS rules)
     string(REGEX MATCH "^([a-z]+): (.*)$" _ "${rule}")
     set(folder "${CMAKE_MATCH_1}")
     string(REPLACE " " ";" forbidden "${CMAKE_MATCH_2}")
+    set(allowed "")
+    foreach(exception IN LISTS exceptions)
+        if(exception MATCHES "^${folder}: (.*)$")
+            string(REPLACE " " ";" allowed "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
 
     file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
         "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
@@ -39,7 +56,7 @@ foreach(rule IN LISTS rules)
             else()
                 continue()
             endif()
-            if(layer IN_LIST forbidden)
+            if(layer IN_LIST forbidden AND NOT header IN_LIST allowed)
                 list(APPEND faults "${source} includes ${header}: ${folder}/ must not use ${layer}")
             endif()
         endforeach()
@@ -49,7 +66,7 @@ foreach(rule IN LISTS rules)
         file(STRINGS "${LINKS}" links REGEX "^${folder} ")
         foreach(link IN LISTS links)
             string(REGEX MATCH "^[a-z]+ ([^ ]+) -> ([^ ]+) ([^ ]+)$" _ "${link}")
-            if(CMAKE_MATCH_2 IN_LIST forbidden)
+            if(CMAKE_MATCH_2 IN_LIST forbidden AND NOT CMAKE_MATCH_3 IN_LIST allowed)
                 set(fault "${CMAKE_MATCH_1} (${folder}/) links ${CMAKE_MATCH_3}")
                 list(APPEND faults "${fault}: ${folder}/ must not use ${CMAKE_MATCH_2}")
             endif()

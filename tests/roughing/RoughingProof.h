@@ -10,7 +10,7 @@
 
 #include "engine/EngineState.h"
 #include "roughing/ProtectedSurface.h"
-#include "toolpath/HeightField.h"
+#include "relief/HeightField.h"
 #include "toolpath/ProgramReader.h"
 
 struct RoughingProof {

@@ -69,8 +69,8 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     EXPECT_EQ(g.columns, 62); // (4 + 0.125) * 15
     EXPECT_EQ(g.rows, 39);    // (2.5 + 0.125) * 15
     const QString figures = w->FiguresText->text();
-    EXPECT_TRUE(figures.startsWith("Flat cutter, radius 0.0625 in\nrelief cells: 62 x 39 at 15 "
-                                   "per inch\ndeepest cut: -0."))
+    EXPECT_TRUE(figures.startsWith("relief cutter: flat, radius 0.0625 in\nrelief cells: 62 x 39 at "
+                                   "15 per inch\ndeepest cut: -0."))
         << figures.toStdString();
     EXPECT_TRUE(figures.contains("gouge largest: "));
     EXPECT_TRUE(figures.contains("rapid cuts: 0"));
@@ -119,7 +119,7 @@ TEST_F(SimulateWindowTest, ShowsTheCarvedSurfaceItsFiguresAndFiles)
     w->Cutter->setCurrentIndex(1);
     EXPECT_FALSE(w->Finished());
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
-    EXPECT_TRUE(w->FiguresText->text().startsWith("Ball cutter"));
+    EXPECT_TRUE(w->FiguresText->text().startsWith("relief cutter: ball"));
     w->close();
 }
 
@@ -144,6 +144,37 @@ TEST_F(SimulateWindowTest, FollowsTheOffsetChoiceOfTheJob)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Cutter->currentIndex(), 1);
     EXPECT_FALSE(w->Cutter->isEnabled());
+}
+
+// A Make NC that is refused leaves the program and the values it was made with: Simulate carves
+// the ball job's program with its ball and its area, and notes that the picture changed since.
+TEST_F(SimulateWindowTest, ARefusedMakeNcKeepsTheValuesOfTheProgram)
+{
+    LoadThroughMenu(SavedBmp(ReliefTestImage(), QStringLiteral("relief.bmp")));
+    form->RadioButton2->click(); // ball mill offset
+    form->MakeNC1->trigger();
+    const int lines = engine->NcLineCount;
+    ASSERT_GT(lines, 8);
+
+    form->RadioButton1->click(); // end mill offset
+    TypeInto(form->Edit5, QStringLiteral("2000"));
+    TypeInto(form->Edit4, QStringLiteral("0.25"));
+    form->Invert1->trigger();
+    form->MakeNC1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Size X must lie between -1000 and 1000 inches.");
+    EXPECT_EQ(engine->NcLineCount, lines);
+
+    SimulateWindow *w = SimulateAndWait();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Cutter->currentIndex(), 1);
+    EXPECT_FALSE(w->Cutter->isEnabled());
+    EXPECT_EQ(w->Field().grid.columns, 62); // (4 + 0.125) * 15, the old area and cutter
+    const QString figures = w->FiguresText->text();
+    EXPECT_TRUE(figures.startsWith(
+        "The picture was edited or replaced after Make NC: the figures compare the program with "
+        "the picture as it is now.\nrelief cutter: ball, radius 0.0625 in\n"))
+        << figures.toStdString();
 }
 
 // Simulate is off while Make NC runs; a Make NC started while a simulation computes leaves it

@@ -5,3 +5,4 @@
 
 #include "picture/Picture.h"
 #include "preview/MillcutBitmap.h"
+#include "toolpath/Moves.h"

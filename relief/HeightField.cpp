@@ -1,7 +1,9 @@
-#include "toolpath/HeightField.h"
+#include "relief/HeightField.h"
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <system_error>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -410,24 +412,39 @@ template <typename Reach> BandLists ListByBand(int count, int bandLines, int ban
     return lists;
 }
 
-// Runs work(band) for bands 0..bands-1 on up to threads threads; false when stopped.
+// Whether the caller asked the simulation to stop. Loops that may take longer than a few
+// milliseconds ask at every step, so that a stop takes effect well within 0.1 s.
+bool StopAsked(const SimulationControl *control)
+{
+    return control && control->stop.load(std::memory_order_relaxed);
+}
+
+// Runs work(band) for bands 0..bands-1 on up to threads threads; false when stopped. An
+// exception of a band (out of memory) stops the others and is thrown again here.
 template <typename Work>
 bool ForEachBand(int bands, int threads, SimulationControl *control, int64_t weight, Work work)
 {
     std::atomic<int> nextBand{0};
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
     std::atomic<int64_t> doneBands{0};
     auto worker = [&] {
         for (;;) {
-            if (control && control->stop.load()) {
-                stopped = true;
+            if (StopAsked(control) || failed.load()) {
                 return;
             }
             const int b = nextBand.fetch_add(1);
             if (b >= bands) {
                 return;
             }
-            work(b);
+            try {
+                work(b);
+            } catch (...) {
+                if (!failed.exchange(true)) {
+                    failure = std::current_exception();
+                }
+                return;
+            }
             if (control) {
                 const int64_t d = doneBands.fetch_add(1) + 1;
                 const int64_t before = weight * (d - 1) / bands;
@@ -438,13 +455,21 @@ bool ForEachBand(int bands, int threads, SimulationControl *control, int64_t wei
     const int count = std::max(1, std::min(threads, bands));
     std::vector<std::thread> pool;
     for (int t = 1; t < count; ++t) {
-        pool.emplace_back(worker);
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error &) {
+            // No thread to be had (memory or a process limit): the ones there are do it all.
+            break;
+        }
     }
     worker();
     for (auto &t : pool) {
         t.join();
     }
-    return !stopped.load();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return !StopAsked(control);
 }
 
 int ThreadCount(const SimulationSettings &settings)
@@ -552,6 +577,9 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
         const int j1 = std::min(g.rows, j0 + rowBand) - 1;
         thread_local RunVertices vertices;
         for (int q = xLists.start[size_t(b)]; q < xLists.start[size_t(b) + 1]; ++q) {
+            if (StopAsked(control)) {
+                return;
+            }
             const Run &run = alongX[size_t(xLists.items[size_t(q)])];
             vertices.Lay(segments, run, g);
             DoRun(
@@ -560,6 +588,9 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
                 [&](int j) { return g.CellY(j); });
         }
         for (int q = otherLists.start[size_t(b)]; q < otherLists.start[size_t(b) + 1]; ++q) {
+            if (StopAsked(control)) {
+                return;
+            }
             const TipSegment t = segments.Tip(size_t(others[size_t(otherLists.items[size_t(q)])]));
             StampMove(g, z, settings.cutter, r, t, j0, j1);
         }
@@ -605,7 +636,7 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
                 band[size_t(c) * rows + j] = row[c];
             }
         }
-        for (int q = qa; q < qb; ++q) {
+        for (int q = qa; q < qb && !StopAsked(control); ++q) {
             const Run &run = alongY[size_t(yLists.items[size_t(q)])];
             vertices.Lay(segments, run, g);
             DoRun(
@@ -769,7 +800,7 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
             return ApplyFast(segments, from, to, grid, s, result.z, control, weight);
         }
         for (size_t k = from; k < to; ++k) {
-            if (control && control->stop.load()) {
+            if (StopAsked(control)) {
                 return false;
             }
             const TipSegment t = segments.Tip(k);

@@ -1,4 +1,4 @@
-#include "toolpath/HeightField.h"
+#include "relief/HeightField.h"
 
 #include <cmath>
 #include <random>

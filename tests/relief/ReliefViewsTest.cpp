@@ -1,8 +1,10 @@
-#include "toolpath/ReliefViews.h"
+#include "relief/ReliefViews.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -151,4 +153,32 @@ TEST(ReliefViews, DifferenceViewColoursGougeAndLostDetail)
     const double t = 0.3 + 0.7 * (0.01 / 0.05);
     EXPECT_NEAR(slight.rgb[0], 150 + (230 - 150) * t, 1.0);
     EXPECT_NEAR(slight.rgb[1], 150 + (20 - 150) * t, 1.0);
+}
+
+// The relief asked for reads the pixel the job's depth sample reads: the area of 4 x 2 inches
+// on a picture of 4 x 2 pixels, one cell per inch, no border.
+TEST(ReliefViews, WantedReliefReadsThePixelsTheJobReads)
+{
+    const VectorPicture picture(4, 2, [](int x, int y) { return Gray(y == 0 ? 51 * x : 255); });
+    const ReliefGrid grid = MakeReliefGrid(4, 2, 0, 1);
+    const std::vector<float> wanted = WantedReliefOfPicture(grid, picture, 4, 2, 0.2f);
+    ASSERT_EQ(wanted.size(), 8u);
+    // Row 0 (Y = 1.5) reads picture row 0, column 0..3; row 1 (Y = 0.5) picture row 1: white.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const float fraction = static_cast<float>(1.0 - 51 * i / 255.0);
+        EXPECT_EQ(wanted[size_t(i)], static_cast<float>(-(double(fraction) * 0.2f)));
+        EXPECT_EQ(wanted[size_t(4 + i)], 0.0f);
+    }
+    // A cell whose centre lies on the area's right edge reads one column beyond: white. With
+    // two cells per inch and a border of 0.25 in, column 8 is centred on X = 4.
+    const ReliefGrid edged = MakeReliefGrid(4, 2, 0.25, 2);
+    const VectorPicture black(4, 2, [](int, int) { return 0; });
+    const std::vector<float> edge = WantedReliefOfPicture(edged, black, 4, 2, 0.2f);
+    EXPECT_DOUBLE_EQ(edged.CellX(8), 4.0);
+    EXPECT_EQ(edge[size_t(1 * edged.columns + 8)], 0.0f);
+    EXPECT_EQ(edge[size_t(1 * edged.columns + 7)], -0.2f);
+    // Cells of the border outside the area ask for nothing.
+    const ReliefGrid wide = MakeReliefGrid(4, 2, 0.5, 2);
+    EXPECT_TRUE(std::isnan(WantedReliefOfPicture(wide, black, 4, 2, 0.2f)[0]));
 }

@@ -1,9 +1,11 @@
-#include "toolpath/ReliefViews.h"
+#include "relief/ReliefViews.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "engine/PixelMapping.h"
 
 namespace {
 
@@ -48,6 +50,17 @@ std::vector<float> WantedRelief(const ReliefGrid &grid, double sizeX, double siz
         }
     }
     return wanted;
+}
+
+std::vector<float> WantedReliefOfPicture(const ReliefGrid &grid, const PictureRaster &picture,
+                                         float sizeX, float sizeY, float cutDepth)
+{
+    return WantedRelief(grid, sizeX, sizeY, [&](double x, double y) {
+        // The cell's centre as a tool position, in singles as the job holds them.
+        const float fraction =
+            DepthUnderTool(picture, static_cast<float>(x), static_cast<float>(y), sizeX, sizeY);
+        return -(double(fraction) * cutDepth);
+    });
 }
 
 ReliefFigures MeasureRelief(const HeightField &field, double sizeX, double sizeY,
@@ -219,4 +232,10 @@ std::vector<std::pair<std::string, std::string>> HeightmapTexts(const ReliefGrid
             {"OriginX", ExactNumberText(grid.originX)},
             {"OriginY", ExactNumberText(grid.originY)},
             {"Depth", ExactNumberText(UsableDepth(depth))}};
+}
+
+HeightmapImage Heightmap(const HeightField &field, double depth)
+{
+    return {field.grid.columns, field.grid.rows, HeightmapLevels(field, depth),
+            HeightmapTexts(field.grid, depth)};
 }

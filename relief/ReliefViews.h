@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "toolpath/HeightField.h"
+#include "engine/PictureRaster.h"
+#include "relief/HeightField.h"
 
 // Differences up to this (inches) count as a match, beyond it as gouge or detail lost.
 constexpr double kReliefTolerance = 0.001;
@@ -21,6 +22,12 @@ bool CellInArea(const ReliefGrid &grid, int i, int j, double sizeX, double sizeY
 // the area, NaN elsewhere; row by row like HeightField::z.
 std::vector<float> WantedRelief(const ReliefGrid &grid, double sizeX, double sizeY,
                                 const std::function<double(double x, double y)> &wantedZ);
+
+// Z the picture asks for at the centre of every cell of grid inside the area (NaN elsewhere):
+// -(1 - red / 255) * cutDepth of the pixel the job's depth sample maps the point to, with the
+// area and depth as 32-bit values as a job holds them. A point with no pixel reads white (0).
+std::vector<float> WantedReliefOfPicture(const ReliefGrid &grid, const PictureRaster &picture,
+                                         float sizeX, float sizeY, float cutDepth);
 
 struct ReliefFigures {
     int64_t areaCells = 0;
@@ -68,6 +75,16 @@ std::vector<uint16_t> HeightmapLevels(const HeightField &field, double depth);
 // cell (0, 0), inches) and Depth.
 std::vector<std::pair<std::string, std::string>> HeightmapTexts(const ReliefGrid &grid,
                                                                 double depth);
+
+// The heightmap as its file holds it: HeightmapLevels row by row, one per cell, and
+// HeightmapTexts.
+struct HeightmapImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> levels;
+    std::vector<std::pair<std::string, std::string>> texts;
+};
+HeightmapImage Heightmap(const HeightField &field, double depth);
 
 // A number as the shortest text that reads back to the same double (to the same single when it
 // is one), always with a full stop.

@@ -1,0 +1,58 @@
+#pragma once
+// The simulated relief of a job's program: the one entry point that the window and the batch
+// tool call, from a program's moves and the job's values to the surface, figures and pictures.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/JobValues.h"
+#include "engine/PictureRaster.h"
+#include "relief/HeightField.h"
+#include "relief/ReliefViews.h"
+#include "toolpath/Moves.h"
+
+// What to simulate besides the program: the job it was made by and the choices of the caller.
+struct ReliefRequest {
+    // The values the program was made with: area, depth, cutter, offset choice.
+    JobValues job;
+    // The picture whose relief the surface is held to; nullptr: the surface alone. It also sets
+    // the default density.
+    const PictureRaster *picture = nullptr;
+    // Cells per inch; 0: the default density (DefaultCellsPerInch).
+    int cellsPerInch = 0;
+    // The cutter's shape; none: the one the job's offset choice carves with.
+    std::optional<SimCutter> cutter;
+    // How much steeper the shaded view draws the slopes.
+    double exaggeration = 1;
+    // Worker threads; 0 means one per core.
+    int threads = 0;
+};
+
+// A request that cannot be simulated, with the message for the user.
+class ReliefError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Relief {
+    // The values of the job it was simulated for.
+    JobValues job;
+    SimCutter cutter = SimCutter::Flat;
+    double cutterRadius = 0; // inches
+    HeightField field;
+    // The relief the picture asks for (WantedReliefOfPicture); empty without a picture.
+    std::vector<float> wanted;
+    ReliefFigures figures;
+    RgbImage shaded;
+    RgbImage difference;
+
+    // The cutter, then the figures as "key: value" lines (ReliefReport).
+    std::string Report() const;
+};
+
+// Simulates program as the job of request made it and measures and draws the surface. Returns
+// none when control->stop was set. Throws ReliefError for a grid of more than kMaxReliefCells.
+std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const ReliefRequest &request,
+                                        SimulationControl *control = nullptr);
