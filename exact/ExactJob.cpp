@@ -336,9 +336,9 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     if (offsetMode != 1 && offsetMode != 2)
         return {MakeNcResult::Refused,
                 "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset.",
-                s.NcLineCount, 0};
+                s.NcLineCount, 0, std::nullopt};
     if (std::string why = ToleranceRefusal(inputs.tolerance); !why.empty())
-        return {MakeNcResult::Refused, why, s.NcLineCount, 0};
+        return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
 
     const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
     std::optional<long double> parsed[4];
@@ -353,7 +353,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
         std::string why =
             RefusalReason(values, alongDivisor, acrossDivisor, wanted[0], wanted[1]);
         if (!why.empty())
-            return {MakeNcResult::Refused, why, s.NcLineCount, 0};
+            return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
     }
 
     s.NLineNumber = 40;
@@ -366,10 +366,11 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
     for (int i = 0; i < 4; ++i) {
         if (!parsed[i])
-            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0};
+            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
         *fields[i] = static_cast<float>(*parsed[i]);
     }
 
+    const JobValues made{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter};
     const DepthGrid grid =
         inputs.depthMap.width > 0
             ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
@@ -437,7 +438,8 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
                     host.Turn({run.sweep, passesDone, s.NcLineCount, share()});
                 if (answer == TurnAnswer::Abandon) {
                     s.LineLimit = kNcCapacity;
-                    return {MakeNcResult::Abandoned, std::string(), s.NcLineCount, share()};
+                    return {MakeNcResult::Abandoned, std::string(), s.NcLineCount, share(),
+                            made};
                 }
                 if (answer == TurnAnswer::Stop) {
                     outcome.result = MakeNcResult::Stopped;
@@ -485,6 +487,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
             break;
     }
     outcome.progress = outcome.result == MakeNcResult::Finished ? 1 : share();
+    outcome.values = made;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
     AppendProgramTrailer(s);
