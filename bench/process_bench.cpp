@@ -302,8 +302,11 @@ int main(int argc, char **argv)
     // No target: everything the job does but decoding the picture and choosing the lines.
     const double storeRatio = largeTimes.wall / storeFloorTimes.wall;
     std::printf("the same job against formatting, storing and writing %s with the job's own "
-                "tools: %.1f ms against %.1f ms, ratio %.2f\n",
-                lines.c_str(), largeTimes.wall * 1e3, storeFloorTimes.wall * 1e3, storeRatio);
+                "tools: %.1f ms against %.1f ms (CPU %.1f ms against %.1f ms), ratio %.2f; by "
+                "CPU time %.2f\n",
+                lines.c_str(), largeTimes.wall * 1e3, storeFloorTimes.wall * 1e3,
+                largeTimes.cpu * 1e3, storeFloorTimes.cpu * 1e3, storeRatio,
+                largeTimes.cpu / storeFloorTimes.cpu);
 
     if (keep) {
         return 0;

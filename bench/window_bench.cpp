@@ -35,6 +35,7 @@ public:
     {
         return Answer::Discard;
     }
+    bool Execute(QDialog &) override { return false; }
 };
 
 QImage ImageOf(const PictureRaster &raster)

@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -97,4 +98,9 @@ Answer QtDialogs::AskSaveDiscardCancel(QWidget *parent, const QString &text,
     default:
         return Answer::Cancel;
     }
+}
+
+bool QtDialogs::Execute(QDialog &dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -39,6 +40,9 @@ public:
     // A modal question with Save, Discard and Cancel; Cancel when closed otherwise.
     virtual Answer AskSaveDiscardCancel(QWidget *parent, const QString &text,
                                         const QString &caption) = 0;
+    // Shows one of the window's own dialogs (Machine, Roughing) modally; true when the user
+    // accepted it.
+    virtual bool Execute(QDialog &dialog) = 0;
 };
 
 // The dialogs of the desktop.
@@ -52,4 +56,5 @@ public:
     Answer AskYesNo(QWidget *parent, const QString &text, const QString &caption) override;
     Answer AskSaveDiscardCancel(QWidget *parent, const QString &text,
                                 const QString &caption) override;
+    bool Execute(QDialog &dialog) override;
 };

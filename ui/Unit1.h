@@ -218,8 +218,6 @@ public:
     QCheckBox *CheckBox5 = nullptr;
     QLabel *Label16 = nullptr;
     QLineEdit *Edit12 = nullptr;
-    // Shows the Machine dialog; true when the user accepted it. Tests answer it in its place.
-    std::function<bool(MachineDialog &)> RunMachineDialog;
     FileDialogState MachineSettingsDialog1;
     FileDialogState SaveGrblDialog1;
 
@@ -236,8 +234,6 @@ public:
     QDialog *RoughingListing1 = nullptr;
     QLabel *RoughingTimes1 = nullptr;
     QListWidget *RoughingLines1 = nullptr;
-    // Shows the Roughing dialog; true when the user accepted it. Tests answer it in its place.
-    std::function<bool(RoughingDialog &)> RunRoughingDialog;
     FileDialogState SaveRoughingDialog1;
     FileDialogState SaveRoughingGrblDialog1;
 

@@ -64,7 +64,6 @@ void TForm1::BuildMachineParts()
     Edit11->setGeometry(424, 512, 65, 21);
     Edit11->setFocusPolicy(Qt::ClickFocus);
 
-    RunMachineDialog = [](MachineDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     machine_ = LoadMachineSettings();
     UpdateMachiningTime();
 }
@@ -73,7 +72,7 @@ void TForm1::Machine1Click()
 {
     Guarded([&] {
         MachineDialog dialog(this, machine_, dialogs_, MachineSettingsDialog1);
-        if (!RunMachineDialog(dialog))
+        if (!dialogs_.Execute(dialog))
             return;
         machine_ = dialog.Settings();
         StoreMachineSettings(machine_);

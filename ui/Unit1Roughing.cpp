@@ -48,7 +48,6 @@ QString Duration(const std::optional<MachiningEstimate> &e)
 
 void TForm1::BuildRoughingParts()
 {
-    RunRoughingDialog = [](RoughingDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
     roughingSettings_ = LoadRoughingSettings();
     roughing_ = std::make_unique<EngineState>();
 
@@ -72,7 +71,7 @@ void TForm1::Roughing1Click()
 {
     Guarded([&] {
         RoughingDialog dialog(this, roughingSettings_, dialogs_);
-        if (!RunRoughingDialog(dialog))
+        if (!dialogs_.Execute(dialog))
             return;
         roughingSettings_ = dialog.Settings();
         StoreRoughingSettings(roughingSettings_);

@@ -2,9 +2,11 @@
 // Dialogs for window tests: file names and print answers given in advance, messages recorded.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include <QDialog>
 #include <QPrinter>
 #include <QString>
 
@@ -47,6 +49,12 @@ public:
     {
         return Reply(text, caption, Answer::Cancel);
     }
+    bool Execute(QDialog &dialog) override
+    {
+        if (answerDialog)
+            answerDialog(dialog);
+        return dialog.result() == QDialog::Accepted;
+    }
 
     // The answers of the next file dialogs, in order: a full path, or nullopt to cancel.
     // A dialog with no answer left is cancelled.
@@ -61,6 +69,9 @@ public:
     // (No, or Cancel).
     std::deque<Answer> answers;
     std::vector<AskedQuestion> questions;
+    // Answers each of the window's own dialogs (Machine, Roughing) in the user's place: fills
+    // it in and presses OK or Cancel. None: the dialog is closed.
+    std::function<void(QDialog &)> answerDialog;
 
 private:
     Answer Reply(const QString &text, const QString &caption, Answer closed)

@@ -65,10 +65,9 @@ protected:
     // Answers the next Machine dialog with answer, which gets the shown dialog.
     void AnswerMachineDialog(std::function<void(MachineDialog &)> answer)
     {
-        form->RunMachineDialog = [this, answer](MachineDialog &dialog) {
-            answer(dialog);
+        dialogs.answerDialog = [this, answer](QDialog &dialog) {
+            answer(static_cast<MachineDialog &>(dialog));
             accepted = dialog.result() == QDialog::Accepted;
-            return accepted;
         };
     }
 

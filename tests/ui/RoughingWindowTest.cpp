@@ -51,9 +51,8 @@ protected:
     // Answers the next Roughing dialog: answer fills it in and presses OK or Cancel.
     void AnswerRoughingDialog(std::function<void(RoughingDialog &)> answer)
     {
-        form->RunRoughingDialog = [answer](RoughingDialog &dialog) {
-            answer(dialog);
-            return dialog.result() == QDialog::Accepted;
+        dialogs.answerDialog = [answer](QDialog &dialog) {
+            answer(static_cast<RoughingDialog &>(dialog));
         };
     }
 };
