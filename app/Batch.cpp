@@ -18,6 +18,7 @@
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
 #include "engine/NumberText.h"
+#include "exact/ExactJob.h"
 #include "fileio/AtomicFile.h"
 #include "picture/HeightmapFrame.h"
 #include "picture/JpegBitmap.h"
@@ -280,7 +281,20 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
     MillCanvas &canvas = run.preview ? static_cast<MillCanvas &>(*run.preview) : noPreview;
     BatchHost host(o, run.picture, canvas, err, progress, interrupt, &estimate);
     try {
-        run.outcome = MakeNc(s, o.inputs, host);
+        if (o.exact) {
+            ExactJobInputs exact;
+            exact.texts = o.inputs;
+            exact.tolerance = o.tolerance;
+            if (run.picture.IsDepthMap()) {
+                // A depth map is carved from its own 16-bit levels.
+                exact.depthMap = MakeDepthLevels(
+                    run.picture.Width(), run.picture.Height(), kDepthMapWhite,
+                    [&](int x, int y) { return run.picture.DepthLevel(x, y); });
+            }
+            run.outcome = MakeExactNc(s, exact, host);
+        } else {
+            run.outcome = MakeNc(s, o.inputs, host);
+        }
     } catch (const std::bad_alloc &) {
         throw BatchFailure("Not enough memory to hold the program: it had reached " +
                            std::to_string(s.NcLineCount) + " lines.");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/NumberText.h"
+#include "exact/ExactJob.h"
 #include "toolpath/QuotedLine.h"
 
 namespace {
@@ -168,6 +169,24 @@ const std::vector<BatchOption> kOptions = {
          o.inputs.conventions.zero = Choice<WorkZero>(v, {{"lower-left", WorkZero::LowerLeft},
                                                           {"centre", WorkZero::Centre},
                                                           {"upper-left", WorkZero::UpperLeft}});
+     }},
+    {"--exact", "", "",
+     "exact compensation: the whole cutter of --offset end or ball over every pixel under it, "
+     "never below the picture",
+     "", [](BatchOptions &o, const std::string &) { o.exact = true; }},
+    {"--tolerance", "", "T",
+     "with --exact: how far above the picture's relief the cut may stay, inches, 0.0002 to 1",
+     "0.001",
+     [](BatchOptions &o, const std::string &v) {
+         const std::optional<long double> value = StrToFloat(v);
+         if (!value) {
+             throw UsageError(": \"" + v + "\" is not a number.");
+         }
+         o.tolerance = static_cast<double>(*value);
+         o.toleranceGiven = true;
+         if (!ToleranceRefusal(o.tolerance).empty()) {
+             throw UsageError("must lie between 0.0002 and 1 inch.");
+         }
      }},
     {"--n-codes", "", "", "number the lines with N-words", "",
      [](BatchOptions &o, const std::string &) { o.nCodes = true; }},
@@ -404,6 +423,13 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         (o.inputs.conventions.dwellSeconds > 0 || o.inputs.conventions.travelHeight)) {
         throw UsageError("--dwell and --travel-height shape the program Make NC writes; they "
                          "cannot go with --program.");
+    }
+    if (o.exact && o.offsetMode == 0) {
+        throw UsageError("--exact needs --offset end or --offset ball: with no offset there is "
+                         "no cutter shape to compensate for.");
+    }
+    if (o.toleranceGiven && !o.exact) {
+        throw UsageError("--tolerance goes with --exact.");
     }
     if (!o.roughing.output.empty() && !o.toolpath.programFile.empty()) {
         throw UsageError("--rough-output makes a roughing from a picture; it cannot go with "

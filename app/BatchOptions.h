@@ -27,6 +27,10 @@ struct BatchOptions {
     int along = 3;
     int across = 3;
     int offsetMode = 0;
+    // Exact compensation for the offset's cutter shape, within tolerance inches.
+    bool exact = false;
+    double tolerance = 0.001;
+    bool toleranceGiven = false;
     bool nCodes = false;
     bool repeatG01 = false;
     bool horizontal = true;

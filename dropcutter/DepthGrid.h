@@ -21,6 +21,21 @@ struct DepthLevels {
     std::vector<uint16_t> levels;
 };
 
+// The levels level(x, y) of a width x height picture (row 0 at the top), 0 to maxLevel.
+template <typename LevelAt>
+DepthLevels MakeDepthLevels(int width, int height, int maxLevel, LevelAt level)
+{
+    DepthLevels levels{width, height, maxLevel, {}};
+    if (width < 1 || height < 1)
+        return levels;
+    levels.levels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            levels.levels[size_t(y) * size_t(width) + size_t(x)] =
+                static_cast<uint16_t>(level(x, y));
+    return levels;
+}
+
 class DepthGrid {
 public:
     DepthGrid() = default;

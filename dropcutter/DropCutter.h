@@ -15,11 +15,20 @@ struct Cutter {
     double radius = 0.0625;
 };
 
+// How far the closed span [low, high] lies from the closed span [from, to]; 0 where they meet.
+// (Plain comparisons: the values are never NaN, and the library's fmax is a call.)
+inline double SpanGap(double low, double high, double from, double to)
+{
+    const double below = low - to, above = from - high;
+    const double gap = below > above ? below : above;
+    return gap > 0.0 ? gap : 0.0;
+}
+
 // The squared distance between two closed boxes (0 where they touch or overlap).
 inline double BoxGapSquared(const Box &a, const Box &b)
 {
-    const double dx = std::fmax(0.0, std::fmax(a.left - b.right, b.left - a.right));
-    const double dy = std::fmax(0.0, std::fmax(a.bottom - b.top, b.bottom - a.top));
+    const double dx = SpanGap(a.left, a.right, b.left, b.right);
+    const double dy = SpanGap(a.bottom, a.top, b.bottom, b.top);
     return dx * dx + dy * dy;
 }
 

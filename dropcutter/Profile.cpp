@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 
 namespace {
@@ -36,7 +35,7 @@ struct LineView {
 
 double Gap(double low, double high, double v)
 {
-    return std::fmax(0.0, std::fmax(low - v, v - high));
+    return SpanGap(low, high, v, v);
 }
 
 } // namespace
@@ -83,7 +82,9 @@ void ProfileFast(const DepthGrid &grid, const Cutter &cutter, const AxisLine &li
                      [](const Beside &a, const Beside &b) { return a.gap2 < b.gap2; });
 
     std::vector<double> z(static_cast<size_t>(alongCount));
-    std::deque<int> highest;
+    // The window's pixels that no later, higher pixel hides, highest first: a queue in
+    // highest[head, tail) (every pixel enters it at most once per row).
+    std::vector<int> highest(static_cast<size_t>(alongCount) + 1);
     for (const Beside &row : beside) {
         for (int a = 0; a < alongCount; ++a)
             z[size_t(a)] = view.Z(a, row.index);
@@ -94,35 +95,34 @@ void ProfileFast(const DepthGrid &grid, const Cutter &cutter, const AxisLine &li
             const double gap = Gap(edges[size_t(a)], edges[size_t(a) + 1], x);
             return gap * gap + dy2 <= r2;
         };
-        // The window [lo, hi) of pixels within reach slides along as x grows; `highest` holds the
-        // window's pixels that no later, higher pixel hides, highest first.
+        // The window [lo, hi) of pixels within reach slides along as x grows.
         int lo = 0, hi = 0;
-        highest.clear();
+        size_t head = 0, tail = 0;
         for (size_t p = 0; p < s.size(); ++p) {
             const double x = s[p];
             while (hi < alongCount) {
                 if (reaches(hi, x)) {
-                    while (!highest.empty() && z[size_t(highest.back())] <= z[size_t(hi)])
-                        highest.pop_back();
-                    highest.push_back(hi);
+                    while (tail > head && z[size_t(highest[tail - 1])] <= z[size_t(hi)])
+                        --tail;
+                    highest[tail++] = hi;
                     ++hi;
                 } else if (x > edges[size_t(hi) + 1]) {
                     // Left behind before it came within reach (the row is far from the line).
                     ++hi;
                     lo = hi;
-                    highest.clear();
+                    head = tail = 0;
                 } else {
                     break;
                 }
             }
             while (lo < hi && x > edges[size_t(lo) + 1] && !reaches(lo, x)) {
-                if (!highest.empty() && highest.front() == lo)
-                    highest.pop_front();
+                if (tail > head && highest[head] == lo)
+                    ++head;
                 ++lo;
             }
-            if (highest.empty())
+            if (tail == head)
                 continue;
-            const double top = z[size_t(highest.front())];
+            const double top = z[size_t(highest[head])];
             if (!ball) {
                 h[p] = std::max(h[p], top);
                 continue;

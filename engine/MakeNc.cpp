@@ -460,6 +460,12 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     return outcome;
 }
 
+void AppendProgramHeader(EngineState &s, const MakeNcInputs &inputs)
+{
+    AppendProgramHeader(s, ProgramForm(inputs.conventions, 0, 0), inputs.texts.at(JobBox::Speed),
+                        inputs.texts.at(JobBox::Feed));
+}
+
 void AppendProgramHeader(EngineState &s, const std::string &speed, const std::string &feed)
 {
     AppendProgramHeader(s, ProgramForm(ProgramConventions(), 0, 0), speed, feed);

@@ -114,6 +114,8 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host);
 // their fixed N-words when UseNCodes is 1; and its trailer (retract, back to the origin, end,
 // the " %" marker). Every program Carvemark writes starts and ends so.
 void AppendProgramHeader(EngineState &s, const std::string &speed, const std::string &feed);
+// The same header in the form inputs ask for, the feed and speed texts of inputs copied as typed.
+void AppendProgramHeader(EngineState &s, const MakeNcInputs &inputs);
 void AppendProgramTrailer(EngineState &s);
 
 // Whether a job that ended so wrote the whole program up to its trailer: the window then beeps,

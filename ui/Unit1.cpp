@@ -106,6 +106,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     ConnectHandlers();
     BuildHabits();
     BuildMachineParts();
+    BuildExactParts();
     BuildRoughingParts();
     FitClientArea();
     FormCreate();

@@ -218,6 +218,14 @@ public:
     QAction *Machine1 = nullptr;
     QLabel *Label15 = nullptr;
     QLineEdit *Edit11 = nullptr;
+
+    // Exact compensation (Unit1Exact.cpp): the Exact switch and its Tolerance box, beside the
+    // offset choice; off while No Offset is chosen.
+    void CheckBox5Click();
+    void Edit12Change();
+    QCheckBox *CheckBox5 = nullptr;
+    QLabel *Label16 = nullptr;
+    QLineEdit *Edit12 = nullptr;
     FileDialogState MachineSettingsDialog1;
     FileDialogState SaveGrblDialog1;
 
@@ -268,6 +276,13 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildMachineParts();
+    void BuildExactParts();
+    // Enables the Exact switch and its box as the offset choice and a running job allow.
+    void UpdateExactControls();
+    // Whether Make NC runs the exact job: Exact checked with an offset chosen.
+    bool ExactWanted() const;
+    // Runs the exact job with every control it reads switched off while it runs.
+    MakeNcOutcome RunExactJob();
     void BuildRoughingParts();
     // Lists the roughing program in its own window, with the machining times.
     void ShowRoughingProgram();

@@ -46,7 +46,8 @@ void TForm1::MakeNC1Click()
             }
         } jobEnd{*this};
 
-        const MakeNcOutcome outcome = MakeNc(engine_, JobInputs(), *this);
+        const MakeNcOutcome outcome =
+            ExactWanted() ? RunExactJob() : MakeNc(engine_, JobInputs(), *this);
         // The job is over: the window says so before any message waits for an answer.
         ShowJobRunning(false);
         stopRequested_ = false;

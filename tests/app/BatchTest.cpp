@@ -57,6 +57,33 @@ TEST_F(BatchTest, ReadsABitmapPicture)
     EXPECT_EQ(ReadFile(dir / "s.nc").substr(0, expected.size()), expected);
 }
 
+// The same stripe carved exactly with the end mill: the cutter is down only where no white
+// pixel lies within its radius (X 0.1627 to 0.1874 of the black 0.1 to 0.25), going down and up
+// within one grid step of those points, and the pass is
+// written as the few lines that follow that.
+TEST_F(BatchTest, CarvesABitmapExactly)
+{
+    QImage image(300, 10, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    for (int x = 100; x < 250; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(Path("stripe.bmp")), "BMP"));
+    ASSERT_EQ(Run({Path("stripe.bmp"), "-o", Path("s.nc"), "--size-x", "0.3", "--n-codes",
+                   "--no-vertical", "--offset", "end", "--exact"}),
+              0)
+        << err.str();
+    const std::string expected =
+        "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1800\r\nN40 M03 F15\r\n"
+        "N50 G00 Z 0.2\r\nN60 G00 X0.001 Y0.001\r\nN70 G01 X0.001 Y0.001 Z0.0\r\n"
+        "N80 X0.1626 Y0.001 Z0.0\r\nN90 X0.1627 Y0.001 Z-0.2\r\n"
+        "N100 X0.1874 Y0.001 Z-0.2\r\nN110 X0.1875 Y0.001 Z0.0\r\n"
+        "N120 X0.299 Y0.001 Z0.0\r\nN130 X0.299 Y0.0427 Z0.0\r\n";
+    EXPECT_EQ(ReadFile(dir / "s.nc").substr(0, expected.size()), expected);
+}
+
 TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
 {
     std::ofstream(dir / "old.nc") << "keep";
@@ -75,6 +102,13 @@ TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
          "--across takes a whole number from 2 to 12, not \"13\"."},
         {{"--no-picture", "--offset", "flat"}, "--offset takes none, end or ball, not \"flat\"."},
         {{"--no-picture", "--bogus"}, "Unknown option --bogus (see --help)."},
+        {{"--no-picture", "--exact"},
+         "--exact needs --offset end or --offset ball: with no offset there is no cutter shape "
+         "to compensate for."},
+        {{"--no-picture", "--offset", "ball", "--tolerance", "0.001"},
+         "--tolerance goes with --exact."},
+        {{"--no-picture", "--offset", "ball", "--exact", "--tolerance", "0.0001"},
+         "--tolerance must lie between 0.0002 and 1 inch."},
         {{"--no-picture", "--depth"}, "--depth needs a value."},
         {{}, "No picture given (name one, or use --no-picture; see --help)."},
         {{"--no-picture", "--cutter", "0"}, "Cutter Diameter must be greater than 0."},

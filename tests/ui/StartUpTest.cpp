@@ -224,7 +224,8 @@ TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)
         form->Edit5,        form->Edit6,        form->Edit3,      form->Edit4,
         form->Edit9,        form->Edit10,       form->RadioButton1, form->RadioButton2,
         form->RadioButton3, form->CheckBox1,    form->CheckBox2,  form->CheckBox3,
-        form->CheckBox4,    form->ScrollBar2,   form->ScrollBar5, form->ScrollBar3,
+        form->CheckBox4,    form->CheckBox5,    form->Edit12,     form->ScrollBar2,
+        form->ScrollBar5,   form->ScrollBar3,
         form->ScrollBar4,   form->ListBox1,     form->ScrollBar1, form->Edit1,
         form->Edit2,        form->Edit7,        form->Edit8,
     };

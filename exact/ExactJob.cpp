@@ -1,0 +1,496 @@
+#include "exact/ExactJob.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "dropcutter/DropCutter.h"
+#include "dropcutter/Profile.h"
+#include "engine/GcodeNumber.h"
+#include "engine/NumberText.h"
+#include "engine/ProjectPoint.h"
+#include "exact/Polyline.h"
+
+namespace {
+
+// The inset of every pass from the edges of the area, inches, as in Make NC.
+constexpr double kEdgeInset = 0.001;
+// Lines kept free while the sweeps run: the trailer's three lines and " %".
+constexpr int kTrailerLines = 4;
+// One tick, inches.
+constexpr double kTick = 1 / kTicksPerInch;
+
+// A point of the output grid, in ticks.
+struct GridPoint {
+    int64_t x = 0;
+    int64_t y = 0;
+    bool operator==(const GridPoint &) const = default;
+};
+
+// The tick that the program's text for v names: the coordinate as it is written.
+int64_t TicksOf(double v)
+{
+    char text[kGcodeNumberMax];
+    const size_t length = FormatGcodeNumber(v, text);
+    int64_t ticks = 0;
+    int decimals = -1;
+    for (size_t k = 0; k < length; ++k) {
+        if (text[k] == '.') {
+            decimals = 0;
+        } else if (text[k] >= '0' && text[k] <= '9') {
+            ticks = ticks * 10 + (text[k] - '0');
+            if (decimals >= 0)
+                ++decimals;
+        }
+    }
+    for (; decimals < 4; ++decimals)
+        ticks *= 10;
+    return text[0] == '-' ? -ticks : ticks;
+}
+
+double Inches(int64_t ticks)
+{
+    return double(ticks) / kTicksPerInch;
+}
+
+// One straight move of the path, between two tool positions of a sweep, and the passes the
+// sweep had finished when it began.
+struct Leg {
+    GridPoint from;
+    GridPoint to;
+    int pass = 0;
+
+    int64_t Steps() const { return std::max(std::llabs(to.x - from.x), std::llabs(to.y - from.y)); }
+    // The grid point k steps along the move: along its longer axis one tick per step, the other
+    // coordinate rounded to the nearest tick of the straight line.
+    GridPoint At(int64_t k) const
+    {
+        const int64_t n = Steps();
+        if (n == 0)
+            return from;
+        const auto along = [&](int64_t a, int64_t b) {
+            return a + static_cast<int64_t>(std::llround(double(b - a) * double(k) / double(n)));
+        };
+        return {along(from.x, to.x), along(from.y, to.y)};
+    }
+};
+
+// The direction of a move for merging: moves along one axis in one sense continue each other.
+int Direction(const GridPoint &a, const GridPoint &b)
+{
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    if (dy == 0)
+        return dx > 0 ? 1 : 2;
+    if (dx == 0)
+        return dy > 0 ? 3 : 4;
+    return 0;
+}
+
+// The tool positions of one sweep, as Make NC visits them (same 32-bit arithmetic, same turns
+// and ends), written to the output grid: a point equal to the one before is left out, and a
+// position that only continues a pass in its own direction replaces the one before it.
+struct SweepPath {
+    std::vector<GridPoint> points;
+    std::vector<int> passes;
+};
+
+SweepPath SweepPoints(float sizeX, float sizeY, float stepAlong, float stepAcross, Sweep sweep)
+{
+    const bool horizontal = sweep == Sweep::Horizontal;
+    float x = static_cast<float>(kEdgeInset);
+    float y = static_cast<float>(kEdgeInset);
+    float &along = horizontal ? x : y;
+    float &across = horizontal ? y : x;
+    const float alongSize = horizontal ? sizeX : sizeY;
+    const float acrossSize = horizontal ? sizeY : sizeX;
+    // The horizontal sweep turns when X falls below 0, the vertical one below 0.001.
+    const float lowLimit = horizontal ? 0.0f : static_cast<float>(kEdgeInset);
+    SweepPath path;
+    int pass = 0;
+    const auto add = [&] {
+        const GridPoint p{TicksOf(x), TicksOf(y)};
+        auto &pts = path.points;
+        if (!pts.empty() && pts.back() == p)
+            return;
+        const size_t n = pts.size();
+        if (n >= 2 && Direction(pts[n - 2], pts[n - 1]) != 0 &&
+            Direction(pts[n - 2], pts[n - 1]) == Direction(pts[n - 1], p)) {
+            pts.back() = p;
+            path.passes.back() = pass;
+            return;
+        }
+        pts.push_back(p);
+        path.passes.push_back(pass);
+    };
+    while (across < acrossSize || along < alongSize) {
+        if (along < lowLimit) {
+            ++pass;
+            stepAlong = std::fabs(stepAlong);
+            along = static_cast<float>(kEdgeInset);
+            add();
+            across = static_cast<float>(double(across) + stepAcross);
+        }
+        if (along > alongSize) {
+            ++pass;
+            stepAlong = -std::fabs(stepAlong);
+            along = static_cast<float>(double(alongSize) - kEdgeInset);
+            add();
+            across = static_cast<float>(double(across) + stepAcross);
+        }
+        if (across < acrossSize)
+            add();
+        along = static_cast<float>(double(along) + stepAlong);
+    }
+    return path;
+}
+
+// What bounds the cut over every step of a move.
+class BandMaker {
+public:
+    BandMaker(const DepthGrid &grid, const Cutter &cutter, double tolerance, double floorZ)
+        : grid_(grid), cutter_(cutter), tolerance_(tolerance), floorZ_(floorZ)
+    {
+    }
+
+    std::vector<Band> Bands(const Leg &leg) const
+    {
+        const int64_t n = leg.Steps();
+        std::vector<Band> bands(static_cast<size_t>(n));
+        if (leg.from.x == leg.to.x || leg.from.y == leg.to.y) {
+            // Along an axis: the exact highest height over every step.
+            const bool alongX = leg.from.y == leg.to.y;
+            const int64_t start = alongX ? std::min(leg.from.x, leg.to.x)
+                                         : std::min(leg.from.y, leg.to.y);
+            std::vector<double> s(static_cast<size_t>(n) + 1);
+            for (int64_t k = 0; k <= n; ++k)
+                s[size_t(k)] = Inches(start + k);
+            const AxisLine line{alongX, Inches(alongX ? leg.from.y : leg.from.x)};
+            std::vector<double> highest = IntervalMaxima(grid_, cutter_, line, s);
+            const bool backward = alongX ? leg.to.x < leg.from.x : leg.to.y < leg.from.y;
+            if (backward)
+                std::reverse(highest.begin(), highest.end());
+            // The cut keeps at or above the highest height of each tick and at most the
+            // tolerance above the highest height within a tick of it: a steep slope or a jump
+            // is then followed by a sloping line, not by a stair of vertical moves.
+            for (int64_t k = 0; k < n; ++k) {
+                const size_t at = size_t(k);
+                const double near = std::max({highest[at > 0 ? at - 1 : at], highest[at],
+                                              highest[at + 1 < size_t(n) ? at + 1 : at]});
+                bands[at] = {std::max(highest[at], floorZ_),
+                             std::max(near, floorZ_) + tolerance_};
+            }
+        } else {
+            Slanted(leg, 0, n, bands);
+        }
+        return bands;
+    }
+
+private:
+    Band Exact(double highest) const
+    {
+        const double low = std::max(highest, floorZ_);
+        return {low, low + tolerance_};
+    }
+
+    // A slanted move (the closing move of a sweep): its grid points, and so the written lines
+    // between them, lie within a tick of its straight line, so every bound is taken over the
+    // chord with a tick to spare. A run of steps whose heights lie within half the tolerance of
+    // each other shares one band; other runs are halved, down to single steps.
+    void Slanted(const Leg &leg, int64_t first, int64_t last, std::vector<Band> &bands) const
+    {
+        const GridPoint a = leg.At(first), b = leg.At(last);
+        const HeightBounds h = SegmentHeightBounds(grid_, cutter_, Inches(a.x), Inches(a.y),
+                                                   Inches(b.x), Inches(b.y), kTick);
+        const double low = std::max(h.upper, floorZ_);
+        const double lowest = std::max(h.lower, floorZ_);
+        if (last - first == 1 || low <= lowest + tolerance_ / 2) {
+            const double high = last - first == 1 ? low + tolerance_ : lowest + tolerance_;
+            for (int64_t k = first; k < last; ++k)
+                bands[size_t(k)] = {low, high};
+            return;
+        }
+        const int64_t middle = first + (last - first) / 2;
+        Slanted(leg, first, middle, bands);
+        Slanted(leg, middle, last, bands);
+    }
+
+    const DepthGrid &grid_;
+    Cutter cutter_;
+    double tolerance_;
+    double floorZ_;
+};
+
+// Writes the path's points as program lines and draws them on the preview.
+class PathWriter {
+public:
+    PathWriter(EngineState &s, int repeatG01, float tiltDegrees)
+        : s_(s), word_(repeatG01 == 1 ? "G01 " : "")
+    {
+        tilt_ = tilts_.For(tiltDegrees);
+    }
+
+    void SetCanvas(MillCanvas &canvas) { canvas_ = &canvas; }
+
+    // The approach of a sweep: up, across at rapid, down to the first point.
+    void Approach(const GridPoint &p, int64_t z)
+    {
+        DrawStartMarker(Screen(p, z), *canvas_);
+        AppendNumberedLine(s_, "G00 Z 0.2");
+        AppendNumberedLine(s_, "G00 X" + FormatGcodeNumber(Inches(p.x)) + " Y" +
+                                   FormatGcodeNumber(Inches(p.y)));
+        AppendNumberedLine(s_, "G01 ", MoveText(p, z));
+    }
+
+    // A feed move to p at height z (ticks); false when the program is full.
+    bool Move(const GridPoint &p, int64_t z)
+    {
+        const ScreenPoint screen = Screen(p, z);
+        canvas_->LineTo(CanvasPos(screen.x), CanvasPos(screen.y));
+        AppendNumberedLine(s_, word_, MoveText(p, z));
+        return !s_.ProgramFull;
+    }
+
+private:
+    std::string MoveText(const GridPoint &p, int64_t z)
+    {
+        return "X" + FormatGcodeNumber(Inches(p.x)) + " Y" + FormatGcodeNumber(Inches(p.y)) +
+               " Z" + FormatGcodeNumber(Inches(z));
+    }
+
+    ScreenPoint Screen(const GridPoint &p, int64_t z)
+    {
+        // The preview draws a depth as a fraction of the cut depth, as for the other modes.
+        const float fraction =
+            s_.CutDepth != 0 ? static_cast<float>(-Inches(z) / s_.CutDepth) : 0.0f;
+        return ProjectPoint({static_cast<float>(Inches(p.x)), static_cast<float>(Inches(p.y)),
+                             s_.SizeX, s_.SizeY, fraction, s_.CutDepth},
+                            tilt_, canvas_->Width(), canvas_->Height());
+    }
+
+    EngineState &s_;
+    std::string word_;
+    TiltCache tilts_;
+    Tilt tilt_;
+    MillCanvas *canvas_ = nullptr;
+};
+
+// Bands of legs [first, last) worked out on threads (each leg on its own: the program does not
+// depend on the number of threads).
+std::vector<std::vector<Band>> BandsOf(const BandMaker &maker, const std::vector<Leg> &legs,
+                                       size_t first, size_t last, int threads)
+{
+    std::vector<std::vector<Band>> bands(last - first);
+    std::atomic<size_t> next{first};
+    const auto work = [&] {
+        for (size_t k = next++; k < last; k = next++)
+            bands[k - first] = maker.Bands(legs[k]);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (auto &w : workers)
+        w.join();
+    return bands;
+}
+
+DepthGrid GridOfPicture(const PictureRaster &picture, double sizeX, double sizeY, double depth)
+{
+    // Without a picture every point is white, as in the other modes.
+    if (picture.Width() < 1 || picture.Height() < 1)
+        return DepthGrid(1, 1, sizeX, sizeY, depth);
+    DepthGrid grid(picture.Width(), picture.Height(), sizeX, sizeY, depth);
+    for (int j = 0; j < grid.Height(); ++j)
+        for (int i = 0; i < grid.Width(); ++i)
+            grid.SetLevel8(i, j, picture.Pixel(i, j) & 0xFF);
+    return grid;
+}
+
+std::string SweepName(Sweep sweep)
+{
+    return sweep == Sweep::Horizontal ? "horizontal" : "vertical";
+}
+
+} // namespace
+
+std::string ToleranceRefusal(double tolerance)
+{
+    if (!(tolerance >= kSmallestTolerance && tolerance <= kLargestTolerance))
+        return "Tolerance must lie between 0.0002 and 1 inch.";
+    return std::string();
+}
+
+MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost &host)
+{
+    // Every setting is read here, once: nothing changed while the job runs reaches it.
+    const int offsetMode = s.OffsetMode;
+    const int alongDivisor = s.AlongDivisor;
+    const int acrossDivisor = s.AcrossDivisor;
+    const int repeatG01 = s.RepeatG01;
+    const float tiltDegrees = s.TiltDegrees;
+    const bool wanted[2] = {host.SweepWanted(Sweep::Horizontal), host.SweepWanted(Sweep::Vertical)};
+
+    if (offsetMode != 1 && offsetMode != 2)
+        return {MakeNcResult::Refused,
+                "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset.",
+                s.NcLineCount, 0, std::nullopt};
+    if (std::string why = ToleranceRefusal(inputs.tolerance); !why.empty())
+        return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
+
+    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
+    std::optional<long double> parsed[4];
+    bool allParse = true;
+    for (int i = 0; i < 4; ++i) {
+        parsed[i] = StrToFloat(inputs.texts.texts.at(boxes[i]));
+        allParse = allParse && parsed[i].has_value();
+    }
+    if (allParse) {
+        const JobValues values{static_cast<float>(*parsed[0]), static_cast<float>(*parsed[1]),
+                               static_cast<float>(*parsed[2]), static_cast<float>(*parsed[3])};
+        std::string why =
+            RefusalReason(values, alongDivisor, acrossDivisor, wanted[0], wanted[1]);
+        if (!why.empty())
+            return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
+    }
+
+    s.NLineNumber = 40;
+    host.Canvas().SetPenColor(kBlack);
+    host.Canvas().SetBrushColor(kWhite);
+    s.NcLineCount = 0;
+    s.LineLimit = kNcCapacity;
+    s.ProgramFull = false;
+    AppendProgramHeader(s, inputs.texts);
+    float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
+    for (int i = 0; i < 4; ++i) {
+        if (!parsed[i])
+            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
+        *fields[i] = static_cast<float>(*parsed[i]);
+    }
+
+    const JobValues made{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter};
+    const DepthGrid grid =
+        inputs.depthMap.width > 0
+            ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
+            : GridOfPicture(host.Picture(), s.SizeX, s.SizeY, s.CutDepth);
+    const float radius = static_cast<float>(double(s.CutterDiameter) * 0.5);
+    const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, radius};
+    // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
+    const double floorZ = std::min(0.0, -double(s.CutDepth));
+    const BandMaker maker(grid, cutter, inputs.tolerance, floorZ);
+    const int threads = inputs.threads > 0
+                            ? inputs.threads
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+
+    const float stepAlong = static_cast<float>(double(s.CutterDiameter) / alongDivisor);
+    const float stepAcross = static_cast<float>(double(s.CutterDiameter) / acrossDivisor);
+    s.StepAlong = stepAlong;
+    s.StepAcross = stepAcross;
+    struct SweepLegs {
+        Sweep sweep;
+        SweepPath path;
+        std::vector<Leg> legs;
+    };
+    std::vector<SweepLegs> sweeps;
+    size_t totalLegs = 0;
+    for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
+        if (!wanted[sweep == Sweep::Horizontal ? 0 : 1])
+            continue;
+        SweepLegs run{sweep, SweepPoints(s.SizeX, s.SizeY, stepAlong, stepAcross, sweep), {}};
+        for (size_t k = 1; k < run.path.points.size(); ++k)
+            run.legs.push_back({run.path.points[k - 1], run.path.points[k], run.path.passes[k]});
+        totalLegs += run.legs.size();
+        sweeps.push_back(std::move(run));
+    }
+
+    PathWriter writer(s, repeatG01, tiltDegrees);
+    MakeNcOutcome outcome;
+    s.LineLimit = kNcCapacity - kTrailerLines;
+    size_t legsDone = 0;
+    const auto share = [&] { return totalLegs > 0 ? double(legsDone) / totalLegs : 1.0; };
+    bool ended = false;
+    for (const SweepLegs &run : sweeps) {
+        if (run.path.points.empty())
+            continue;
+        writer.SetCanvas(host.Canvas());
+        const GridPoint start = run.path.points.front();
+        int64_t z;
+        std::vector<std::vector<Band>> batch;
+        size_t batchFirst = 0;
+        const size_t batchSize = size_t(std::max(8, 4 * threads));
+        if (run.legs.empty()) {
+            const double h = DropCutterPlain(grid, cutter, Inches(start.x), Inches(start.y));
+            z = TicksAtOrAbove(std::max(h, floorZ));
+        } else {
+            batch = BandsOf(maker, run.legs, 0, std::min(batchSize, run.legs.size()), threads);
+            z = StartHeight(batch[0][0]);
+        }
+        writer.Approach(start, z);
+        int pass = 0;
+        int passesDone = 0;
+        for (size_t k = 0; k < run.legs.size() && !ended; ++k) {
+            const Leg &leg = run.legs[k];
+            if (leg.pass != pass) {
+                pass = leg.pass;
+                const TurnAnswer answer =
+                    host.Turn({run.sweep, passesDone, s.NcLineCount, share()});
+                if (answer == TurnAnswer::Abandon) {
+                    s.LineLimit = kNcCapacity;
+                    return {MakeNcResult::Abandoned, std::string(), s.NcLineCount, share(),
+                            made};
+                }
+                if (answer == TurnAnswer::Stop) {
+                    outcome.result = MakeNcResult::Stopped;
+                    outcome.message = "Make NC was stopped in the " + SweepName(run.sweep) +
+                                      " sweep after " +
+                                      std::to_string(static_cast<int>(share() * 100)) +
+                                      "% of the passes; the program ends there with the "
+                                      "retract and stop lines.";
+                    ended = true;
+                    break;
+                }
+                ++passesDone;
+                writer.SetCanvas(host.Canvas());
+            }
+            if (k >= batchFirst + batch.size()) {
+                batchFirst = k;
+                batch = BandsOf(maker, run.legs, k, std::min(k + batchSize, run.legs.size()),
+                                threads);
+            }
+            const std::vector<Band> &bands = batch[k - batchFirst];
+            bool room = true;
+            const Band &first = bands.front();
+            if (Inches(z) < first.low || Inches(z) > first.high) {
+                z = Inches(z) < first.low ? TicksAtOrAbove(first.low) : TicksAtOrBelow(first.high);
+                room = writer.Move(leg.from, z);
+            }
+            for (const BandVertex &v : FitPolyline(bands, z)) {
+                if (!room)
+                    break;
+                z = v.z;
+                room = writer.Move(leg.At(v.step), z);
+            }
+            ++legsDone;
+            if (!room) {
+                outcome.result = MakeNcResult::CutShort;
+                outcome.message = "The program reached 1,000,000 lines and was cut short in the " +
+                                  SweepName(run.sweep) + " sweep after " +
+                                  std::to_string(static_cast<int>(share() * 100)) +
+                                  "% of the passes; it ends there with the retract and stop "
+                                  "lines.";
+                ended = true;
+            }
+        }
+        if (ended)
+            break;
+    }
+    outcome.progress = outcome.result == MakeNcResult::Finished ? 1 : share();
+    outcome.values = made;
+    s.LineLimit = kNcCapacity;
+    s.ProgramFull = false;
+    AppendProgramTrailer(s);
+    outcome.lineCount = s.NcLineCount;
+    return outcome;
+}

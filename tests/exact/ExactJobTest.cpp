@@ -1,0 +1,272 @@
+#include "exact/ExactJob.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "dropcutter/DropCutter.h"
+#include "tests/support/ScriptedHost.h"
+#include "tests/support/TestPictures.h"
+#include "relief/HeightField.h"
+#include "toolpath/ProgramReader.h"
+
+namespace {
+
+MakeNcOutcome RunExact(EngineState &s, ScriptedHost &host, double tolerance = kDefaultTolerance)
+{
+    ExactJobInputs inputs;
+    inputs.texts.texts = host.texts;
+    inputs.tolerance = tolerance;
+    return MakeExactNc(s, inputs, host);
+}
+
+std::string ProgramText(const EngineState &s)
+{
+    std::string text;
+    for (const std::string &line : ProgramLines(s))
+        text += line + "\n";
+    return text;
+}
+
+// The depth the picture asks for under (x, y): the highest pixel whose closed rectangle holds it.
+double PictureZ(const DepthGrid &grid, double x, double y)
+{
+    return DropCutterPlain(grid, Cutter{CutterShape::Flat, 0.0}, x, y);
+}
+
+DepthGrid GridOf(const PictureRaster &picture, double sizeX, double sizeY, double depth)
+{
+    DepthGrid grid(picture.Width(), picture.Height(), sizeX, sizeY, depth);
+    for (int j = 0; j < picture.Height(); ++j)
+        for (int i = 0; i < picture.Width(); ++i)
+            grid.SetLevel8(i, j, picture.Pixel(i, j) & 0xFF);
+    return grid;
+}
+
+// The relief the written program carves, simulated.
+HeightField Simulate(const EngineState &s, CutterShape shape, int cellsPerInch)
+{
+    const ProgramReadResult read = ReadProgram(ProgramText(s));
+    EXPECT_EQ(read.error, "");
+    const double r = double(s.CutterDiameter) / 2;
+    HeightField field;
+    SimulationSettings settings;
+    settings.cutter = shape == CutterShape::Ball ? SimCutter::Ball : SimCutter::Flat;
+    settings.cutterRadius = r;
+    SimulateRelief(read.program, MakeReliefGrid(s.SizeX, s.SizeY, r, cellsPerInch), settings,
+                   field);
+    return field;
+}
+
+} // namespace
+
+// A white picture under an end mill: every move at Z 0, each pass, step and the closing move
+// across the area one line, in the program's own form. (The closing move ends beyond the area,
+// but within the cutter's reach of its top row.)
+TEST(ExactJob, WritesTheProgramsForm)
+{
+    const VectorPicture white(30, 10, [](int, int) { return Gray(255); });
+    const struct {
+        int useNCodes, repeatG01;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, 0, {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G00 Z 0.2",
+                "G00 X0.001 Y0.001", "G01 X0.001 Y0.001 Z0.0", "X0.299 Y0.001 Z0.0",
+                "X0.299 Y0.0427 Z0.0", "X0.001 Y0.0427 Z0.0", "X0.001 Y0.0843 Z0.0",
+                "X0.299 Y0.0843 Z0.0", "X0.001 Y0.126 Z0.0", "G00 Z.99", "G00 X0 Y0", "M30",
+                " %"}},
+        {1, 1, {"N10 G20 G40 G80 G90", "N20 G92 X0 Y0 Z0", "N30 S1800", "N40 M03 F15",
+                "N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
+                "N80 G01 X0.299 Y0.001 Z0.0", "N90 G01 X0.299 Y0.0427 Z0.0",
+                "N100 G01 X0.001 Y0.0427 Z0.0", "N110 G01 X0.001 Y0.0843 Z0.0",
+                "N120 G01 X0.299 Y0.0843 Z0.0", "N130 G01 X0.001 Y0.126 Z0.0", "N140 G00 Z.99",
+                "N150 G00 X0 Y0", "N160 M30", " %"}},
+    };
+    for (const auto &c : cases) {
+        auto s = std::make_unique<EngineState>();
+        s->OffsetMode = 1;
+        s->UseNCodes = c.useNCodes;
+        s->RepeatG01 = c.repeatG01;
+        ScriptedHost host;
+        host.picture = &white;
+        host.vertical = false;
+        host.texts[JobBox::SizeX] = "0.3";
+        host.texts[JobBox::SizeY] = "0.1";
+        const MakeNcOutcome outcome = RunExact(*s, host);
+        EXPECT_EQ(outcome.result, MakeNcResult::Finished);
+        EXPECT_EQ(ProgramLines(*s), c.lines);
+    }
+}
+
+TEST(ExactJob, RefusesNoOffsetAndABadTolerance)
+{
+    const struct {
+        int offsetMode;
+        double tolerance;
+        const char *message;
+    } cases[] = {
+        {0, 0.001, "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset."},
+        {1, 0.0001, "Tolerance must lie between 0.0002 and 1 inch."},
+        {2, std::nan(""), "Tolerance must lie between 0.0002 and 1 inch."},
+    };
+    for (const auto &c : cases) {
+        auto s = std::make_unique<EngineState>();
+        s->OffsetMode = c.offsetMode;
+        ScriptedHost host;
+        const MakeNcOutcome outcome = RunExact(*s, host, c.tolerance);
+        EXPECT_EQ(outcome.result, MakeNcResult::Refused);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(s->NcLineCount, 0);
+    }
+}
+
+// The written program, simulated, carves nowhere below the picture (every cell over the area
+// at or above the pixel under it), for both shapes on random pictures; the island of white
+// keeps its top under a ball wider than it.
+TEST(ExactJob, SimulatedProgramNeverCutsBelowThePicture)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(0, 255);
+    std::vector<int> levels(24 * 16);
+    for (int &v : levels)
+        v = level(random);
+    const VectorPicture noise(24, 16, [&](int x, int y) { return Gray(levels[y * 24 + x]); });
+    // A 3 x 3 white island in black, smaller than the ball.
+    const VectorPicture island(24, 16, [](int x, int y) {
+        return Gray(x >= 10 && x <= 12 && y >= 6 && y <= 8 ? 255 : 0);
+    });
+    const struct {
+        const char *what;
+        const VectorPicture &picture;
+        int offsetMode;
+    } cases[] = {
+        {"noise, ball", noise, 2},
+        {"noise, end mill", noise, 1},
+        {"island, ball", island, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = std::make_unique<EngineState>();
+        s->OffsetMode = c.offsetMode;
+        ScriptedHost host;
+        host.picture = &c.picture;
+        host.texts[JobBox::SizeX] = "0.6";
+        host.texts[JobBox::SizeY] = "0.4";
+        ASSERT_EQ(RunExact(*s, host).result, MakeNcResult::Finished);
+        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const HeightField field = Simulate(*s, shape, 400);
+        const DepthGrid grid = GridOf(c.picture, 0.6f, 0.4f, 0.2f);
+        int checked = 0;
+        for (int j = 0; j < field.grid.rows; ++j) {
+            for (int i = 0; i < field.grid.columns; ++i) {
+                const double x = field.grid.CellX(i), y = field.grid.CellY(j);
+                if (x < 0 || x > 0.6 || y < 0 || y > 0.4)
+                    continue;
+                ++checked;
+                ASSERT_GE(field.At(i, j), PictureZ(grid, x, y) - 1e-6) << x << " " << y;
+            }
+        }
+        EXPECT_GT(checked, 30000);
+        if (&c.picture == &island) {
+            // The island's cells keep Z 0 (its pixels span X 0.25..0.325, Y 0.175..0.25).
+            for (int j = 0; j < field.grid.rows; ++j) {
+                for (int i = 0; i < field.grid.columns; ++i) {
+                    const double x = field.grid.CellX(i), y = field.grid.CellY(j);
+                    if (x > 0.25 && x < 0.325 && y > 0.175 && y < 0.25) {
+                        ASSERT_GE(field.At(i, j), -1e-6);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every feed move keeps to its band, read back from the program text: over each tick of a move
+// both ends of the written line lie at or above the highest drop-cutter height of that tick,
+// and at most T above the highest height within a tick of it.
+TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> level(0, 255);
+    std::vector<int> levels(20 * 12);
+    for (int &v : levels)
+        v = level(random);
+    const VectorPicture noise(20, 12, [&](int x, int y) { return Gray(levels[y * 20 + x]); });
+    const struct {
+        int offsetMode;
+        double tolerance;
+    } cases[] = {{1, 0.001}, {2, 0.001}, {2, 0.005}};
+    for (const auto &c : cases) {
+        const int offsetMode = c.offsetMode;
+        const double tolerance = c.tolerance;
+        SCOPED_TRACE(testing::Message() << offsetMode << " " << tolerance);
+        auto s = std::make_unique<EngineState>();
+        s->OffsetMode = offsetMode;
+        ScriptedHost host;
+        host.picture = &noise;
+        host.texts[JobBox::SizeX] = "0.3";
+        host.texts[JobBox::SizeY] = "0.2";
+        ASSERT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
+        // The job's sizes, as it rounds them to 32 bits.
+        const DepthGrid grid = GridOf(noise, 0.3f, 0.2f, 0.2f);
+        const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat,
+                            0.0625};
+        const ProgramReadResult read = ReadProgram(ProgramText(*s));
+        ASSERT_EQ(read.error, "");
+        const auto &moves = read.program.moves;
+        // The lines of the passes: the closing move of a sweep is written on grid points within a
+        // tick of its slanted line, and its bounds are taken a tick wide, so its top is not
+        // checked here (a piece of it may run along an axis for a tick or two).
+        std::set<double> rows, columns;
+        for (size_t m = 1; m < moves.size(); ++m) {
+            const Move &a = moves[m - 1], &b = moves[m];
+            if (a.y == b.y && std::fabs(b.x - a.x) > 0.05)
+                rows.insert(a.y);
+            if (a.x == b.x && std::fabs(b.y - a.y) > 0.05)
+                columns.insert(a.x);
+        }
+        int ticks = 0;
+        for (size_t m = 1; m < moves.size(); ++m) {
+            const Move &a = moves[m - 1], &b = moves[m];
+            if (b.rapid || a.rapid || a.z > 0.1)
+                continue;
+            // The written coordinates in ticks: every tick of the move is checked.
+            const int64_t ax = std::llround(a.x * 1e4), ay = std::llround(a.y * 1e4);
+            const int64_t bx = std::llround(b.x * 1e4), by = std::llround(b.y * 1e4);
+            const int64_t steps = std::max(std::llabs(bx - ax), std::llabs(by - ay));
+            const bool slanted = ax != bx && ay != by;
+            const bool onPass =
+                (ay == by && rows.count(a.y) > 0) || (ax == bx && columns.count(a.x) > 0);
+            const auto at = [&](int64_t k, int64_t from, int64_t to) {
+                return slanted ? from / 1e4 + double(k) / steps * double(to - from) / 1e4
+                               : double(from + (to - from) / steps * k) / 1e4;
+            };
+            for (int64_t k = 0; k < steps; ++k) {
+                const HeightBounds h =
+                    SegmentHeightBounds(grid, cutter, at(k, ax, bx), at(k, ay, by),
+                                        at(k + 1, ax, bx), at(k + 1, ay, by), 0.0);
+                const double highest = std::max(h.upper, -0.2);
+                // The top of the band: the highest height within a tick of this one.
+                const HeightBounds around =
+                    SegmentHeightBounds(grid, cutter, at(k - 1, ax, bx), at(k - 1, ay, by),
+                                        at(k + 2, ax, bx), at(k + 2, ay, by), 0.0);
+                const double top = std::max(around.upper, -0.2) + tolerance;
+                for (int64_t end : {k, k + 1}) {
+                    const double z = a.z + double(end) / steps * (b.z - a.z);
+                    // Over each tick the line keeps at or above the highest height at both
+                    // ends (more than z >= h at every point, which it implies).
+                    ASSERT_GE(z, highest - 1e-9) << "line " << b.line << " tick " << k;
+                    if (onPass) {
+                        ASSERT_LE(z, top + 1e-9)
+                            << "line " << b.line << " tick " << k;
+                    }
+                }
+                ++ticks;
+            }
+        }
+        EXPECT_GT(ticks, 10000);
+    }
+}
