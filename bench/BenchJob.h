@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include <sys/resource.h>
+
 #include "engine/MakeNc.h"
 
 // The texts of the benchmark job.
@@ -13,6 +15,25 @@ inline MakeNcInputs BenchInputs()
     inputs.texts[JobBox::SizeY] = "6";
     inputs.texts[JobBox::CutterDiameter] = "0.0625";
     return inputs;
+}
+
+// The photograph job the exact and roughing benchmarks measure against: area 4 x 3, cutter 0.125
+// (a 1/8 in ball with Ball Mill Offset), divisors 3, both sweeps.
+inline MakeNcInputs PhotographInputs()
+{
+    MakeNcInputs inputs;
+    inputs.texts[JobBox::SizeX] = "4";
+    inputs.texts[JobBox::SizeY] = "3";
+    inputs.texts[JobBox::CutterDiameter] = "0.125";
+    return inputs;
+}
+
+// The most memory the process has held so far, MB.
+inline double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
 }
 
 class BenchHost : public JobHost {

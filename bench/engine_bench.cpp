@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench/BenchJob.h"
@@ -18,13 +17,6 @@
 #include "engine/GcodeNumber.h"
 
 namespace {
-
-double PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 const char *Verdict(bool ok) { return ok ? "met" : "NOT MET"; }
 

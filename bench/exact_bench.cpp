@@ -4,23 +4,11 @@
 
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 
 #include "bench/BenchJob.h"
 #include "bench/BenchPicture.h"
 #include "engine/EngineState.h"
 #include "exact/ExactJob.h"
-
-namespace {
-
-double PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-} // namespace
 
 int main()
 {
@@ -29,10 +17,7 @@ int main()
     auto exact = std::make_unique<EngineState>();
     NullCanvas canvas;
     BenchHost host(picture, canvas);
-    MakeNcInputs inputs;
-    inputs.texts[JobBox::SizeX] = "4";
-    inputs.texts[JobBox::SizeY] = "3";
-    inputs.texts[JobBox::CutterDiameter] = "0.125";
+    const MakeNcInputs inputs = PhotographInputs();
     offset->OffsetMode = 2;
     exact->OffsetMode = 2;
     ExactJobInputs exactInputs;

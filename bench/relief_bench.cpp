@@ -8,7 +8,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 
 #include "bench/BenchJob.h"
@@ -18,13 +17,6 @@
 #include "toolpath/ProgramReader.h"
 
 namespace {
-
-double PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 const char *Verdict(bool ok)
 {

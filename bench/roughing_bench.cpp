@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 
 #include "bench/BenchJob.h"
 #include "bench/BenchPicture.h"
@@ -13,17 +12,6 @@
 #include "roughing/MakeRoughing.h"
 #include "toolpath/ProgramReader.h"
 
-namespace {
-
-double PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-} // namespace
-
 int main()
 {
     const BenchPicture picture(3000, 2250);
@@ -31,10 +19,7 @@ int main()
     auto roughing = std::make_unique<EngineState>();
     NullCanvas canvas;
     BenchHost host(picture, canvas);
-    MakeNcInputs inputs;
-    inputs.texts[JobBox::SizeX] = "4";
-    inputs.texts[JobBox::SizeY] = "3";
-    inputs.texts[JobBox::CutterDiameter] = "0.125";
+    const MakeNcInputs inputs = PhotographInputs();
     finishing->OffsetMode = 2;
     RoughingInputs rough;
     rough.sizeX = 4;
