@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "text/ShortestNumber.h"
+
 namespace {
 
 bool StopAsked(const SimulationControl *control)
@@ -29,10 +31,10 @@ std::string Relief::Report() const
 {
     std::string text = std::string("relief cutter: ") +
                        (cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
-                       ExactNumberText(cutterRadius) + " in\n" +
+                       ShortestNumberText(cutterRadius, NumberWidth::SingleWhereExact) + " in\n" +
                        CoarseGridNote(field.grid, cutterRadius) + ReliefReport(figures, field);
     if (afterRoughing) {
-        text += "roughing cutter: flat, radius " + ExactNumberText(roughingRadius) + " in\n";
+        text += "roughing cutter: flat, radius " + ShortestNumberText(roughingRadius, NumberWidth::SingleWhereExact) + " in\n";
         if (!wanted.empty()) {
             text += RoughingReport(roughingFigures);
         }
