@@ -19,6 +19,7 @@
 #include "tests/ui/WindowFixture.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/ProgramFormDialog.h"
+#include "ui/SimulateWindow.h"
 
 namespace {
 
@@ -340,4 +341,35 @@ TEST_F(UnitsWindowTest, TheProgramFormRefusesWhatIsNotADwellOrAHeight)
     EXPECT_EQ(dialogs.questions[0].text,
               "The feed is 0 millimetres per minute: a machine cannot run the program's cutting "
               "moves at it, and its machining time cannot be told.");
+}
+
+TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
+{
+    SmallJob("0.5", "0.25", "0.25");
+    const auto simulate = [this] {
+        form->MakeNC1->trigger();
+        form->Simulate1->trigger();
+        SimulateWindow *w = form->OpenSimulateWindow();
+        EXPECT_TRUE(w && QTest::qWaitFor([w] { return w->Finished(); }, 20000));
+        return w;
+    };
+    SimulateWindow *w = simulate();
+    ASSERT_TRUE(w);
+    const std::vector<float> lowerLeft(w->Field().z.begin(), w->Field().z.end());
+    ASSERT_FALSE(lowerLeft.empty());
+    AnswerProgramForm("", "", "Centre");
+    w = simulate();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(std::equal(lowerLeft.begin(), lowerLeft.end(), w->Field().z.begin(),
+                           w->Field().z.end()));
+
+    // In millimetres the window's own texts name them.
+    form->Millimetre1->trigger();
+    w = simulate();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->CellText->text(), "Point at the relief to read a cell: X, Y, simulated Z, asked "
+                                   "Z and their difference, in millimetres.");
+    EXPECT_EQ(w->Legend->text(), "Lit from the upper left. <span style=\"background-color:#404040\">"
+                                 "&nbsp;&nbsp;&nbsp;&nbsp;</span> the border around the area: the "
+                                 "3.175 mm the cutter's radius adds on every side.");
 }
