@@ -26,6 +26,7 @@
 #include "picture/PictureEdit.h"
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureLevels.h"
 #include "preview/MillcutBitmap.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
@@ -287,9 +288,7 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
             exact.tolerance = o.tolerance;
             if (run.picture.IsDepthMap()) {
                 // A depth map is carved from its own 16-bit levels.
-                exact.depthMap = MakeDepthLevels(
-                    run.picture.Width(), run.picture.Height(), kDepthMapWhite,
-                    [&](int x, int y) { return run.picture.DepthLevel(x, y); });
+                exact.depthMap = DepthLevelsOf(run.picture);
             }
             run.outcome = MakeExactNc(s, exact, host);
         } else {

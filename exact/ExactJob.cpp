@@ -375,7 +375,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
         inputs.depthMap.width > 0
             ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
             : GridOfPicture(host.Picture(), s.SizeX, s.SizeY, s.CutDepth);
-    const float radius = static_cast<float>(double(s.CutterDiameter) * 0.5);
+    const float radius = static_cast<float>(made.CutterRadius());
     const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, radius};
     // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
     const double floorZ = std::min(0.0, -double(s.CutDepth));
