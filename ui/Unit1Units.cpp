@@ -54,8 +54,12 @@ void TForm1::ShowUnit()
     const ProgramUnit unit = conventions_.unit;
     Inch1->setChecked(unit == ProgramUnit::Inch);
     Millimetre1->setChecked(unit == ProgramUnit::Millimetre);
-    Label10->setText(unit == ProgramUnit::Millimetre ? QStringLiteral("Feed(mm/min)")
-                                                     : QStringLiteral("Feed(IPM)"));
+    // The captions name millimetres; in inches they are the window's own.
+    const bool mm = unit == ProgramUnit::Millimetre;
+    Label2->setText(mm ? QStringLiteral("Size of machined area in mm (not inc. cutter diam.)")
+                       : QStringLiteral("Size of machined area (not inc. cutter diam.) "));
+    Label2->adjustSize();
+    Label10->setText(mm ? QStringLiteral("Feed(mm/min)") : QStringLiteral("Feed(IPM)"));
     Label10->adjustSize();
     const QString symbol = UnitSymbol(unit);
     Edit5->setToolTip(QStringLiteral("Width of the machined area, %1").arg(symbol));

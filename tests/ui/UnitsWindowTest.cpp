@@ -100,6 +100,7 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     // The same lengths in millimetres, rounded to three decimals; the speed is no length.
     EXPECT_EQ(Texts(), "101.6 63.5 5.08 3.175 381 1800 0.025");
     EXPECT_EQ(form->Label10->text(), "Feed(mm/min)");
+    EXPECT_EQ(form->Label2->text(), "Size of machined area in mm (not inc. cutter diam.)");
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, mm");
     EXPECT_EQ(form->Edit12->toolTip(), "How far above the picture's relief the exact cut may "
                                        "stay, millimetres (0.00508 to 25.4)");
@@ -119,6 +120,7 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     const std::string inches = "1.2346 3.937 0.2 0.125 39.3701 1800 0.002";
     EXPECT_EQ(Texts(), inches);
     EXPECT_EQ(form->Label10->text(), "Feed(IPM)");
+    EXPECT_EQ(form->Label2->text(), "Size of machined area (not inc. cutter diam.) ");
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, in");
 
     // The checked unit chosen again changes nothing.
