@@ -158,6 +158,7 @@ TEST_F(UnitsWindowTest, AJobInMillimetresIsTheJobInInches)
     const ProgramMoves inch = MovesOf(*engine);
     const std::vector<uint8_t> inchPicture = MillcutBits(millcut);
     const QString inchTime = form->Edit11->text();
+    const QString inchTip = form->Edit11->toolTip();
 
     form->ClearNC1->trigger();
     form->Millimetre1->trigger();
@@ -189,8 +190,10 @@ TEST_F(UnitsWindowTest, AJobInMillimetresIsTheJobInInches)
             << "move " << i << ": " << inchLines[size_t(a.line - 1)] << " / "
             << mmLines[size_t(b.line - 1)];
     }
-    // The same machining time, to the second.
+    // The same machining time, to the second; the tooltip says the program is in millimetres.
     EXPECT_EQ(form->Edit11->text(), inchTime);
+    EXPECT_TRUE(form->Edit11->toolTip().endsWith("\nthe program is in millimetres (G21)"));
+    EXPECT_FALSE(inchTip.contains("millimetres"));
 }
 
 TEST_F(UnitsWindowTest, TheProgramFormChoicesAppearInTheProgram)
