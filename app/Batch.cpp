@@ -26,6 +26,7 @@
 #include "picture/PictureEdit.h"
 #include "picture/PictureError.h"
 #include "picture/PictureFile.h"
+#include "picture/PictureLevels.h"
 #include "preview/MillcutBitmap.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
@@ -287,9 +288,7 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
             exact.tolerance = o.tolerance;
             if (run.picture.IsDepthMap()) {
                 // A depth map is carved from its own 16-bit levels.
-                exact.depthMap = MakeDepthLevels(
-                    run.picture.Width(), run.picture.Height(), kDepthMapWhite,
-                    [&](int x, int y) { return run.picture.DepthLevel(x, y); });
+                exact.depthMap = DepthLevelsOf(run.picture);
             }
             run.outcome = MakeExactNc(s, exact, host);
         } else {
@@ -481,7 +480,8 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     if (reliefJob) {
         PrintEstimate(read, machine, err);
     } else {
-        err << EstimateLine(planner.Finish(read.program.endDwellSeconds)) << "\n";
+        err << EstimateText(planner.Finish(read.program.endDwellSeconds), EstimateForm::Line)
+            << "\n";
     }
     return kBatchOk;
 }
@@ -543,7 +543,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         err << "carvemark-batch: " << run.outcome.message << "\n";
     }
     if (estimate) {
-        err << (finishing ? EstimateLine(*finishing) : NoEstimateLine(finishingWhy)) << "\n";
+        err << (finishing ? EstimateText(*finishing, EstimateForm::Line)
+                          : NoEstimateLine(finishingWhy))
+            << "\n";
     }
     if (run.roughing) {
         if (!run.roughing->outcome.message.empty()) {

@@ -186,7 +186,8 @@ class BandMaker {
 public:
     BandMaker(const DepthGrid &grid, const OutputGrid &out, const Cutter &cutter,
               double tolerance, double floorZ)
-        : grid_(grid), out_(out), cutter_(cutter), tolerance_(tolerance), floorZ_(floorZ)
+        : grid_(grid), out_(out), pyramid_(grid), cutter_(cutter), tolerance_(tolerance),
+          floorZ_(floorZ)
     {
     }
 
@@ -203,7 +204,7 @@ public:
             for (int64_t k = 0; k <= n; ++k)
                 s[size_t(k)] = alongX ? out_.X(start + k) : out_.Y(start + k);
             const AxisLine line{alongX, alongX ? out_.Y(leg.from.y) : out_.X(leg.from.x)};
-            std::vector<double> highest = IntervalMaxima(grid_, cutter_, line, s);
+            std::vector<double> highest = IntervalMaxima(pyramid_, cutter_, line, s);
             const bool backward = alongX ? leg.to.x < leg.from.x : leg.to.y < leg.from.y;
             if (backward)
                 std::reverse(highest.begin(), highest.end());
@@ -255,6 +256,7 @@ private:
 
     const DepthGrid &grid_;
     const OutputGrid &out_;
+    HeightPyramid pyramid_;
     Cutter cutter_;
     double tolerance_;
     double floorZ_;
@@ -413,7 +415,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
         inputs.depthMap.width > 0
             ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
             : GridOfPicture(host.Picture(), s.SizeX, s.SizeY, s.CutDepth);
-    const float radius = static_cast<float>(double(s.CutterDiameter) * 0.5);
+    const float radius = static_cast<float>(made.CutterRadius());
     const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, radius};
     // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
     const double floorZ = std::min(0.0, -double(s.CutDepth));

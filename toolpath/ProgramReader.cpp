@@ -15,6 +15,9 @@ constexpr int kGrblLineChars = 79;
 constexpr int64_t kGrblMaxLineNumber = 10000000;
 // No machine travels this far; a coordinate beyond it is a damaged file, not a position.
 constexpr double kFarthestInches = 100000;
+// A dwell longer than this (about eleven days) is no pause a job is meant to make, and a sum of
+// such dwells stays a finite time.
+constexpr double kLongestDwellSeconds = 1000000;
 
 bool IsBlank(char c)
 {
@@ -585,6 +588,9 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
     if (w.hasP && w.p < 0) {
         return refuse(ControllerWarningKind::RefusedLine,
                       "GRBL 1.1 refuses a negative dwell time (error 4)");
+    }
+    if (w.hasP && w.nonModal == 4 && w.p > kLongestDwellSeconds) {
+        return Fail("a dwell longer than any job", line);
     }
     if (w.hasT && w.t > 255) {
         return refuse(ControllerWarningKind::RefusedLine,

@@ -14,6 +14,7 @@
 
 #include "engine/NumberText.h"
 #include "exact/ExactJob.h"
+#include "picture/PictureLevels.h"
 #include "ui/NumberEdit.h"
 
 void TForm1::BuildExactParts()
@@ -100,9 +101,7 @@ MakeNcOutcome TForm1::RunExactJob()
     inputs.tolerance = tolerance ? static_cast<double>(*tolerance) : std::nan("");
     if (picture_.IsDepthMap()) {
         // A depth map is carved from its own 16-bit levels.
-        inputs.depthMap =
-            MakeDepthLevels(picture_.Width(), picture_.Height(), kDepthMapWhite,
-                            [&](int x, int y) { return picture_.DepthLevel(x, y); });
+        inputs.depthMap = DepthLevelsOf(picture_);
     }
     return MakeExactNc(engine_, inputs, *this);
 }

@@ -84,6 +84,26 @@ TEST_F(BatchTest, CarvesABitmapExactly)
     EXPECT_EQ(ReadFile(dir / "s.nc").substr(0, expected.size()), expected);
 }
 
+// A 16-bit depth map is carved exactly from its own levels: 40000 of 65535 at 0.2 deep is
+// Z -0.077928, written -0.0779 (the 8-bit picture it shows, 156, would be -0.0776).
+TEST_F(BatchTest, CarvesADepthMapExactlyAtItsFullPrecision)
+{
+    QImage image(30, 10, QImage::Format_Grayscale16);
+    for (int y = 0; y < 10; ++y) {
+        auto *row = reinterpret_cast<quint16 *>(image.scanLine(y));
+        std::fill(row, row + 30, quint16(40000));
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(Path("level.png")), "PNG"));
+    ASSERT_EQ(Run({Path("level.png"), "-o", Path("d.nc"), "--size-x", "0.3", "--size-y", "0.1",
+                   "--no-vertical", "--offset", "end", "--exact"}),
+              0)
+        << err.str();
+    const std::string expected = "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
+                                 "G00 Z 0.2\r\nG00 X0.001 Y0.001\r\nG01 X0.001 Y0.001 Z-0.0779\r\n"
+                                 "X0.299 Y0.001 Z-0.0779\r\n";
+    EXPECT_EQ(ReadFile(dir / "d.nc").substr(0, expected.size()), expected);
+}
+
 TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
 {
     std::ofstream(dir / "old.nc") << "keep";

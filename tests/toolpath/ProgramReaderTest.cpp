@@ -170,6 +170,7 @@ TEST(ProgramReader, RefusesWhatItDoesNotKnowNamingTheLine)
         {"G1 X1", "line 1: a feed move with no feed in force: G1 X1"},
         {"G80\nX1", "line 2: axis words with no motion in force (G80): X1"},
         {"G0 X99999999", "line 1: a coordinate beyond any machine: G0 X99999999"},
+        {"G4 P1000001", "line 1: a dwell longer than any job: G4 P1000001"},
         {"N1.5 G0 X1", "line 1: a line number that is not a whole number: N1.5 G0 X1"},
         {"N-5 G0 X1", "line 1: a negative line number: N-5 G0 X1"},
         {"N-99999999999999999999999 G0", "line 1: a negative line number: "
