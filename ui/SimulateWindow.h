@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "engine/JobValues.h"
+#include "engine/ProgramForm.h"
 #include "relief/Relief.h"
 #include "toolpath/Moves.h"
 #include "ui/Dialogs.h"
@@ -31,9 +32,10 @@ class SimulateWindow : public QWidget {
     Q_OBJECT
 public:
     // Simulates program as the job of values made it, held to picture (the picture as it is
-    // now; shared, never written here).
+    // now; shared, never written here). Lengths are shown in unit.
     SimulateWindow(QWidget *parent, WindowDialogs &dialogs, ProgramMoves program,
-                   const JobValues &job, const QImage &picture);
+                   const JobValues &job, const QImage &picture,
+                   ProgramUnit unit = ProgramUnit::Inch);
     ~SimulateWindow() override;
 
     // True once the simulation has finished and its results are shown.
@@ -89,7 +91,11 @@ private:
     QString FigureTip(QPoint at) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // A length (inches) as the window shows it: the unit's number, without the symbol.
+    QString Length(double inches) const;
+
     WindowDialogs &dialogs_;
+    const ProgramUnit unit_;
     const ProgramMoves program_;
     const JobValues job_;
     const QImage picture_;

@@ -37,8 +37,13 @@ void TForm1::Simulate1Click()
                         QString::fromStdString(read.error));
             return;
         }
-        ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(read.program),
-                                              *programJob_->values, picture_.Image()));
+        // The program measures X and Y from its work zero; the simulation from the area's
+        // lower-left corner.
+        const JobValues &job = *programJob_->values;
+        const ZeroOffset zero = ZeroOffsetOf(programConventions_.zero, job.sizeX, job.sizeY);
+        PlaceWorkZero(read.program, zero.x, zero.y);
+        ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(read.program), job,
+                                              picture_.Image(), conventions_.unit));
     });
 }
 
