@@ -11,6 +11,7 @@
 #include "exact/ExactJob.h"
 #include "ui/NumberEdit.h"
 #include "ui/ProgramFormDialog.h"
+#include "ui/RoughingDialog.h"
 #include "ui/UnitTexts.h"
 
 void TForm1::Inch1Click()
@@ -43,6 +44,10 @@ void TForm1::ChooseUnit(ProgramUnit unit)
             SetNumberFallback(box, ConvertedText(fallback, ProgramUnit::Inch, unit));
             box->setText(ConvertedText(box->text(), from, unit));
         }
+        // The roughing's feeds are typed in the unit too; its lengths are kept in inches.
+        for (std::string *feed : {&roughingSettings_.feed, &roughingSettings_.plungeFeed})
+            *feed = ConvertedText(QString::fromStdString(*feed), from, unit).toStdString();
+        StoreRoughingSettings(roughingSettings_);
         conventions_.unit = unit;
         StoreProgramConventions(conventions_);
     }
@@ -54,8 +59,12 @@ void TForm1::ShowUnit()
     const ProgramUnit unit = conventions_.unit;
     Inch1->setChecked(unit == ProgramUnit::Inch);
     Millimetre1->setChecked(unit == ProgramUnit::Millimetre);
-    Label10->setText(unit == ProgramUnit::Millimetre ? QStringLiteral("Feed(mm/min)")
-                                                     : QStringLiteral("Feed(IPM)"));
+    // The captions name millimetres; in inches they are the window's own.
+    const bool mm = unit == ProgramUnit::Millimetre;
+    Label2->setText(mm ? QStringLiteral("Size of machined area in mm (not inc. cutter diam.)")
+                       : QStringLiteral("Size of machined area (not inc. cutter diam.) "));
+    Label2->adjustSize();
+    Label10->setText(mm ? QStringLiteral("Feed(mm/min)") : QStringLiteral("Feed(IPM)"));
     Label10->adjustSize();
     const QString symbol = UnitSymbol(unit);
     Edit5->setToolTip(QStringLiteral("Width of the machined area, %1").arg(symbol));

@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "tests/ui/WindowFixture.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/ProgramFormDialog.h"
+#include "ui/RoughingDialog.h"
 #include "ui/SimulateWindow.h"
 
 namespace {
@@ -100,6 +102,7 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     // The same lengths in millimetres, rounded to three decimals; the speed is no length.
     EXPECT_EQ(Texts(), "101.6 63.5 5.08 3.175 381 1800 0.025");
     EXPECT_EQ(form->Label10->text(), "Feed(mm/min)");
+    EXPECT_EQ(form->Label2->text(), "Size of machined area in mm (not inc. cutter diam.)");
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, mm");
     EXPECT_EQ(form->Edit12->toolTip(), "How far above the picture's relief the exact cut may "
                                        "stay, millimetres (0.00508 to 25.4)");
@@ -119,6 +122,7 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     const std::string inches = "1.2346 3.937 0.2 0.125 39.3701 1800 0.002";
     EXPECT_EQ(Texts(), inches);
     EXPECT_EQ(form->Label10->text(), "Feed(IPM)");
+    EXPECT_EQ(form->Label2->text(), "Size of machined area (not inc. cutter diam.) ");
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, in");
 
     // The checked unit chosen again changes nothing.
@@ -372,4 +376,60 @@ TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
     EXPECT_EQ(w->Legend->text(), "Lit from the upper left. <span style=\"background-color:#404040\">"
                                  "&nbsp;&nbsp;&nbsp;&nbsp;</span> the border around the area: the "
                                  "3.175 mm the cutter's radius adds on every side.");
+}
+
+TEST_F(UnitsWindowTest, TheRoughingDialogShowsItsLengthsAndFeedsInTheUnit)
+{
+    // A roughing feed typed in inches a minute.
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<RoughingDialog &>(dialog);
+        TypeInto(d.BoxOf(RoughingDialog::Feed), "40");
+        d.accept();
+    };
+    form->Roughing1->trigger();
+
+    form->Millimetre1->trigger();
+    const RoughingDialog::Box boxes[] = {RoughingDialog::CutterDiameter, RoughingDialog::LayerDepth,
+                                         RoughingDialog::Stock,          RoughingDialog::StepOver,
+                                         RoughingDialog::Clearance,      RoughingDialog::Feed,
+                                         RoughingDialog::PlungeFeed};
+    QStringList shown, labels;
+    dialogs.answerDialog = [&](QDialog &dialog) {
+        auto &d = static_cast<RoughingDialog &>(dialog);
+        for (RoughingDialog::Box b : boxes) {
+            shown << d.BoxOf(b)->text();
+            labels << static_cast<QLabel *>(
+                          static_cast<QFormLayout *>(d.layout()->itemAt(1)->layout())
+                              ->labelForField(d.BoxOf(b)))
+                          ->text();
+        }
+        // A cutter of 10 mm; the rest as shown.
+        TypeInto(d.BoxOf(RoughingDialog::CutterDiameter), "10");
+        d.accept();
+    };
+    form->Roughing1->trigger();
+    // The step-over is a fraction of the cutter, no length.
+    EXPECT_EQ(shown.join(u' ').toStdString(), "6.35 1.27 0.254 0.4 0.508 1016 ");
+    EXPECT_EQ(labels.join(u'|').toStdString(),
+              "Roughing cutter diameter (flat end mill), mm|Depth per layer, mm|Stock to leave, "
+              "mm|Step-over, fraction of the cutter|Clearance over what is left, mm|Roughing "
+              "feed, mm/min (empty: Feed(mm/min))|Plunge feed, mm/min (empty: half the roughing "
+              "feed)");
+
+    // Kept in inches: the 10 mm cutter shows rounded in inches, and a dialog answered with OK
+    // as shown keeps its exact value.
+    form->Inch1->trigger();
+    shown.clear();
+    dialogs.answerDialog = [&](QDialog &dialog) {
+        auto &d = static_cast<RoughingDialog &>(dialog);
+        for (RoughingDialog::Box b : boxes)
+            shown << d.BoxOf(b)->text();
+        d.accept();
+    };
+    form->Roughing1->trigger();
+    EXPECT_EQ(shown.join(u' ').toStdString(), "0.3937 0.05 0.01 0.4 0.02 40 ");
+    EXPECT_EQ(QSettings(QStringLiteral("Carvemark"), QStringLiteral("carvemark"))
+                  .value("Roughing/CutterDiameter")
+                  .toString(),
+              "0.393700787401575");
 }
