@@ -125,12 +125,20 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     EXPECT_EQ(form->Label2->text(), "Size of machined area (not inc. cutter diam.) ");
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, in");
 
+    // Size Y from the picture's proportions, to the unit's decimals: 60 x 40 pixels.
+    LoadThroughMenu(SavedBmp(ReliefTestImage(), QStringLiteral("relief.bmp")));
+    form->SizeYFromPicture1->trigger();
+    EXPECT_EQ(form->Edit6->text(), "0.8231");
+    TypeInto(form->Edit6, "3.937");
+
     // The checked unit chosen again changes nothing.
     form->Inch1->trigger();
     EXPECT_EQ(Texts(), inches);
 
     // The fallbacks follow the unit: a box left empty shows the fallback in millimetres.
     form->Millimetre1->trigger();
+    form->SizeYFromPicture1->trigger();
+    EXPECT_EQ(form->Edit6->text(), "20.906"); // 31.359 mm (1.2346 in) * 40 / 60
     const struct {
         QLineEdit *box;
         const char *fallback;
@@ -158,6 +166,7 @@ TEST_F(UnitsWindowTest, AJobInMillimetresIsTheJobInInches)
     const ProgramMoves inch = MovesOf(*engine);
     const std::vector<uint8_t> inchPicture = MillcutBits(millcut);
     const QString inchTime = form->Edit11->text();
+    const QString inchTip = form->Edit11->toolTip();
 
     form->ClearNC1->trigger();
     form->Millimetre1->trigger();
@@ -189,8 +198,10 @@ TEST_F(UnitsWindowTest, AJobInMillimetresIsTheJobInInches)
             << "move " << i << ": " << inchLines[size_t(a.line - 1)] << " / "
             << mmLines[size_t(b.line - 1)];
     }
-    // The same machining time, to the second.
+    // The same machining time, to the second; the tooltip says the program is in millimetres.
     EXPECT_EQ(form->Edit11->text(), inchTime);
+    EXPECT_TRUE(form->Edit11->toolTip().endsWith("\nthe program is in millimetres (G21)"));
+    EXPECT_FALSE(inchTip.contains("millimetres"));
 }
 
 TEST_F(UnitsWindowTest, TheProgramFormChoicesAppearInTheProgram)
