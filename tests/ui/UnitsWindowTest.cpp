@@ -317,6 +317,23 @@ TEST_F(UnitsWindowTest, TheUnitAndFormAreRememberedForTheNextWindow)
     };
     form->ProgramForm1->trigger();
     EXPECT_EQ(form->Conventions().travelHeight, 0.25);
+    // OK as shown keeps the height exactly; Restore Defaults gives the usual form, in the unit.
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<ProgramFormDialog &>(dialog);
+        d.accept();
+    };
+    form->ProgramForm1->trigger();
+    EXPECT_EQ(form->Conventions().travelHeight, 0.25);
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<ProgramFormDialog &>(dialog);
+        QTest::mouseClick(d.RestoreDefaultsButton(), Qt::LeftButton);
+        EXPECT_EQ(d.Dwell->text(), "");
+        EXPECT_EQ(d.TravelHeight->text(), "");
+        EXPECT_TRUE(d.LowerLeft->isChecked());
+        dialog.reject();
+    };
+    form->ProgramForm1->trigger();
+    EXPECT_EQ(form->Conventions().dwellSeconds, 3);
 
     // In inches, the same height shows in inches.
     form->Inch1->trigger();
