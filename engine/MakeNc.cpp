@@ -338,9 +338,6 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
     return std::string();
 }
 
-namespace {
-
-// The job's values of the four sizes ParseJobSizes gave; none when one of them did not convert.
 std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &sizes)
 {
     for (const auto &size : sizes) {
@@ -355,8 +352,6 @@ std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &
     values.cutterDiameter = *sizes[3];
     return values;
 }
-
-} // namespace
 
 std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs)
 {

@@ -131,6 +131,10 @@ inline bool JobEndsWithTrailer(MakeNcResult result)
 // inches, converted from the unit of the conventions). A text that does not convert gives none.
 std::array<std::optional<float>, 4> ParseJobSizes(const MakeNcInputs &inputs);
 
+// The job's values of the four sizes ParseJobSizes gave; none when one of them did not convert.
+// The other fields are left at their defaults.
+std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &sizes);
+
 // The four sizes of texts as a job parses them (32-bit floats, inches); none when one of them
 // does not convert. The other fields are left at their defaults.
 std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs);

@@ -385,7 +385,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
         return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
 
     const std::array<std::optional<float>, 4> parsed = ParseJobSizes(inputs.texts);
-    if (const std::optional<JobValues> values = ParseJobValues(inputs.texts)) {
+    if (const std::optional<JobValues> values = JobValuesOf(parsed)) {
         std::string why = RefusalReason(*values, alongDivisor, acrossDivisor, wanted[0],
                                         wanted[1], conventions.unit);
         if (!why.empty())

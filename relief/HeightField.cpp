@@ -412,13 +412,6 @@ template <typename Reach> BandLists ListByBand(int count, int bandLines, int ban
     return lists;
 }
 
-// Whether the caller asked the simulation to stop. Loops that may take longer than a few
-// milliseconds ask at every step, so that a stop takes effect well within 0.1 s.
-bool StopAsked(const SimulationControl *control)
-{
-    return control && control->stop.load(std::memory_order_relaxed);
-}
-
 // Runs work(band) for bands 0..bands-1 on up to threads threads; false when stopped. An
 // exception of a band (out of memory) stops the others and is thrown again here.
 template <typename Work>

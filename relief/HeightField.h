@@ -93,6 +93,13 @@ struct SimulationControl {
     std::atomic<int64_t> total{1};
 };
 
+// Whether the caller asked the simulation to stop (never without a control). Loops that may take
+// longer than a few milliseconds ask at every step, so that a stop takes effect well within 0.1 s.
+inline bool StopAsked(const SimulationControl *control)
+{
+    return control && control->stop.load(std::memory_order_relaxed);
+}
+
 // Simulates program over grid: every move, rapid or feed, sweeps the cutter from the previous
 // move's end (the first from the machine's start point) to its own, X Y Z taken relative to the
 // program's work zero. Returns false (and a partial field) when control->stop was set.

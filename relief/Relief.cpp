@@ -7,11 +7,6 @@
 
 namespace {
 
-bool StopAsked(const SimulationControl *control)
-{
-    return control && control->stop.load();
-}
-
 // Runs make; running out of memory becomes a ReliefError that says what could not be held and
 // how large it is.
 template <typename Make> auto Holding(const std::string &what, double bytes, Make make)
