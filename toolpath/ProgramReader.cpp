@@ -789,7 +789,8 @@ ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm)
     return ReadProgramText(text, std::move(reader));
 }
 
-ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader,
+                                  const ReadProgress &progress)
 {
     size_t lines = 0;
     for (const char *p = text.data(), *end = text.data() + text.size();
@@ -797,6 +798,20 @@ ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
         ++lines;
     }
     reader.ReserveMoves(lines + 1);
-    ForEachProgramLine(text, [&](std::string_view line) { return reader.ReadLine(line); });
-    return reader.Finish();
+    int read = 0;
+    bool stopped = false;
+    ForEachProgramLine(text, [&](std::string_view line) {
+        if (!reader.ReadLine(line)) {
+            return false;
+        }
+        ++read;
+        stopped = progress && read % kLinesPerProgress == 0 && !progress(read);
+        return !stopped;
+    });
+    if (progress && !stopped) {
+        progress(read);
+    }
+    ProgramReadResult result = reader.Finish();
+    result.stopped = stopped;
+    return result;
 }
