@@ -264,6 +264,16 @@ TEST_F(SimulateWindowTest, ARefusedMakeNcKeepsTheValuesOfTheProgram)
         << w->FiguresText->text().toStdString();
 }
 
+// Alt and an underlined letter reach each of its controls and buttons.
+TEST_F(SimulateWindowTest, ItsControlsAndButtonsHaveMnemonics)
+{
+    MakeProgram();
+    SimulateWindow *w = SimulateAndWait();
+    ASSERT_NE(w, nullptr);
+    ExpectOwnMnemonics(w);
+    w->close();
+}
+
 // Simulate is off while Make NC runs; a Make NC started while a simulation computes leaves it
 // alone: it simulates the program it read.
 TEST_F(SimulateWindowTest, MakeNcMeanwhile)
