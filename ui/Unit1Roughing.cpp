@@ -81,7 +81,7 @@ void TForm1::Roughing1Click()
 void TForm1::MakeRoughingNC1Click()
 {
     Guarded([&] {
-        if (jobRunning_)
+        if (PictureInUse())
             return;
         CommitNumberBoxes();
         RoughingInputs inputs;
