@@ -480,7 +480,8 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     if (reliefJob) {
         PrintEstimate(read, machine, err);
     } else {
-        err << EstimateLine(planner.Finish(read.program.endDwellSeconds)) << "\n";
+        err << EstimateText(planner.Finish(read.program.endDwellSeconds), EstimateForm::Line)
+            << "\n";
     }
     return kBatchOk;
 }
@@ -542,7 +543,9 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         err << "carvemark-batch: " << run.outcome.message << "\n";
     }
     if (estimate) {
-        err << (finishing ? EstimateLine(*finishing) : NoEstimateLine(finishingWhy)) << "\n";
+        err << (finishing ? EstimateText(*finishing, EstimateForm::Line)
+                          : NoEstimateLine(finishingWhy))
+            << "\n";
     }
     if (run.roughing) {
         if (!run.roughing->outcome.message.empty()) {

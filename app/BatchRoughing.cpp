@@ -56,12 +56,12 @@ std::string RoughingEstimateLines(const std::optional<MachiningEstimate> &roughi
     if (!roughing) {
         return "roughing: " + NoEstimateLine(roughingWhy) + "\n";
     }
-    std::string lines = "roughing: " + EstimateLine(*roughing) + "\n";
+    std::string lines = "roughing: " + EstimateText(*roughing, EstimateForm::Line) + "\n";
     if (finishing) {
         MachiningEstimate both = *roughing;
         both.seconds += finishing->seconds;
         both.feedOnlySeconds += finishing->feedOnlySeconds;
-        lines += "roughing and finishing: " + EstimateLine(both) + "\n";
+        lines += "roughing and finishing: " + EstimateText(both, EstimateForm::Line) + "\n";
     }
     return lines;
 }

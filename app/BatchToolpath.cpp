@@ -64,7 +64,7 @@ void PrintEstimate(const ProgramReadResult &read, const MachineSettings &machine
         err << NoEstimateLine(read.error) << "\n";
         return;
     }
-    err << EstimateLine(EstimateMachiningTime(read.program, machine)) << "\n";
+    err << EstimateText(EstimateMachiningTime(read.program, machine), EstimateForm::Line) << "\n";
 }
 
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine)

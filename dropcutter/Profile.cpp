@@ -33,11 +33,6 @@ struct LineView {
     }
 };
 
-double Gap(double low, double high, double v)
-{
-    return SpanGap(low, high, v, v);
-}
-
 } // namespace
 
 void ProfilePlain(const DepthGrid &grid, const Cutter &cutter, const AxisLine &line,
@@ -50,101 +45,177 @@ void ProfilePlain(const DepthGrid &grid, const Cutter &cutter, const AxisLine &l
     }
 }
 
-void ProfileFast(const DepthGrid &grid, const Cutter &cutter, const AxisLine &line,
+namespace {
+
+// A pixel that may give the highest height somewhere on a stretch of the line: its box, its Z,
+// and the highest height it can give anywhere on the stretch.
+struct Candidate {
+    double bound;
+    double z;
+    Box box;
+};
+
+// A block of the pyramid waiting to be looked at, and the highest height it can give.
+struct Block {
+    double bound;
+    int level, bi, bj;
+    bool operator<(const Block &other) const { return bound < other.bound; }
+};
+
+// The pixel index whose span holds v, on an axis of count pixels over size inches, clamped to
+// [-1, count] (a rounding is covered by widening the window by one pixel on each side).
+int IndexOf(double v, int count, double size)
+{
+    const double index = std::floor(v * count / size);
+    if (!(index > -1))
+        return -1;
+    if (index > count)
+        return count;
+    return static_cast<int>(index);
+}
+
+// Finds the pixels that may give the highest height somewhere on the stretch `stretch` (a box
+// with no width or no height) with ends `from` and `to`, highest bound first. Looks at blocks
+// from the highest bound down: a pixel within reach of both ends gives at least the lower of
+// its heights there everywhere between them (its height is concave along the line), so once a
+// block's bound lies below the best such floor, it and every block after it are set aside.
+class CandidateFinder {
+public:
+    CandidateFinder(const HeightPyramid &pyramid, const Cutter &cutter)
+        : pyramid_(pyramid), grid_(pyramid.Grid()), cutter_(cutter)
+    {
+    }
+
+    const std::vector<Candidate> &Find(const Box &stretch, const Box &from, const Box &to)
+    {
+        candidates_.clear();
+        blocks_.clear();
+        const double r = cutter_.radius;
+        const int W = grid_.Width(), H = grid_.Height();
+        // Start at blocks about the size of the cutter's reach.
+        const double spanPixels =
+            std::max((stretch.right - stretch.left + 2 * r) * W / grid_.SizeX(),
+                     (stretch.top - stretch.bottom + 2 * r) * H / grid_.SizeY());
+        int level = 0;
+        while (level + 1 < pyramid_.Levels() && double(2 << level) < spanPixels)
+            ++level;
+        const int i0 = std::max(0, IndexOf(stretch.left - r, W, grid_.SizeX()) - 1);
+        const int i1 = std::min(W - 1, IndexOf(stretch.right + r, W, grid_.SizeX()) + 1);
+        const int j0 =
+            std::max(0, IndexOf(grid_.SizeY() - (stretch.top + r), H, grid_.SizeY()) - 1);
+        const int j1 =
+            std::min(H - 1, IndexOf(grid_.SizeY() - (stretch.bottom - r), H, grid_.SizeY()) + 1);
+        floor_ = -std::numeric_limits<double>::infinity();
+        from_ = from;
+        to_ = to;
+        for (int bj = j0 >> level; bj <= (j1 >> level); ++bj)
+            for (int bi = i0 >> level; bi <= (i1 >> level); ++bi)
+                Offer(level, bi, bj, stretch);
+        while (!blocks_.empty() && !Beaten(blocks_.front().bound)) {
+            std::pop_heap(blocks_.begin(), blocks_.end());
+            const Block b = blocks_.back();
+            blocks_.pop_back();
+            for (int dj = 0; dj < 2; ++dj)
+                for (int di = 0; di < 2; ++di)
+                    if (2 * b.bi + di < pyramid_.Width(b.level - 1) &&
+                        2 * b.bj + dj < pyramid_.Height(b.level - 1))
+                        Offer(b.level - 1, 2 * b.bi + di, 2 * b.bj + dj, stretch);
+        }
+        // Those found before the floor rose past them can give the highest height nowhere.
+        // (the pixel that set the floor stays: its bound is the floor itself).
+        const double keep = cutter_.shape == CutterShape::Flat ? floor_ : floor_ - kMargin;
+        std::erase_if(candidates_, [&](const Candidate &c) { return c.bound < keep; });
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const Candidate &a, const Candidate &b) { return a.bound > b.bound; });
+        return candidates_;
+    }
+
+private:
+    // Heights are computed in doubles: a ball's height between the ends may fall a few units
+    // in the last place below the lower end, so there the floor is trusted only to this margin.
+    // A flat end mill's height is the pixel's own Z: a bound equal to the floor gives nothing
+    // more, and a plateau of equal pixels is set aside at once.
+    static constexpr double kMargin = 1e-9;
+    bool Beaten(double bound) const
+    {
+        return cutter_.shape == CutterShape::Flat ? bound <= floor_ : bound < floor_ - kMargin;
+    }
+
+    // A block that may hold a candidate waits its turn, highest bound first; a pixel is taken
+    // at once: it may raise the floor.
+    void Offer(int level, int bi, int bj, const Box &stretch)
+    {
+        const Box box = pyramid_.BlockBox(level, bi, bj);
+        const double z = pyramid_.Highest(level, bi, bj);
+        const double bound = PixelTipHeight(cutter_, z, BoxGapSquared(box, stretch));
+        if (bound == -std::numeric_limits<double>::infinity() || Beaten(bound))
+            return;
+        if (level > 0) {
+            blocks_.push_back({bound, level, bi, bj});
+            std::push_heap(blocks_.begin(), blocks_.end());
+            return;
+        }
+        const double low = std::min(PixelTipHeight(cutter_, z, BoxGapSquared(box, from_)),
+                                    PixelTipHeight(cutter_, z, BoxGapSquared(box, to_)));
+        floor_ = std::max(floor_, low);
+        candidates_.push_back({bound, z, box});
+    }
+
+    const HeightPyramid &pyramid_;
+    const DepthGrid &grid_;
+    Cutter cutter_;
+    double floor_ = 0;
+    Box from_, to_;
+    std::vector<Block> blocks_;
+    std::vector<Candidate> candidates_;
+};
+
+} // namespace
+
+void ProfileFast(const HeightPyramid &pyramid, const Cutter &cutter, const AxisLine &line,
                  const std::vector<double> &s, std::vector<double> &h)
 {
     h.assign(s.size(), kNone);
+    const DepthGrid &grid = pyramid.Grid();
     if (grid.Empty() || !(cutter.radius >= 0) || s.empty())
         return;
-    const LineView view{grid, line.alongX};
-    const int alongCount = view.alongCount();
-    const double r = cutter.radius;
-    const double r2 = r * r;
-    const bool ball = cutter.shape == CutterShape::Ball;
-
-    std::vector<double> edges(size_t(alongCount) + 1);
-    for (int a = 0; a <= alongCount; ++a)
-        edges[size_t(a)] = view.AlongEdge(a);
-
-    // The rows beside the line within reach, nearest first: for the ball, the nearest rows set a
-    // high mark early that lets the farther ones be skipped.
-    struct Beside {
-        int index;
-        double gap2;
+    const auto pointBox = [&](double v) {
+        return line.alongX ? Box{v, v, line.at, line.at} : Box{line.at, line.at, v, v};
     };
-    std::vector<Beside> beside;
-    for (int c = 0; c < view.acrossCount(); ++c) {
-        const double gap = Gap(view.AcrossLow(c), view.AcrossHigh(c), line.at);
-        if (gap * gap <= r2)
-            beside.push_back({c, gap * gap});
-    }
-    std::stable_sort(beside.begin(), beside.end(),
-                     [](const Beside &a, const Beside &b) { return a.gap2 < b.gap2; });
-
-    std::vector<double> z(static_cast<size_t>(alongCount));
-    // The window's pixels that no later, higher pixel hides, highest first: a queue in
-    // highest[head, tail) (every pixel enters it at most once per row).
-    std::vector<int> highest(static_cast<size_t>(alongCount) + 1);
-    for (const Beside &row : beside) {
-        for (int a = 0; a < alongCount; ++a)
-            z[size_t(a)] = view.Z(a, row.index);
-        const double dy2 = row.gap2;
-        // The highest tip height any pixel of this row can ask for: one right beside the axis.
-        const double nearRise = std::sqrt(r2 - dy2);
-        const auto reaches = [&](int a, double x) {
-            const double gap = Gap(edges[size_t(a)], edges[size_t(a) + 1], x);
-            return gap * gap + dy2 <= r2;
-        };
-        // The window [lo, hi) of pixels within reach slides along as x grows.
-        int lo = 0, hi = 0;
-        size_t head = 0, tail = 0;
-        for (size_t p = 0; p < s.size(); ++p) {
-            const double x = s[p];
-            while (hi < alongCount) {
-                if (reaches(hi, x)) {
-                    while (tail > head && z[size_t(highest[tail - 1])] <= z[size_t(hi)])
-                        --tail;
-                    highest[tail++] = hi;
-                    ++hi;
-                } else if (x > edges[size_t(hi) + 1]) {
-                    // Left behind before it came within reach (the row is far from the line).
-                    ++hi;
-                    lo = hi;
-                    head = tail = 0;
-                } else {
+    // The line is taken a stretch at a time, about two pixels long: long enough that finding
+    // the candidates costs little per point, short enough that few pixels remain candidates.
+    const double pixel = line.alongX ? grid.SizeX() / grid.Width() : grid.SizeY() / grid.Height();
+    const double stretchLength = 4 * pixel;
+    constexpr size_t kStretchPoints = 256;
+    CandidateFinder finder(pyramid, cutter);
+    for (size_t first = 0; first < s.size();) {
+        size_t last = first;
+        while (last + 1 < s.size() && last + 1 - first < kStretchPoints &&
+               s[last + 1] - s[first] <= stretchLength)
+            ++last;
+        const Box from = pointBox(s[first]), to = pointBox(s[last]);
+        const Box stretch = line.alongX ? Box{s[first], s[last], line.at, line.at}
+                                        : Box{line.at, line.at, s[first], s[last]};
+        const std::vector<Candidate> &candidates = finder.Find(stretch, from, to);
+        for (size_t p = first; p <= last; ++p) {
+            const Box at = pointBox(s[p]);
+            double best = kNone;
+            // A pixel gives no more at a point than its bound over the stretch.
+            for (const Candidate &c : candidates) {
+                if (c.bound <= best)
                     break;
-                }
-            }
-            while (lo < hi && x > edges[size_t(lo) + 1] && !reaches(lo, x)) {
-                if (tail > head && highest[head] == lo)
-                    ++head;
-                ++lo;
-            }
-            if (tail == head)
-                continue;
-            const double top = z[size_t(highest[head])];
-            if (!ball) {
-                h[p] = std::max(h[p], top);
-                continue;
-            }
-            if (top - r + nearRise <= h[p])
-                continue;
-            double best = h[p];
-            for (int a = lo; a < hi; ++a) {
-                const double za = z[size_t(a)];
-                if (za - r + nearRise <= best)
-                    continue;
-                const double gap = Gap(edges[size_t(a)], edges[size_t(a) + 1], x);
-                best = std::max(best, za - r + std::sqrt(r2 - (gap * gap + dy2)));
+                best = std::max(best, PixelTipHeight(cutter, c.z, BoxGapSquared(c.box, at)));
             }
             h[p] = best;
         }
+        first = last + 1;
     }
 }
 
-std::vector<double> IntervalMaxima(const DepthGrid &grid, const Cutter &cutter,
+std::vector<double> IntervalMaxima(const HeightPyramid &pyramid, const Cutter &cutter,
                                    const AxisLine &line, const std::vector<double> &s, bool fast)
 {
+    const DepthGrid &grid = pyramid.Grid();
     if (s.size() < 2)
         return {};
     // The points to evaluate: the ends of every interval and the pixel edges inside it, in
@@ -168,7 +239,7 @@ std::vector<double> IntervalMaxima(const DepthGrid &grid, const Cutter &cutter,
     }
     std::vector<double> h;
     if (fast)
-        ProfileFast(grid, cutter, line, points, h);
+        ProfileFast(pyramid, cutter, line, points, h);
     else
         ProfilePlain(grid, cutter, line, points, h);
     std::vector<double> maxima(s.size() - 1);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/JobValues.h"
 #include "engine/PixelMapping.h"
 
 namespace {
@@ -128,7 +129,7 @@ const int *CachedRingIndices(RingIndexCache &cache, float tool, float r, float s
 void ReadRing(const EngineState &s, FootprintCache &cache, const PictureRaster &picture,
               int *colors)
 {
-    const float r = static_cast<float>(s.CutterDiameter * 0.5);
+    const float r = static_cast<float>(CutterRadiusOf(s.CutterDiameter));
     const int *columns =
         CachedRingIndices(cache.columns, s.ToolX, r, s.SizeX, picture.Width(), false);
     const int *rows = CachedRingIndices(cache.rows, s.ToolY, r, s.SizeY, picture.Height(), true);
@@ -141,7 +142,7 @@ void ReadRing(const EngineState &s, FootprintCache &cache, const PictureRaster &
 template <typename F>
 void ForEachPlainSample(const EngineState &s, const PictureRaster &picture, F sample)
 {
-    const float r = static_cast<float>(s.CutterDiameter * 0.5);
+    const float r = static_cast<float>(CutterRadiusOf(s.CutterDiameter));
     const int w = picture.Width();
     const int h = picture.Height();
     for (float a = 0; a < 6.29; a = static_cast<float>(a + 0.20943946666666668)) {
@@ -188,7 +189,7 @@ float BallMillOffset(const EngineState &s, FootprintCache &cache, const PictureR
     // How far down a sample's depth plus the cutter radius reaches, for each red level.
     BallReach &reach = cache.ballReach;
     if (reach.cutDepth != s.CutDepth || reach.cutterDiameter != s.CutterDiameter || !reach.valid) {
-        const double radius = s.CutterDiameter * 0.5;
+        const double radius = CutterRadiusOf(s.CutterDiameter);
         for (int red = 0; red < 256; ++red) {
             reach.inches[red] = static_cast<float>(double(DepthOfColor(red)) * s.CutDepth + radius);
         }
@@ -230,7 +231,8 @@ float ReferenceBallMillOffset(const EngineState &s, const PictureRaster &picture
     float result = s.DepthFraction;
     float best = static_cast<float>(double(s.DepthFraction) * s.CutDepth);
     ForEachPlainSample(s, picture, [&](float depth) {
-        const float reach = static_cast<float>(double(depth) * s.CutDepth + s.CutterDiameter * 0.5);
+        const float reach =
+            static_cast<float>(double(depth) * s.CutDepth + CutterRadiusOf(s.CutterDiameter));
         if (reach < best) {
             result = depth;
             best = reach;

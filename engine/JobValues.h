@@ -1,6 +1,13 @@
 #pragma once
 // The values a Make NC job runs with: what the program it makes is made from.
 
+// The radius of a cutter of diameter (inches), inches: the one place a radius is derived from a
+// diameter, for the job's ring, the exact job and the simulated relief alike.
+inline double CutterRadiusOf(float diameter)
+{
+    return double(diameter) * 0.5;
+}
+
 struct JobValues {
     // Area, depth and cutter as the job holds them: 32-bit floats, inches.
     float sizeX = 0;
@@ -15,6 +22,6 @@ struct JobValues {
     // PictureRaster::Key of the picture as the job started.
     long long pictureKey = 0;
 
-    // The cutter's radius, inches: the one place it is derived from the diameter.
-    double CutterRadius() const { return double(cutterDiameter) * 0.5; }
+    // The cutter's radius, inches.
+    double CutterRadius() const { return CutterRadiusOf(cutterDiameter); }
 };

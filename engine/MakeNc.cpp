@@ -336,9 +336,11 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
     return std::string();
 }
 
-std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs)
+namespace {
+
+// The job's values of the four sizes ParseSizes gave; none when one of them did not convert.
+std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &sizes)
 {
-    const std::array<std::optional<float>, 4> sizes = ParseSizes(inputs);
     for (const auto &size : sizes) {
         if (!size) {
             return std::nullopt;
@@ -352,12 +354,20 @@ std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs)
     return values;
 }
 
+} // namespace
+
+std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs)
+{
+    return JobValuesOf(ParseSizes(inputs));
+}
+
 MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
 {
+    // The texts are read once: the refusal, the program's form and the job take these numbers.
     const std::array<std::optional<float>, 4> parsed = ParseSizes(inputs);
     // Values that cannot make a program that ends are refused before anything changes, so the
     // last program stays as it was.
-    if (const std::optional<JobValues> values = ParseJobValues(inputs)) {
+    if (const std::optional<JobValues> values = JobValuesOf(parsed)) {
         std::string why =
             RefusalReason(*values, s.AlongDivisor, s.AcrossDivisor,
                           host.SweepWanted(Sweep::Horizontal), host.SweepWanted(Sweep::Vertical));

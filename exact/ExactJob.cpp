@@ -151,7 +151,7 @@ SweepPath SweepPoints(float sizeX, float sizeY, float stepAlong, float stepAcros
 class BandMaker {
 public:
     BandMaker(const DepthGrid &grid, const Cutter &cutter, double tolerance, double floorZ)
-        : grid_(grid), cutter_(cutter), tolerance_(tolerance), floorZ_(floorZ)
+        : grid_(grid), pyramid_(grid), cutter_(cutter), tolerance_(tolerance), floorZ_(floorZ)
     {
     }
 
@@ -168,7 +168,7 @@ public:
             for (int64_t k = 0; k <= n; ++k)
                 s[size_t(k)] = Inches(start + k);
             const AxisLine line{alongX, Inches(alongX ? leg.from.y : leg.from.x)};
-            std::vector<double> highest = IntervalMaxima(grid_, cutter_, line, s);
+            std::vector<double> highest = IntervalMaxima(pyramid_, cutter_, line, s);
             const bool backward = alongX ? leg.to.x < leg.from.x : leg.to.y < leg.from.y;
             if (backward)
                 std::reverse(highest.begin(), highest.end());
@@ -218,6 +218,7 @@ private:
     }
 
     const DepthGrid &grid_;
+    HeightPyramid pyramid_;
     Cutter cutter_;
     double tolerance_;
     double floorZ_;
@@ -375,7 +376,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
         inputs.depthMap.width > 0
             ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
             : GridOfPicture(host.Picture(), s.SizeX, s.SizeY, s.CutDepth);
-    const float radius = static_cast<float>(double(s.CutterDiameter) * 0.5);
+    const float radius = static_cast<float>(made.CutterRadius());
     const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, radius};
     // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
     const double floorZ = std::min(0.0, -double(s.CutDepth));

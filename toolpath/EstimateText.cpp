@@ -34,11 +34,21 @@ std::string FormatTenths(double seconds)
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-std::string EstimateLine(const MachiningEstimate &e)
+std::string EstimateText(const MachiningEstimate &e, EstimateForm form)
 {
-    return "machining time " + FormatDuration(e.seconds) + " (" + FormatTenths(e.seconds) +
-           " s, GRBL planner); length/feed alone " + FormatDuration(e.feedOnlySeconds) + " (" +
-           FormatTenths(e.feedOnlySeconds) + " s)";
+    // A time as "1:23:45 (5025.3 s", its bracket left open for the line's planner note.
+    const auto figure = [](double seconds) {
+        return FormatDuration(seconds) + " (" + FormatTenths(seconds) + " s";
+    };
+    const std::string planner = "GRBL planner";
+    const std::string feedOnly = "length/feed alone";
+    if (form == EstimateForm::Line) {
+        return "machining time " + figure(e.seconds) + ", " + planner + "); " + feedOnly + " " +
+               figure(e.feedOnlySeconds) + ")";
+    }
+    return planner + ": " + figure(e.seconds) + ")\n" + feedOnly + ": " +
+           figure(e.feedOnlySeconds) + ")\nrapid moves at top speed: " + figure(e.rapidSeconds) +
+           ")";
 }
 
 std::string NoEstimateLine(const std::string &why)

@@ -94,11 +94,7 @@ void TForm1::UpdateMachiningTime()
     }
     const MachiningEstimate e = planner.Finish(read.program.endDwellSeconds);
     Edit11->setText(QString::fromStdString(FormatDuration(e.seconds)));
-    Edit11->setToolTip(QString::fromStdString(
-        "GRBL planner: " + FormatDuration(e.seconds) + " (" + FormatTenths(e.seconds) +
-        " s)\nlength/feed alone: " + FormatDuration(e.feedOnlySeconds) + " (" +
-        FormatTenths(e.feedOnlySeconds) + " s)\nrapid moves at top speed: " +
-        FormatDuration(e.rapidSeconds) + " (" + FormatTenths(e.rapidSeconds) + " s)"));
+    Edit11->setToolTip(QString::fromStdString(EstimateText(e, EstimateForm::Tip)));
 }
 
 void TForm1::SaveCNCforGRBL1Click()

@@ -34,7 +34,7 @@ std::string EstimateOf(const std::string &program, const MachineSettings &machin
 {
     const ProgramReadResult read = ReadProgram(program);
     EXPECT_EQ(read.error, "");
-    return EstimateLine(EstimateMachiningTime(read.program, machine)) + "\n";
+    return EstimateText(EstimateMachiningTime(read.program, machine), EstimateForm::Line) + "\n";
 }
 
 } // namespace
@@ -144,7 +144,8 @@ TEST_F(BatchToolpathTest, ReadsAnotherToolsProgramWithArcsAndDwells)
     MachineSettings coarse;
     coarse.arcToleranceMm = 0.01;
     const ProgramReadResult read = ReadProgram(other, 0.01);
-    const std::string line = EstimateLine(EstimateMachiningTime(read.program, coarse)) + "\n";
+    const std::string line =
+        EstimateText(EstimateMachiningTime(read.program, coarse), EstimateForm::Line) + "\n";
     EXPECT_NE(err.str().find(line), std::string::npos) << err.str();
     // Fewer segments: 17 in place of 39 for each of the two quarter circles.
     EXPECT_EQ(read.program.moves.size() + 44, ReadProgram(other).program.moves.size());

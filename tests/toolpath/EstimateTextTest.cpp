@@ -35,8 +35,14 @@ TEST(EstimateText, WritesTheEstimateLine)
     MachiningEstimate e;
     e.seconds = 5025.3;
     e.feedOnlySeconds = 3482.0;
-    EXPECT_EQ(EstimateLine(e), "machining time 1:23:45 (5025.3 s, GRBL planner); length/feed "
-                               "alone 0:58:02 (3482.0 s)");
+    e.rapidSeconds = 70;
+    EXPECT_EQ(EstimateText(e, EstimateForm::Line),
+              "machining time 1:23:45 (5025.3 s, GRBL planner); length/feed alone 0:58:02 "
+              "(3482.0 s)");
+    // The window's time box explains itself with the same figures, one a line.
+    EXPECT_EQ(EstimateText(e, EstimateForm::Tip),
+              "GRBL planner: 1:23:45 (5025.3 s)\nlength/feed alone: 0:58:02 (3482.0 s)\n"
+              "rapid moves at top speed: 0:01:10 (70.0 s)");
     EXPECT_EQ(NoEstimateLine("line 4: the feed \"1e2\" is not a G-code number: N40 M03 F1e2"),
               "machining time unknown: line 4: the feed \"1e2\" is not a G-code number: N40 "
               "M03 F1e2");
