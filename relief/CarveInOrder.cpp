@@ -32,6 +32,10 @@ double Stamp(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, double
 {
     const double n = g.cellsPerInch;
     double removed = 0;
+    // No part of the cutter comes lower than the tip's lowest end (less a margin far above any
+    // rounding of the formulas): a cell already as low as that is left alone without them. A
+    // roughing layer's passes overlap, and most cells they meet again are such cells.
+    const double lowest = std::min(s.z0, s.z1) - 1e-9;
     for (int j = std::max(j0, 0); j <= std::min(j1, g.rows - 1); ++j) {
         const double y = g.CellY(j);
         // The part of the move within reach of the row, and the columns within reach of it.
@@ -52,6 +56,8 @@ double Stamp(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, double
         const int i1 = std::min(g.columns - 1, int(std::ceil((xHi + r - g.originX) * n - 0.5)) + 1);
         float *row = z.data() + size_t(j) * size_t(g.columns);
         for (int i = i0; i <= i1; ++i) {
+            if (row[i] <= lowest)
+                continue;
             const double h = shape == SimCutter::Ball ? BallSweepHeight(s, g.CellX(i), y, r)
                                                       : FlatSweepHeight(s, g.CellX(i), y, r);
             if (h < row[i]) {

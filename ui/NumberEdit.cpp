@@ -91,6 +91,15 @@ const NumberGuard *GuardOf(const QLineEdit *box)
 
 } // namespace
 
+void SetNumberFallback(QLineEdit *box, const QString &fallback)
+{
+    // The guard is a child of the box; QLineEdit only hands out a const validator.
+    for (NumberGuard *guard : box->findChildren<NumberGuard *>(Qt::FindDirectChildrenOnly)) {
+        if (guard == box->validator())
+            guard->SetFallback(fallback);
+    }
+}
+
 void GuardNumberText(QLineEdit *box)
 {
     const NumberGuard *guard = GuardOf(box);

@@ -33,6 +33,7 @@ public:
     NumberGuard(QLineEdit *box, QString fallback, std::function<void()> refused);
 
     const QString &Fallback() const { return fallback_; }
+    void SetFallback(const QString &fallback) { fallback_ = fallback; }
 
     State validate(QString &text, int &caret) const override;
     void fixup(QString &text) const override;
@@ -49,6 +50,10 @@ private:
 // Sets the guard on box.
 NumberGuard *SetNumberGuard(QLineEdit *box, const QString &fallback,
                             std::function<void()> refused);
+
+// Gives the guard of box a new fallback (the same number in another unit, say); a box without
+// a guard is left alone.
+void SetNumberFallback(QLineEdit *box, const QString &fallback);
 
 // A text set by the program that does not convert: a text on its way stays, any other becomes
 // the fallback. Runs on every change of the box's text.

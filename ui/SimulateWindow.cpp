@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/NumberText.h"
 #include "picture/Picture.h"
 #include "picture/PictureLevels.h"
 #include "picture/PngFile.h"
@@ -23,6 +24,7 @@
 #include "ui/ExceptionBox.h"
 #include "ui/ReliefView.h"
 #include "ui/SaveNames.h"
+#include "ui/UnitTexts.h"
 
 namespace {
 
@@ -36,9 +38,11 @@ QImage ImageOf(const RgbImage &image)
 } // namespace
 
 SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText,
-                               int lineCount, const JobValues &job, const QImage &picture)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), programText_(std::move(programText)),
-      lineCount_(lineCount), job_(job), picture_(picture), results_(std::make_unique<Results>())
+                               int lineCount, const JobValues &job, const QImage &picture,
+                               ZeroOffset zero, ProgramUnit unit)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), unit_(unit),
+      programText_(std::move(programText)), lineCount_(lineCount), zero_(zero), job_(job),
+      picture_(picture), results_(std::make_unique<Results>())
 {
     setObjectName(QStringLiteral("SimulateForm"));
     setWindowTitle(QStringLiteral("Simulate"));
@@ -172,6 +176,9 @@ void SimulateWindow::Start()
                     throw std::runtime_error("The program cannot be simulated: " + read.error);
                 }
                 if (!read.stopped) {
+                    // The program measures X and Y from its work zero; the simulation from the
+                    // area's lower-left corner.
+                    PlaceWorkZero(read.program, zero_.x, zero_.y);
                     program_ = std::move(read.program);
                     programText_ = std::string();
                 }
@@ -280,11 +287,6 @@ void SimulateWindow::Save(int which)
 
 namespace {
 
-QString Inches(double v)
-{
-    return QString::number(v, 'f', 4);
-}
-
 // One sentence on each figure, by the words before its colon.
 const struct {
     const char *key;
@@ -315,6 +317,13 @@ const struct {
 };
 
 } // namespace
+
+QString SimulateWindow::Length(double inches) const
+{
+    // Four decimals of an inch, three of a millimetre: the decimals the program has.
+    return unit_ == ProgramUnit::Millimetre ? QString::number(inches * kMmPerInch, 'f', 3)
+                                            : QString::number(inches, 'f', 4);
+}
 
 void SimulateWindow::BuildViewParts(QBoxLayout *body, QBoxLayout *below)
 {
@@ -388,21 +397,22 @@ void SimulateWindow::ShowCell(int column, int row)
 {
     if (!shown_ || column < 0 || row < 0) {
         CellText->setText(QStringLiteral("Point at the relief to read a cell: X, Y, simulated "
-                                         "Z, asked Z and their difference, in inches."));
+                                         "Z, asked Z and their difference, in ") +
+                          UnitWords(unit_) + u'.');
         return;
     }
     const HeightField &field = Field();
     const double z = field.At(column, row);
     QString text = QStringLiteral("X %1  Y %2   simulated Z %3")
-                       .arg(Inches(field.grid.CellX(column)), Inches(field.grid.CellY(row)),
-                            Inches(z));
+                       .arg(Length(field.grid.CellX(column)), Length(field.grid.CellY(row)),
+                            Length(z));
     const std::vector<float> &wanted = Wanted();
     const size_t cell = size_t(row) * size_t(field.grid.columns) + size_t(column);
     if (cell < wanted.size()) {
         const double asked = wanted[cell];
-        text += QStringLiteral("   asked Z %1   difference %2").arg(Inches(asked), Inches(z - asked));
+        text += QStringLiteral("   asked Z %1   difference %2").arg(Length(asked), Length(z - asked));
     }
-    CellText->setText(text + QStringLiteral(" in"));
+    CellText->setText(text + u' ' + UnitSymbol(unit_));
 }
 
 void SimulateWindow::ShowLegend()
@@ -413,19 +423,22 @@ void SimulateWindow::ShowLegend()
     };
     const QString border =
         swatch("#404040") + QStringLiteral(" the border around the area: the ") +
-        Inches(results_->relief->cutterRadius) +
-        QStringLiteral(" in the cutter's radius adds on every side.");
+        Length(results_->relief->cutterRadius) + u' ' + UnitSymbol(unit_) +
+        QStringLiteral(" the cutter's radius adds on every side.");
     if (ViewChoice->currentIndex() != 1) {
         Legend->setText(QStringLiteral("Lit from the upper left. ") + border);
         return;
     }
-    const QString full = Inches(double(job_.cutDepth) / 4);
+    const QString full = Length(double(job_.cutDepth) / 4);
+    const QString within = QString::fromStdString(FloatToStr(FromInches(kReliefTolerance, unit_)));
     Legend->setText(swatch("#ff0000") + QStringLiteral(" gouge: cut deeper than the picture asks; ") +
                     swatch("#0000ff") +
                     QStringLiteral(" lost detail: material left above it. The brighter, the "
                                    "larger, full from ") +
-                    full + QStringLiteral(" in (a quarter of the depth); ") + swatch("#808080") +
-                    QStringLiteral(" within 0.001 in. ") + border);
+                    full + u' ' + UnitSymbol(unit_) +
+                    QStringLiteral(" (a quarter of the depth); ") + swatch("#808080") +
+                    QStringLiteral(" within ") + within + u' ' + UnitSymbol(unit_) +
+                    QStringLiteral(". ") + border);
 }
 
 void SimulateWindow::AddNote(const QString &text)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "engine/JobValues.h"
+#include "engine/ProgramForm.h"
 #include "relief/Relief.h"
 #include "toolpath/Moves.h"
 #include "ui/Dialogs.h"
@@ -31,9 +32,11 @@ class SimulateWindow : public QWidget {
     Q_OBJECT
 public:
     // Reads programText (lineCount lines, each ended by LF) and simulates it as the job of
-    // values made it, held to picture (the picture as it is now; shared, never written here).
+    // values made it, with its work zero at zero on the area, held to picture (the picture as it
+    // is now; shared, never written here). Lengths are shown in unit.
     SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText,
-                   int lineCount, const JobValues &job, const QImage &picture);
+                   int lineCount, const JobValues &job, const QImage &picture,
+                   ZeroOffset zero = {}, ProgramUnit unit = ProgramUnit::Inch);
     ~SimulateWindow() override;
 
     // True once the simulation has finished and its results are shown.
@@ -89,10 +92,16 @@ private:
     QString FigureTip(QPoint at) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // A length (inches) as the window shows it: the unit's number, without the symbol.
+    QString Length(double inches) const;
+
     WindowDialogs &dialogs_;
-    // The program's text until the worker has read it into program_.
+    const ProgramUnit unit_;
+    // The program's text until the worker has read it into program_, and where its X0 Y0 lies
+    // on the area.
     std::string programText_;
     const int lineCount_;
+    const ZeroOffset zero_;
     std::optional<ProgramMoves> program_;
     // The lines the worker has read so far, and the share of the progress bar they fill.
     std::atomic<int> linesRead_{0};

@@ -7,6 +7,7 @@
 #include <new>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,6 +37,8 @@
 #include "ui/AppIcon.h"
 #include "ui/ExceptionBox.h"
 #include "ui/ImageBox.h"
+#include "ui/ProgramFormDialog.h"
+#include "ui/UnitTexts.h"
 
 namespace {
 
@@ -101,6 +104,8 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     font.setPixelSize(11);
     setFont(font);
 
+    // The unit and form chosen in an earlier run: the boxes start in that unit.
+    conventions_ = LoadProgramConventions();
     BuildMenu();
     BuildControls();
     ConnectHandlers();
@@ -108,6 +113,7 @@ TForm1::TForm1(EngineState &engine, MillcutBitmap &millcut, JpegBitmap &jpegBitm
     BuildMachineParts();
     BuildExactParts();
     BuildRoughingParts();
+    ShowUnit();
     FitClientArea();
     FormCreate();
 }
@@ -237,18 +243,21 @@ void TForm1::BuildControls()
     Edit7 = edit("Edit7", "", 424, 480, 65, true);
 
     Label2 = label("Label2", "Size of machined area (not inc. cutter diam.) ", 560, 352);
-    Edit5 = edit("Edit5", TextsOf(JobBox::SizeX).start, 568, 376, 73, false);
+    Edit5 = edit("Edit5", "", 568, 376, 73, false);
     Label6 = label("Label6", "X", 648, 384);
-    Edit6 = edit("Edit6", TextsOf(JobBox::SizeY).start, 664, 376, 65, false);
+    Edit6 = edit("Edit6", "", 664, 376, 65, false);
     Label5 = label("Label5", "Y", 736, 384);
     Label1 = label("Label1", "Depth", 568, 408);
-    Edit3 = edit("Edit3", TextsOf(JobBox::CutDepth).start, 656, 408, 73, false);
+    Edit3 = edit("Edit3", "", 656, 408, 73, false);
     Label3 = label("Label3", "Cutter Diameter", 568, 432);
-    Edit4 = edit("Edit4", TextsOf(JobBox::CutterDiameter).start, 656, 432, 73, false);
+    Edit4 = edit("Edit4", "", 656, 432, 73, false);
     Label10 = label("Label10", "Feed(IPM)", 568, 456);
-    Edit9 = edit("Edit9", TextsOf(JobBox::Feed).start, 656, 456, 65, false);
+    Edit9 = edit("Edit9", "", 656, 456, 65, false);
     Label11 = label("Label11", "Speed(RPM)", 568, 480);
-    Edit10 = edit("Edit10", TextsOf(JobBox::Speed).start, 656, 480, 65, false);
+    Edit10 = edit("Edit10", "", 656, 480, 65, false);
+    // The starting texts, in the unit chosen.
+    for (const auto &[box, value] : JobEdits())
+        box->setText(StartText(value, conventions_.unit));
 
     // The three offset buttons are one group; the check boxes stand alone.
     auto *offsetGroup = new QButtonGroup(this);
@@ -278,19 +287,20 @@ void TForm1::BuildControls()
 
     RefusedKeyBeep = [] { QApplication::beep(); };
     for (const auto &[edit, box] : JobEdits())
-        GuardNumberBox(edit, QString::fromLatin1(TextsOf(box).fallback));
+        GuardNumberBox(edit, FallbackText(box, conventions_.unit));
 }
 
 namespace {
 
-// One line of the menu bar: a menu, a command in the menu opened last (or on the bar itself after
-// EndMenu), or a separator.
+// One line of the menu bar: a menu, a submenu of the menu opened last, a command in the (sub)menu
+// opened last (or on the bar itself after EndMenu), a choice (a checkable command, one of the
+// choices of its submenu), or a separator.
 struct MenuLine {
-    enum Kind { Menu, Command, Separator, EndMenu } kind;
+    enum Kind { Menu, Submenu, Command, Choice, Separator, EndSubmenu, EndMenu } kind;
     const char *name = "";
     const char *caption = "";
-    QMenu *TForm1::*menu = nullptr;     // Menu: where the window keeps it (none: only the bar)
-    QAction *TForm1::*action = nullptr; // Command: where the window keeps it
+    QMenu *TForm1::*menu = nullptr;     // (Sub)menu: where the window keeps it (none: only the bar)
+    QAction *TForm1::*action = nullptr; // Command, Choice: where the window keeps it
     void (TForm1::*handler)() = nullptr;
     QKeySequence keys = {};
     bool enabled = true;
@@ -315,7 +325,16 @@ void TForm1::BuildMenu()
         return M{.kind = M::Command, .name = name, .caption = caption, .action = action,
                  .handler = handler, .keys = keys, .enabled = enabled, .commits = commits};
     };
+    const auto submenu = [](const char *name, const char *caption, QMenu *TForm1::*kept) {
+        return M{.kind = M::Submenu, .name = name, .caption = caption, .menu = kept};
+    };
+    const auto choice = [](const char *name, const char *caption, QAction *TForm1::*action,
+                           void (TForm1::*handler)()) {
+        return M{.kind = M::Choice, .name = name, .caption = caption, .action = action,
+                 .handler = handler};
+    };
     const M separator{.kind = M::Separator};
+    const M endSubmenu{.kind = M::EndSubmenu};
     const M endMenu{.kind = M::EndMenu};
     // The whole menu bar, in the order it shows. Alt and the underlined letter open a menu or
     // run a command.
@@ -329,6 +348,12 @@ void TForm1::BuildMenu()
         command("SaveCNCforGRBL1", "Save CNC for &GRBL...", &TForm1::SaveCNCforGRBL1,
                 &TForm1::SaveCNCforGRBL1Click),
         command("Machine1", "Mac&hine...", &TForm1::Machine1, &TForm1::Machine1Click),
+        submenu("Units1", "&Units", &TForm1::Units1),
+        choice("Inch1", "&Inch", &TForm1::Inch1, &TForm1::Inch1Click),
+        choice("Millimetre1", "&Millimetre", &TForm1::Millimetre1, &TForm1::Millimetre1Click),
+        endSubmenu,
+        command("ProgramForm1", "Program &Form...", &TForm1::ProgramForm1,
+                &TForm1::ProgramForm1Click),
         command("SaveMillcutPicture1", "Save &Millcut Picture", &TForm1::SaveMillcutPicture1,
                 &TForm1::SaveMillcutPicture1Click),
         command("PrintMillcutPicture1", "P&rint Millcut Picture", &TForm1::PrintMillcutPicture1,
@@ -373,29 +398,49 @@ void TForm1::BuildMenu()
         endMenu,
     };
     QWidget *owner = MainMenu1;
+    QMenu *menuOwner = nullptr;     // the menu a submenu lies in
+    QActionGroup *choices = nullptr; // the choices of the submenu open
     for (const MenuLine &line : lines) {
         switch (line.kind) {
-        case M::Menu: {
-            QMenu *m = MainMenu1->addMenu(QString::fromLatin1(line.caption));
+        case M::Menu:
+        case M::Submenu: {
+            QMenu *m = line.kind == M::Menu
+                           ? MainMenu1->addMenu(QString::fromLatin1(line.caption))
+                           : menuOwner->addMenu(QString::fromLatin1(line.caption));
             m->setObjectName(QString::fromLatin1(line.name));
             m->menuAction()->setObjectName(QString::fromLatin1(line.name) +
                                            QStringLiteral("Item"));
             if (line.menu)
                 this->*line.menu = m;
+            if (line.kind == M::Menu)
+                menuOwner = m;
             owner = m;
+            choices = nullptr;
             break;
         }
+        case M::EndSubmenu:
+            owner = menuOwner;
+            break;
         case M::EndMenu:
             owner = MainMenu1;
+            menuOwner = nullptr;
             break;
         case M::Separator:
             static_cast<QMenu *>(owner)->addSeparator();
             break;
-        case M::Command: {
+        case M::Command:
+        case M::Choice: {
             auto *a = new QAction(QString::fromLatin1(line.caption), owner);
             a->setObjectName(QString::fromLatin1(line.name));
             a->setShortcut(line.keys);
             a->setEnabled(line.enabled);
+            if (line.kind == M::Choice) {
+                // One choice of the submenu is checked at a time.
+                if (!choices)
+                    choices = new QActionGroup(owner);
+                a->setCheckable(true);
+                choices->addAction(a);
+            }
             owner->addAction(a);
             this->*line.action = a;
             if (line.commits)

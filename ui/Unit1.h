@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QMainWindow>
@@ -216,6 +217,17 @@ public:
     const MachineSettings &Machine() const { return machine_; }
     QAction *SaveCNCforGRBL1 = nullptr;
     QAction *Machine1 = nullptr;
+
+    // Units and the program's form (Unit1Units.cpp): the unit the boxes are typed in and the
+    // program written in, and how the program is written for the machine; both remembered.
+    void Inch1Click();
+    void Millimetre1Click();
+    void ProgramForm1Click();
+    const ProgramConventions &Conventions() const { return conventions_; }
+    QMenu *Units1 = nullptr;
+    QAction *Inch1 = nullptr;
+    QAction *Millimetre1 = nullptr;
+    QAction *ProgramForm1 = nullptr;
     QLabel *Label15 = nullptr;
     QLineEdit *Edit11 = nullptr;
 
@@ -283,6 +295,12 @@ private:
     bool ExactWanted() const;
     // Runs the exact job with every control it reads switched off while it runs.
     MakeNcOutcome RunExactJob();
+    // Converts the numbers in the boxes to unit, which the boxes then hold.
+    void ChooseUnit(ProgramUnit unit);
+    // The labels, tooltips and menu that name the unit chosen.
+    void ShowUnit();
+    // The boxes whose numbers are lengths or feeds, each with its fallback in inches.
+    std::vector<std::pair<QLineEdit *, QString>> UnitBoxes() const;
     void BuildRoughingParts();
     // Lists the roughing program in its own window, with the machining times.
     void ShowRoughingProgram();
@@ -348,6 +366,9 @@ private:
     bool closeRequested_ = false;
     bool activeOnce_ = false;
     MachineSettings machine_;
+    ProgramConventions conventions_;
+    // The form of the program in the store (the work zero Simulate places it at).
+    ProgramConventions programConventions_;
     std::unique_ptr<EngineState> roughing_;
     RoughingSettings roughingSettings_;
     RoughingInputs roughingInputs_;

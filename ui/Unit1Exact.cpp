@@ -16,6 +16,7 @@
 #include "exact/ExactJob.h"
 #include "picture/PictureLevels.h"
 #include "ui/NumberEdit.h"
+#include "ui/UnitTexts.h"
 
 void TForm1::BuildExactParts()
 {
@@ -32,12 +33,13 @@ void TForm1::BuildExactParts()
     Label16->setObjectName(QStringLiteral("Label16"));
     Label16->adjustSize();
     Label16->move(216, 491);
-    Edit12 = new QLineEdit(QStringLiteral("0.001"), client);
+    // The tolerance is a length: in the unit chosen, as the job's boxes.
+    const QString tolerance =
+        UnitText(FromInches(kDefaultTolerance, conventions_.unit), conventions_.unit);
+    Edit12 = new QLineEdit(tolerance, client);
     Edit12->setObjectName(QStringLiteral("Edit12"));
-    Edit12->setToolTip(QStringLiteral(
-        "How far above the picture's relief the exact cut may stay, inches (0.0002 to 1)"));
     Edit12->setGeometry(240, 488, 65, 21);
-    GuardNumberBox(Edit12, QStringLiteral("0.001"));
+    GuardNumberBox(Edit12, tolerance);
     setTabOrder(CheckBox4, CheckBox5);
     setTabOrder(CheckBox5, Edit12);
 
@@ -97,8 +99,17 @@ MakeNcOutcome TForm1::RunExactJob()
 
     ExactJobInputs inputs;
     inputs.texts = JobInputs();
+    if (!inputs.texts.conventions.Default()) {
+        MakeNcOutcome refused;
+        refused.result = MakeNcResult::Refused;
+        refused.message = "The exact program is written in inches from the lower-left corner "
+                          "only: choose File, Units, Inch and Program Form, Restore Defaults, "
+                          "or leave Exact off.";
+        return refused;
+    }
     const std::optional<long double> tolerance = StrToFloat(Edit12->text().toStdString());
-    inputs.tolerance = tolerance ? static_cast<double>(*tolerance) : std::nan("");
+    inputs.tolerance =
+        tolerance ? ToInches(double(*tolerance), conventions_.unit) : std::nan("");
     if (picture_.IsDepthMap()) {
         // A depth map is carved from its own 16-bit levels.
         inputs.depthMap = DepthLevelsOf(picture_);

@@ -17,6 +17,7 @@
 #include "ui/ImageBox.h"
 #include "ui/JobStatus.h"
 #include "ui/SimulateWindow.h"
+#include "ui/UnitTexts.h"
 
 void TForm1::MakeNC1Click()
 {
@@ -47,14 +48,18 @@ void TForm1::MakeNC1Click()
             }
         } jobEnd{*this};
 
+        // The form is the one chosen as the job starts; the Units menu stays usable meanwhile.
+        const ProgramConventions conventions = conventions_;
         const MakeNcOutcome outcome =
             ExactWanted() ? RunExactJob() : MakeNc(engine_, JobInputs(), *this);
         // The job is over: the window says so before any message waits for an answer.
         ShowJobRunning(false);
         stopRequested_ = false;
         Image2->update();
-        if (outcome.result != MakeNcResult::Refused)
+        if (outcome.result != MakeNcResult::Refused) {
             programJob_ = outcome;
+            programConventions_ = conventions;
+        }
         ShowJobOutcome(outcome);
         StatusText->setText(JobEndText(outcome));
         if (outcome.result != MakeNcResult::Refused)
@@ -86,9 +91,10 @@ bool TForm1::MakeNcWanted()
         return false;
     const auto feed = StrToFloat(Edit9->text().toStdString());
     if (feed && !(*feed > 0) &&
-        !proceed(QStringLiteral("The feed is ") + Edit9->text().trimmed() +
-                 QStringLiteral(" inches per minute: a machine cannot run the program's cutting "
-                                "moves at it, and its machining time cannot be told.")))
+        !proceed(QStringLiteral("The feed is ") + Edit9->text().trimmed() + u' ' +
+                 FeedWords(conventions_.unit) +
+                 QStringLiteral(": a machine cannot run the program's cutting moves at it, and "
+                                "its machining time cannot be told.")))
         return false;
     return true;
 }
@@ -148,6 +154,7 @@ MakeNcInputs TForm1::JobInputs() const
     MakeNcInputs inputs;
     for (const auto &[edit, box] : JobEdits())
         inputs.texts[box] = edit->text().toStdString();
+    inputs.conventions = conventions_;
     return inputs;
 }
 

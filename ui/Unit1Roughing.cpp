@@ -84,6 +84,12 @@ void TForm1::MakeRoughingNC1Click()
         if (PictureInUse())
             return;
         CommitNumberBoxes();
+        if (!conventions_.Default()) {
+            ShowMessage(QStringLiteral("The roughing program is written in inches from the "
+                                       "lower-left corner only: choose File, Units, Inch and "
+                                       "Program Form, Restore Defaults first."));
+            return;
+        }
         RoughingInputs inputs;
         const std::optional<long double> sizeX = StrToFloat(Edit5->text().toStdString());
         const std::optional<long double> sizeY = StrToFloat(Edit6->text().toStdString());

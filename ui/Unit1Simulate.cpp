@@ -40,8 +40,12 @@ void TForm1::Simulate1Click()
         for (int i = 0; i < count; ++i) {
             text.append(engine_.NcProgram.Line(i)).push_back('\n');
         }
-        ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(text), count,
-                                              *programJob_->values, picture_.Image()));
+        // The program measures X and Y from its work zero; the simulation from the area's
+        // lower-left corner.
+        const JobValues &job = *programJob_->values;
+        const ZeroOffset zero = ZeroOffsetOf(programConventions_.zero, job.sizeX, job.sizeY);
+        ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(text), count, job,
+                                              picture_.Image(), zero, conventions_.unit));
     });
 }
 

@@ -2,6 +2,7 @@
 // FormCreate and FormActivate leave.
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QScrollArea>
 #include <QCheckBox>
@@ -203,8 +204,16 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
     EXPECT_EQ(texts(form->File1),
               QStringList({"LoadPicture1=&Load Picture", "SavePicture1=Save &Picture",
                            "SaveCNC1=&Save CNC", "SaveCNCforGRBL1=Save CNC for &GRBL...",
-                           "Machine1=Mac&hine...", "SaveMillcutPicture1=Save &Millcut Picture",
+                           "Machine1=Mac&hine...", "Units1Item=&Units",
+                           "ProgramForm1=Program &Form...",
+                           "SaveMillcutPicture1=Save &Millcut Picture",
                            "PrintMillcutPicture1=P&rint Millcut Picture", "=", "Quit1=&Quit"}));
+    // Units: one of the two checked, inches at first.
+    EXPECT_EQ(texts(form->Units1), QStringList({"Inch1=&Inch", "Millimetre1=&Millimetre"}));
+    EXPECT_TRUE(form->Inch1->isChecked());
+    EXPECT_FALSE(form->Millimetre1->isChecked());
+    EXPECT_TRUE(form->Inch1->actionGroup() && form->Inch1->actionGroup()->isExclusive());
+    EXPECT_EQ(form->Inch1->actionGroup(), form->Millimetre1->actionGroup());
     EXPECT_EQ(texts(form->ImageEdit1),
               QStringList({"ConverttoGrayscale1=Convert to &Grayscale", "Invert1=&Invert",
                            "ThresholdBW1=&Threshold B/W", "Thresholdwhiter1=Threshold &Up",
