@@ -360,23 +360,20 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (o.relief.Wanted() || !o.roughing.relief.empty()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
+        const ZeroOffset zero = ZeroOffsetOf(o.inputs.conventions.zero, s.SizeX, s.SizeY);
+        ProgramMoves finishing = StoredMoves(s);
+        PlaceWorkZero(finishing, zero.x, zero.y);
         BatchReliefOutput relief;
         if (run.roughing) {
             // Both programs on one block, the roughing first.
-            const ProgramMoves roughingMoves = StoredMoves(*run.roughing->state);
+            ProgramMoves roughingMoves = StoredMoves(*run.roughing->state);
+            PlaceWorkZero(roughingMoves, zero.x, zero.y);
             const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
-            relief = RunBatchRelief(o.relief, StoredMoves(s), run.outcome.values.value(),
-                                    &run.picture, interrupt, &stage);
+            relief = RunBatchRelief(o.relief, finishing, run.outcome.values.value(), &run.picture,
+                                    interrupt, &stage);
         } else {
-            ProgramReadResult read =
-                ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); });
-            if (!read.error.empty()) {
-                throw BatchFailure("The program cannot be simulated: " + read.error);
-            }
-            const ZeroOffset zero = ZeroOffsetOf(o.inputs.conventions.zero, s.SizeX, s.SizeY);
-            PlaceWorkZero(read.program, zero.x, zero.y);
-            relief = RunBatchRelief(
-                o.relief, read.program, run.outcome.values.value(), &run.picture, interrupt);
+            relief = RunBatchRelief(o.relief, finishing, run.outcome.values.value(), &run.picture,
+                                    interrupt);
         }
         err << relief.figures;
         AddReliefFiles(files, relief);
@@ -414,7 +411,8 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         reliefJob->offsetMode = o.offsetMode;
         // The program may come from any job, but its relief is simulated only for values a
         // job would take.
-        const std::string why = RefusalReason(*reliefJob, o.along, o.across, true, true);
+        const std::string why = RefusalReason(*reliefJob, o.along, o.across, true, true,
+                                              o.inputs.conventions.unit);
         if (!why.empty()) {
             throw BatchFailure(why);
         }
@@ -457,12 +455,14 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         throw BatchFailure(path + ": " + read.error);
     }
     OutputFiles files;
-    const ProgramMoves roughingMoves =
+    ProgramMoves roughingMoves =
         roughing ? ReadProgramFileMoves(o.roughing.program) : ProgramMoves();
     if (reliefJob) {
+        // Both programs measured from the same work zero.
         const ZeroOffset zero =
             ZeroOffsetOf(o.inputs.conventions.zero, reliefJob->sizeX, reliefJob->sizeY);
         PlaceWorkZero(read.program, zero.x, zero.y);
+        PlaceWorkZero(roughingMoves, zero.x, zero.y);
         const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
         const BatchReliefOutput relief = RunBatchRelief(o.relief, read.program, *reliefJob, nullptr,
                                                         interrupt, roughing ? &stage : nullptr);
@@ -551,7 +551,8 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         if (!run.roughing->outcome.message.empty()) {
             err << "carvemark-batch: " << run.roughing->outcome.message << "\n";
         }
-        err << RoughingSummaryLine(run.roughing->outcome) << "\n";
+        err << RoughingSummaryLine(run.roughing->outcome, run.options.inputs.conventions.unit)
+            << "\n";
         std::string why;
         const std::optional<MachiningEstimate> roughing =
             StoreEstimate(*run.roughing->state, machine, why);

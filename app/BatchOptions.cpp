@@ -89,12 +89,19 @@ T Choice(const std::string &text, const std::vector<std::pair<std::string, T>> &
     throw UsageError("takes " + names + ", not \"" + QuotedLine(text) + "\".");
 }
 
-// A roughing setting that takes a length or a fraction (checked against its range when the
-// roughing is made).
-template <double RoughingSettings::*field> void RoughingNumber(BatchOptions &o, const std::string &v)
+// A roughing setting that takes a fraction, or a length in the unit of --units (converted once
+// all options are read); checked against its range when the roughing is made.
+template <double RoughingSettings::*field, bool length = true>
+void RoughingNumber(BatchOptions &o, const std::string &v)
 {
     try {
-        o.roughing.settings.*field = ParseRoughingNumber(v);
+        const double value = ParseRoughingNumber(v);
+        if (length) {
+            o.roughingLengths.emplace_back(field, value);
+        } else {
+            o.roughing.settings.*field = value;
+        }
+        o.roughing.typed = true;
     } catch (const std::invalid_argument &e) {
         throw UsageError(std::string(": ") + e.what());
     }
@@ -107,6 +114,7 @@ template <std::string RoughingSettings::*field> void RoughingFeed(BatchOptions &
         throw UsageError(": \"" + v + "\" is not a number.");
     }
     o.roughing.settings.*field = v;
+    o.roughing.typed = true;
 }
 
 const std::vector<BatchOption> kOptions = {
@@ -115,9 +123,10 @@ const std::vector<BatchOption> kOptions = {
     {"--no-picture", "", "", "run without a picture (every point reads white)", "",
      [](BatchOptions &o, const std::string &) { o.noPicture = true; }},
     {"--units", "", "UNIT",
-     "in (inches) or mm (millimetres): the unit of the sizes, depth, cutter, feed and travel "
-     "height typed here, and of the program (G20 or G21); the job itself runs in inches and, in "
-     "mm, its numbers are converted and written with at most three decimals",
+     "in (inches) or mm (millimetres): the unit of the sizes, depth, cutter, feeds, travel "
+     "height, tolerance and roughing lengths typed here, of the programs (G20 or G21) and of "
+     "the messages; the job itself runs in inches and, in mm, its numbers are converted and "
+     "written with at most three decimals",
      "in",
      [](BatchOptions &o, const std::string &v) {
          o.inputs.conventions.unit =
@@ -175,8 +184,9 @@ const std::vector<BatchOption> kOptions = {
      "never below the picture",
      "", [](BatchOptions &o, const std::string &) { o.exact = true; }},
     {"--tolerance", "", "T",
-     "with --exact: how far above the picture's relief the cut may stay, inches, 0.0002 to 1",
-     "0.001",
+     "with --exact: how far above the picture's relief the cut may stay, in the unit of --units: "
+     "0.0002 to 1 in, 0.00508 to 25.4 mm",
+     "0.001 in, 0.0254 mm",
      [](BatchOptions &o, const std::string &v) {
          const std::optional<long double> value = StrToFloat(v);
          if (!value) {
@@ -184,9 +194,6 @@ const std::vector<BatchOption> kOptions = {
          }
          o.tolerance = static_cast<double>(*value);
          o.toleranceGiven = true;
-         if (!ToleranceRefusal(o.tolerance).empty()) {
-             throw UsageError("must lie between 0.0002 and 1 inch.");
-         }
      }},
     {"--n-codes", "", "", "number the lines with N-words", "",
      [](BatchOptions &o, const std::string &) { o.nCodes = true; }},
@@ -263,18 +270,18 @@ const std::vector<BatchOption> kOptions = {
      "also make the roughing program and write it to FILE: a flat end mill removes the bulk in "
      "layers from the top down, leaving the stock over the relief for the finishing program of -o",
      "", [](BatchOptions &o, const std::string &v) { o.roughing.output = FileName(v); }},
-    {"--rough-cutter", "", "T", "diameter of the roughing cutter (a flat, centre-cutting end mill), "
-     "inches", "0.25", RoughingNumber<&RoughingSettings::cutterDiameter>},
-    {"--rough-layer", "", "T", "depth of a roughing layer, inches", "0.05",
+    {"--rough-cutter", "", "T", "diameter of the roughing cutter (a flat, centre-cutting end mill)",
+     "0.25 in, 6.35 mm", RoughingNumber<&RoughingSettings::cutterDiameter>},
+    {"--rough-layer", "", "T", "depth of a roughing layer", "0.05 in, 1.27 mm",
      RoughingNumber<&RoughingSettings::layerDepth>},
-    {"--stock", "", "T", "stock the roughing leaves over the relief, inches", "0.01",
+    {"--stock", "", "T", "stock the roughing leaves over the relief", "0.01 in, 0.254 mm",
      RoughingNumber<&RoughingSettings::stock>},
     {"--rough-stepover", "", "F", "distance between roughing passes, a fraction of its cutter",
-     "0.4", RoughingNumber<&RoughingSettings::stepOver>},
+     "0.4", RoughingNumber<&RoughingSettings::stepOver, false>},
     {"--rough-clearance", "", "T",
-     "how far over what is left the roughing cutter moves between the stretches it cuts, inches",
-     "0.02", RoughingNumber<&RoughingSettings::clearance>},
-    {"--rough-feed", "", "T", "roughing feed, inches per minute, written as typed",
+     "how far over what is left the roughing cutter moves between the stretches it cuts",
+     "0.02 in, 0.508 mm", RoughingNumber<&RoughingSettings::clearance>},
+    {"--rough-feed", "", "T", "roughing feed per minute, written as typed",
      "the --feed text", RoughingFeed<&RoughingSettings::feed>},
     {"--plunge-feed", "", "T",
      "feed of the roughing cutter entering material from above, written as typed",
@@ -409,15 +416,20 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
             o.inputs.texts[box] = text;
         }
     }
+    if (o.toleranceGiven) {
+        o.tolerance = InchesOf(o.tolerance, unit);
+        if (const std::string why = ToleranceRefusal(o.tolerance, unit); !why.empty()) {
+            // "Tolerance must lie ..." as the option's own message.
+            throw UsageError("--tolerance" + why.substr(why.find(' ')));
+        }
+    }
     if (o.travelHeight) {
         o.inputs.conventions.travelHeight =
             unit == ProgramUnit::Millimetre ? *o.travelHeight / kMmPerInch : *o.travelHeight;
     }
-    if ((!o.roughing.output.empty() || !o.roughing.program.empty()) &&
-        !o.inputs.conventions.Default()) {
-        // Its settings and feeds are inches; a roughing in another form would mix the units.
-        throw UsageError("The roughing program is written in inches from the lower-left corner "
-                         "only; it cannot go with --units mm, --dwell, --travel-height or --zero.");
+    // The roughing's lengths are typed in the unit; its feeds are written as typed.
+    for (const auto &[field, value] : o.roughingLengths) {
+        o.roughing.settings.*field = InchesOf(value, unit);
     }
     if (!o.toolpath.programFile.empty() &&
         (o.inputs.conventions.dwellSeconds > 0 || o.inputs.conventions.travelHeight)) {
@@ -439,7 +451,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         throw UsageError("--rough-program goes with --program, the finishing program.");
     }
     if (o.roughing.output.empty() && o.roughing.program.empty() &&
-        (!(o.roughing.settings == RoughingSettings()) || !o.roughing.relief.empty())) {
+        (o.roughing.typed || !o.roughing.relief.empty())) {
         throw UsageError("The roughing options go with --rough-output (or --rough-program).");
     }
     if (!o.toolpath.programFile.empty()) {

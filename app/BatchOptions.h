@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BatchRelief.h"
@@ -27,7 +28,8 @@ struct BatchOptions {
     int along = 3;
     int across = 3;
     int offsetMode = 0;
-    // Exact compensation for the offset's cutter shape, within tolerance inches.
+    // Exact compensation for the offset's cutter shape, within tolerance inches (typed in the
+    // unit of --units, converted once all options are read).
     bool exact = false;
     double tolerance = 0.001;
     bool toleranceGiven = false;
@@ -43,6 +45,8 @@ struct BatchOptions {
     ToolpathOptions toolpath;
     BatchReliefOptions relief;
     BatchRoughingOptions roughing;
+    // The roughing's lengths as typed, in the unit of --units, in the order given.
+    std::vector<std::pair<double RoughingSettings::*, double>> roughingLengths;
     bool help = false;
     bool version = false;
 };

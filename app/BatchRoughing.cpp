@@ -1,5 +1,6 @@
 #include "app/BatchRoughing.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "engine/EngineState.h"
@@ -20,31 +21,35 @@ BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeN
                                 bool nCodes, const PictureRaster &picture)
 {
     RoughingInputs in;
-    // The job's texts were checked as numbers when the options were read.
-    in.sizeX = static_cast<float>(*StrToFloat(inputs.texts.at(JobBox::SizeX)));
-    in.sizeY = static_cast<float>(*StrToFloat(inputs.texts.at(JobBox::SizeY)));
-    in.cutDepth = static_cast<float>(*StrToFloat(inputs.texts.at(JobBox::CutDepth)));
+    // The job's texts were checked as numbers when the options were read; the sizes are the
+    // job's, in inches.
+    const std::array<std::optional<float>, 4> sizes = ParseJobSizes(inputs);
+    in.sizeX = *sizes[0];
+    in.sizeY = *sizes[1];
+    in.cutDepth = *sizes[2];
     in.feed = inputs.texts.at(JobBox::Feed);
     in.speed = inputs.texts.at(JobBox::Speed);
     in.settings = options.settings;
     BatchRoughing roughing;
     roughing.state = std::make_unique<EngineState>();
     roughing.state->UseNCodes = nCodes ? 1 : 0;
-    roughing.outcome = MakeRoughing(*roughing.state, in, picture);
+    roughing.outcome = MakeRoughing(*roughing.state, in, picture, inputs.conventions);
     if (roughing.outcome.result == RoughingResult::Refused) {
         throw std::runtime_error(roughing.outcome.message);
     }
     return roughing;
 }
 
-std::string RoughingSummaryLine(const RoughingOutcome &outcome)
+std::string RoughingSummaryLine(const RoughingOutcome &outcome, ProgramUnit unit)
 {
     if (outcome.layers == 0) {
         return "roughing: nothing to rough, " + std::to_string(outcome.lineCount) + " lines";
     }
     return "roughing: " + std::to_string(outcome.layers) + " layer" +
-           (outcome.layers == 1 ? "" : "s") + " down to " + FormatGcodeNumber(outcome.deepest) +
-           " in, " + std::to_string(outcome.stretches) + " stretches, " +
+           (outcome.layers == 1 ? "" : "s") + " down to " +
+           (unit == ProgramUnit::Millimetre ? FormatMillimetreNumber(InUnit(outcome.deepest, unit))
+                                            : FormatGcodeNumber(outcome.deepest)) +
+           " " + UnitName(unit) + ", " + std::to_string(outcome.stretches) + " stretches, " +
            std::to_string(outcome.lifts) + " lifts, " + std::to_string(outcome.lineCount) +
            " lines";
 }

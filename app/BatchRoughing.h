@@ -15,7 +15,11 @@
 struct EngineState;
 
 struct BatchRoughingOptions {
+    // In inches (the lengths typed in the unit of --units are converted once all options are
+    // read).
     RoughingSettings settings;
+    // A roughing setting was typed.
+    bool typed = false;
     std::string output;  // --rough-output FILE: the roughing program
     std::string program; // --rough-program FILE: a roughing program to simulate before --program
     std::string relief;  // --rough-relief FILE.png: the simulated block after the roughing
@@ -32,8 +36,8 @@ struct BatchRoughing {
     RoughingOutcome outcome;
 };
 
-// Makes the roughing of picture for the job texts of inputs (area, depth, feed and speed), its
-// lines numbered when nCodes. Throws std::runtime_error with the message when it is refused.
+// Makes the roughing of picture for the job texts of inputs (area, depth, feed and speed) in the
+// form of its conventions, its lines numbered when nCodes. Throws std::runtime_error with the message when it is refused.
 BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
                                 bool nCodes, const PictureRaster &picture);
 
@@ -42,8 +46,9 @@ BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeN
 BatchReliefRoughing ReliefRoughingOf(const BatchRoughingOptions &options,
                                      const ProgramMoves &program);
 
-// "roughing: 4 layers down to -0.1900 in, 31 stretches, 12 lifts, 845 lines"
-std::string RoughingSummaryLine(const RoughingOutcome &outcome);
+// "roughing: 4 layers down to -0.19 in, 31 stretches, 12 lifts, 845 lines", the depth in unit.
+std::string RoughingSummaryLine(const RoughingOutcome &outcome,
+                                ProgramUnit unit = ProgramUnit::Inch);
 
 // The roughing's machining time and that of both programs together, for stderr, after the
 // finishing program's own line:

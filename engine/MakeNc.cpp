@@ -50,11 +50,14 @@ std::string Count(double v)
     return grouped;
 }
 
-// The limit of kLargestJobValue, as the messages name it.
-const char *LimitText(JobBox box)
+// The limit of kLargestJobValue, as the messages name it in unit.
+std::string LimitText(JobBox box, ProgramUnit unit)
 {
-    return box == JobBox::CutterDiameter ? " must be at most 1000 inches."
-                                         : " must lie between -1000 and 1000 inches.";
+    const std::string largest = LengthText(kLargestJobValue, unit);
+    const std::string name = unit == ProgramUnit::Millimetre ? " mm." : " inches.";
+    return box == JobBox::CutterDiameter ? " must be at most " + largest + name
+                                         : " must lie between -" + largest + " and " + largest +
+                                               name;
 }
 
 // Whether adding step to a coordinate that grows to size (and a step beyond) still changes it.
@@ -67,12 +70,13 @@ bool StepMoves(float size, float step)
 
 // Checks one sweep: passes of length alongSize, stepping across acrossSize.
 std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize, JobBox acrossBox,
-                         float acrossSize, float stepAlong, float stepAcross)
+                         float acrossSize, float stepAlong, float stepAcross, ProgramUnit unit)
 {
     const float inset = static_cast<float>(kEdgeInset);
     if (alongSize < inset && acrossSize > inset) {
-        return std::string(BoxName(alongBox)) + " must be at least 0.001 while " +
-               BoxName(acrossBox) + " is larger than 0.001: the " + sweepName +
+        const std::string least = LengthText(kEdgeInset, unit);
+        return std::string(BoxName(alongBox)) + " must be at least " + least + " while " +
+               BoxName(acrossBox) + " is larger than " + least + ": the " + sweepName +
                " passes would never end.";
     }
     if (!StepMoves(alongSize, stepAlong) || !StepMoves(acrossSize, stepAcross)) {
@@ -89,24 +93,6 @@ std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize
                "a smaller area.";
     }
     return std::string();
-}
-
-// The sizes of the texts in the order the job stores them: area, depth, cutter. A text that
-// does not convert gives none.
-std::array<std::optional<float>, 4> ParseSizes(const MakeNcInputs &inputs)
-{
-    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
-    std::array<std::optional<float>, 4> sizes;
-    for (int i = 0; i < 4; ++i) {
-        // The boxes hold the unit the user works in; the job runs in inches.
-        if (std::optional<long double> v = StrToFloat(inputs.texts.at(boxes[i]))) {
-            if (inputs.conventions.unit == ProgramUnit::Millimetre) {
-                *v /= 25.4L;
-            }
-            sizes[size_t(i)] = static_cast<float>(*v);
-        }
-    }
-    return sizes;
 }
 
 struct SweepSteps {
@@ -287,8 +273,24 @@ std::string PercentText(double share)
 
 } // namespace
 
+std::array<std::optional<float>, 4> ParseJobSizes(const MakeNcInputs &inputs)
+{
+    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
+    std::array<std::optional<float>, 4> sizes;
+    for (int i = 0; i < 4; ++i) {
+        // The boxes hold the unit the user works in; the job runs in inches.
+        if (std::optional<long double> v = StrToFloat(inputs.texts.at(boxes[i]))) {
+            if (inputs.conventions.unit == ProgramUnit::Millimetre) {
+                *v /= 25.4L;
+            }
+            sizes[size_t(i)] = static_cast<float>(*v);
+        }
+    }
+    return sizes;
+}
+
 std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor, bool horizontal,
-                          bool vertical)
+                          bool vertical, ProgramUnit unit)
 {
     const struct {
         JobBox box;
@@ -300,7 +302,7 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
     for (const auto &value : values) {
         if (!std::isfinite(value.value)) {
             return std::string(BoxName(value.box)) + " is too large to use: it" +
-                   LimitText(value.box);
+                   LimitText(value.box, unit);
         }
     }
     if (!horizontal && !vertical) {
@@ -315,14 +317,14 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
     }
     if (horizontal) {
         std::string why = SweepRefusal("horizontal", JobBox::SizeX, v.sizeX, JobBox::SizeY, v.sizeY,
-                                       steps.along, steps.across);
+                                       steps.along, steps.across, unit);
         if (!why.empty()) {
             return why;
         }
     }
     if (vertical) {
         std::string why = SweepRefusal("vertical", JobBox::SizeY, v.sizeY, JobBox::SizeX, v.sizeX,
-                                       steps.along, steps.across);
+                                       steps.along, steps.across, unit);
         if (!why.empty()) {
             return why;
         }
@@ -330,7 +332,7 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
     for (const auto &value : values) {
         if (std::fabs(value.value) > kLargestJobValue) {
             // The cutter is already known to be positive here.
-            return std::string(BoxName(value.box)) + LimitText(value.box);
+            return std::string(BoxName(value.box)) + LimitText(value.box, unit);
         }
     }
     return std::string();
@@ -338,7 +340,7 @@ std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDiviso
 
 namespace {
 
-// The job's values of the four sizes ParseSizes gave; none when one of them did not convert.
+// The job's values of the four sizes ParseJobSizes gave; none when one of them did not convert.
 std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &sizes)
 {
     for (const auto &size : sizes) {
@@ -358,19 +360,19 @@ std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &
 
 std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs)
 {
-    return JobValuesOf(ParseSizes(inputs));
+    return JobValuesOf(ParseJobSizes(inputs));
 }
 
 MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
 {
     // The texts are read once: the refusal, the program's form and the job take these numbers.
-    const std::array<std::optional<float>, 4> parsed = ParseSizes(inputs);
+    const std::array<std::optional<float>, 4> parsed = ParseJobSizes(inputs);
     // Values that cannot make a program that ends are refused before anything changes, so the
     // last program stays as it was.
     if (const std::optional<JobValues> values = JobValuesOf(parsed)) {
-        std::string why =
-            RefusalReason(*values, s.AlongDivisor, s.AcrossDivisor,
-                          host.SweepWanted(Sweep::Horizontal), host.SweepWanted(Sweep::Vertical));
+        std::string why = RefusalReason(*values, s.AlongDivisor, s.AcrossDivisor,
+                                        host.SweepWanted(Sweep::Horizontal),
+                                        host.SweepWanted(Sweep::Vertical), inputs.conventions.unit);
         if (!why.empty()) {
             return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
         }
@@ -419,7 +421,8 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
             continue;
         }
         // A divisor or a check box changed at a turn may have made this sweep unusable.
-        std::string why = RefusalReason(ran, s.AlongDivisor, s.AcrossDivisor, horizontal, !horizontal);
+        std::string why = RefusalReason(ran, s.AlongDivisor, s.AcrossDivisor, horizontal,
+                                        !horizontal, inputs.conventions.unit);
         if (!why.empty()) {
             outcome.message += (outcome.message.empty() ? "" : " ") + std::string("The ") +
                                (horizontal ? "horizontal" : "vertical") +

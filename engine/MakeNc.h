@@ -1,6 +1,7 @@
 #pragma once
 // The Make NC job: header, the horizontal and vertical raster sweeps, trailer.
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -126,6 +127,10 @@ inline bool JobEndsWithTrailer(MakeNcResult result)
            result == MakeNcResult::Stopped;
 }
 
+// The sizes of the texts in the order the job stores them: area, depth, cutter (32-bit floats,
+// inches, converted from the unit of the conventions). A text that does not convert gives none.
+std::array<std::optional<float>, 4> ParseJobSizes(const MakeNcInputs &inputs);
+
 // The four sizes of texts as a job parses them (32-bit floats, inches); none when one of them
 // does not convert. The other fields are left at their defaults.
 std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs);
@@ -138,7 +143,8 @@ constexpr double kMaxSweepPositions = 1e9;
 // inches past the area.
 constexpr double kLargestJobValue = 1000;
 
-// Why these values cannot make a sweep that ends in reasonable time, or a program a machine can
-// use, naming the box and the problem; empty when they can. Checks only the sweeps asked for.
+// Why these values (inches) cannot make a sweep that ends in reasonable time, or a program a
+// machine can use, naming the box and the problem, its limits stated in unit; empty when they
+// can. Checks only the sweeps asked for.
 std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor, bool horizontal,
-                          bool vertical);
+                          bool vertical, ProgramUnit unit = ProgramUnit::Inch);

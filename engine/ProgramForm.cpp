@@ -1,6 +1,7 @@
 #include "engine/ProgramForm.h"
 
 #include "engine/EngineState.h"
+#include "engine/NumberText.h"
 
 namespace {
 
@@ -10,6 +11,11 @@ constexpr double kApproachHeight = 0.2;
 constexpr double kRetractHeight = 0.99;
 
 } // namespace
+
+std::string LengthText(double inches, ProgramUnit unit)
+{
+    return FloatToStr(InUnit(inches, unit));
+}
 
 ZeroOffset ZeroOffsetOf(WorkZero zero, float sizeX, float sizeY)
 {

@@ -35,6 +35,25 @@ struct ProgramConventions {
     bool operator==(const ProgramConventions &) const = default;
 };
 
+// A length or a height of the job (inches) in unit.
+inline double InUnit(double inches, ProgramUnit unit)
+{
+    return unit == ProgramUnit::Millimetre ? inches * kMmPerInch : inches;
+}
+// A length typed in unit, in inches.
+inline double InchesOf(double value, ProgramUnit unit)
+{
+    return unit == ProgramUnit::Millimetre ? value / kMmPerInch : value;
+}
+// The unit as the messages and figures name it: "in" or "mm".
+inline const char *UnitName(ProgramUnit unit)
+{
+    return unit == ProgramUnit::Millimetre ? "mm" : "in";
+}
+// A length of the job (inches) as a message states it in unit, without the unit's name:
+// "1000", or "25400" in millimetres; up to 15 significant digits.
+std::string LengthText(double inches, ProgramUnit unit);
+
 // Where the work zero lies within an area of sizeX x sizeY inches, measured from its lower-left
 // corner (inches).
 struct ZeroOffset {

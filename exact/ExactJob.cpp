@@ -1,6 +1,7 @@
 #include "exact/ExactJob.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -20,9 +21,6 @@ namespace {
 constexpr double kEdgeInset = 0.001;
 // Lines kept free while the sweeps run: the trailer's three lines and " %".
 constexpr int kTrailerLines = 4;
-// One tick, inches.
-constexpr double kTick = 1 / kTicksPerInch;
-
 // A point of the output grid, in ticks.
 struct GridPoint {
     int64_t x = 0;
@@ -30,31 +28,66 @@ struct GridPoint {
     bool operator==(const GridPoint &) const = default;
 };
 
-// The tick that the program's text for v names: the coordinate as it is written.
-int64_t TicksOf(double v)
-{
-    char text[kGcodeNumberMax];
-    const size_t length = FormatGcodeNumber(v, text);
-    int64_t ticks = 0;
-    int decimals = -1;
-    for (size_t k = 0; k < length; ++k) {
-        if (text[k] == '.') {
-            decimals = 0;
-        } else if (text[k] >= '0' && text[k] <= '9') {
-            ticks = ticks * 10 + (text[k] - '0');
-            if (decimals >= 0)
-                ++decimals;
+// The grid the program's numbers lie on: a tick is the last decimal the form writes (0.0001 in,
+// or 0.001 mm), X and Y counted from the work zero. The heights are worked out for the grid
+// points themselves, so what the program says is what was checked, in either unit.
+class OutputGrid {
+public:
+    explicit OutputGrid(const ProgramForm &form) : zero_(form.Zero())
+    {
+        if (form.Conventions().unit == ProgramUnit::Millimetre) {
+            format_ = FormatMillimetreNumber;
+            decimals_ = 3;
+            unitsPerInch_ = kMmPerInch;
+            ticksPerUnit_ = 1000;
+            ticksPerInch_ = kMmPerInch * 1000;
         }
     }
-    for (; decimals < 4; ++decimals)
-        ticks *= 10;
-    return text[0] == '-' ? -ticks : ticks;
-}
 
-double Inches(int64_t ticks)
-{
-    return double(ticks) / kTicksPerInch;
-}
+    // The ticks the program's text names for a coordinate (inches from the area's lower-left
+    // corner): the coordinate as it is written.
+    int64_t TicksX(double x) const { return TicksOfText((x - zero_.x) * unitsPerInch_); }
+    int64_t TicksY(double y) const { return TicksOfText((y - zero_.y) * unitsPerInch_); }
+    // Where a grid coordinate lies, inches from the lower-left corner; a height, inches.
+    double X(int64_t ticks) const { return double(ticks) / ticksPerInch_ + zero_.x; }
+    double Y(int64_t ticks) const { return double(ticks) / ticksPerInch_ + zero_.y; }
+    double Z(int64_t ticks) const { return double(ticks) / ticksPerInch_; }
+    double TicksPerInch() const { return ticksPerInch_; }
+    // The program's text of a grid coordinate or height.
+    std::string Text(int64_t ticks) const
+    {
+        char text[kGcodeNumberMax];
+        return std::string(text, format_(double(ticks) / ticksPerUnit_, text));
+    }
+
+private:
+    int64_t TicksOfText(double v) const
+    {
+        char text[kGcodeNumberMax];
+        const size_t length = format_(v, text);
+        int64_t ticks = 0;
+        int decimals = -1;
+        for (size_t k = 0; k < length; ++k) {
+            if (text[k] == '.') {
+                decimals = 0;
+            } else if (text[k] >= '0' && text[k] <= '9') {
+                ticks = ticks * 10 + (text[k] - '0');
+                if (decimals >= 0)
+                    ++decimals;
+            }
+        }
+        for (; decimals < decimals_; ++decimals)
+            ticks *= 10;
+        return text[0] == '-' ? -ticks : ticks;
+    }
+
+    ZeroOffset zero_;
+    size_t (*format_)(double, char *) = FormatGcodeNumber;
+    int decimals_ = 4;
+    double unitsPerInch_ = 1;
+    double ticksPerUnit_ = kTicksPerInch;
+    double ticksPerInch_ = kTicksPerInch;
+};
 
 // One straight move of the path, between two tool positions of a sweep, and the passes the
 // sweep had finished when it began.
@@ -97,7 +130,8 @@ struct SweepPath {
     std::vector<int> passes;
 };
 
-SweepPath SweepPoints(float sizeX, float sizeY, float stepAlong, float stepAcross, Sweep sweep)
+SweepPath SweepPoints(const OutputGrid &out, float sizeX, float sizeY, float stepAlong,
+                      float stepAcross, Sweep sweep)
 {
     const bool horizontal = sweep == Sweep::Horizontal;
     float x = static_cast<float>(kEdgeInset);
@@ -111,7 +145,7 @@ SweepPath SweepPoints(float sizeX, float sizeY, float stepAlong, float stepAcros
     SweepPath path;
     int pass = 0;
     const auto add = [&] {
-        const GridPoint p{TicksOf(x), TicksOf(y)};
+        const GridPoint p{out.TicksX(x), out.TicksY(y)};
         auto &pts = path.points;
         if (!pts.empty() && pts.back() == p)
             return;
@@ -150,8 +184,10 @@ SweepPath SweepPoints(float sizeX, float sizeY, float stepAlong, float stepAcros
 // What bounds the cut over every step of a move.
 class BandMaker {
 public:
-    BandMaker(const DepthGrid &grid, const Cutter &cutter, double tolerance, double floorZ)
-        : grid_(grid), pyramid_(grid), cutter_(cutter), tolerance_(tolerance), floorZ_(floorZ)
+    BandMaker(const DepthGrid &grid, const OutputGrid &out, const Cutter &cutter,
+              double tolerance, double floorZ)
+        : grid_(grid), out_(out), pyramid_(grid), cutter_(cutter), tolerance_(tolerance),
+          floorZ_(floorZ)
     {
     }
 
@@ -166,8 +202,8 @@ public:
                                          : std::min(leg.from.y, leg.to.y);
             std::vector<double> s(static_cast<size_t>(n) + 1);
             for (int64_t k = 0; k <= n; ++k)
-                s[size_t(k)] = Inches(start + k);
-            const AxisLine line{alongX, Inches(alongX ? leg.from.y : leg.from.x)};
+                s[size_t(k)] = alongX ? out_.X(start + k) : out_.Y(start + k);
+            const AxisLine line{alongX, alongX ? out_.Y(leg.from.y) : out_.X(leg.from.x)};
             std::vector<double> highest = IntervalMaxima(pyramid_, cutter_, line, s);
             const bool backward = alongX ? leg.to.x < leg.from.x : leg.to.y < leg.from.y;
             if (backward)
@@ -202,8 +238,9 @@ private:
     void Slanted(const Leg &leg, int64_t first, int64_t last, std::vector<Band> &bands) const
     {
         const GridPoint a = leg.At(first), b = leg.At(last);
-        const HeightBounds h = SegmentHeightBounds(grid_, cutter_, Inches(a.x), Inches(a.y),
-                                                   Inches(b.x), Inches(b.y), kTick);
+        const HeightBounds h = SegmentHeightBounds(grid_, cutter_, out_.X(a.x), out_.Y(a.y),
+                                                   out_.X(b.x), out_.Y(b.y),
+                                                   1 / out_.TicksPerInch());
         const double low = std::max(h.upper, floorZ_);
         const double lowest = std::max(h.lower, floorZ_);
         if (last - first == 1 || low <= lowest + tolerance_ / 2) {
@@ -218,6 +255,7 @@ private:
     }
 
     const DepthGrid &grid_;
+    const OutputGrid &out_;
     HeightPyramid pyramid_;
     Cutter cutter_;
     double tolerance_;
@@ -227,8 +265,9 @@ private:
 // Writes the path's points as program lines and draws them on the preview.
 class PathWriter {
 public:
-    PathWriter(EngineState &s, int repeatG01, float tiltDegrees)
-        : s_(s), word_(repeatG01 == 1 ? "G01 " : "")
+    PathWriter(EngineState &s, const ProgramForm &form, const OutputGrid &out, int repeatG01,
+               float tiltDegrees)
+        : s_(s), form_(form), out_(out), word_(repeatG01 == 1 ? "G01 " : "")
     {
         tilt_ = tilts_.For(tiltDegrees);
     }
@@ -239,9 +278,8 @@ public:
     void Approach(const GridPoint &p, int64_t z)
     {
         DrawStartMarker(Screen(p, z), *canvas_);
-        AppendNumberedLine(s_, "G00 Z 0.2");
-        AppendNumberedLine(s_, "G00 X" + FormatGcodeNumber(Inches(p.x)) + " Y" +
-                                   FormatGcodeNumber(Inches(p.y)));
+        AppendNumberedLine(s_, form_.ApproachLine());
+        AppendNumberedLine(s_, "G00 X" + out_.Text(p.x) + " Y" + out_.Text(p.y));
         AppendNumberedLine(s_, "G01 ", MoveText(p, z));
     }
 
@@ -257,21 +295,22 @@ public:
 private:
     std::string MoveText(const GridPoint &p, int64_t z)
     {
-        return "X" + FormatGcodeNumber(Inches(p.x)) + " Y" + FormatGcodeNumber(Inches(p.y)) +
-               " Z" + FormatGcodeNumber(Inches(z));
+        return "X" + out_.Text(p.x) + " Y" + out_.Text(p.y) + " Z" + out_.Text(z);
     }
 
     ScreenPoint Screen(const GridPoint &p, int64_t z)
     {
         // The preview draws a depth as a fraction of the cut depth, as for the other modes.
         const float fraction =
-            s_.CutDepth != 0 ? static_cast<float>(-Inches(z) / s_.CutDepth) : 0.0f;
-        return ProjectPoint({static_cast<float>(Inches(p.x)), static_cast<float>(Inches(p.y)),
+            s_.CutDepth != 0 ? static_cast<float>(-out_.Z(z) / s_.CutDepth) : 0.0f;
+        return ProjectPoint({static_cast<float>(out_.X(p.x)), static_cast<float>(out_.Y(p.y)),
                              s_.SizeX, s_.SizeY, fraction, s_.CutDepth},
                             tilt_, canvas_->Width(), canvas_->Height());
     }
 
     EngineState &s_;
+    const ProgramForm &form_;
+    const OutputGrid &out_;
     std::string word_;
     TiltCache tilts_;
     Tilt tilt_;
@@ -317,10 +356,13 @@ std::string SweepName(Sweep sweep)
 
 } // namespace
 
-std::string ToleranceRefusal(double tolerance)
+std::string ToleranceRefusal(double tolerance, ProgramUnit unit)
 {
-    if (!(tolerance >= kSmallestTolerance && tolerance <= kLargestTolerance))
-        return "Tolerance must lie between 0.0002 and 1 inch.";
+    if (!(tolerance >= kSmallestTolerance && tolerance <= kLargestTolerance)) {
+        return "Tolerance must lie between " + LengthText(kSmallestTolerance, unit) + " and " +
+               LengthText(kLargestTolerance, unit) +
+               (unit == ProgramUnit::Millimetre ? " mm." : " inch.");
+    }
     return std::string();
 }
 
@@ -338,21 +380,14 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
         return {MakeNcResult::Refused,
                 "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset.",
                 s.NcLineCount, 0, std::nullopt};
-    if (std::string why = ToleranceRefusal(inputs.tolerance); !why.empty())
+    const ProgramConventions &conventions = inputs.texts.conventions;
+    if (std::string why = ToleranceRefusal(inputs.tolerance, conventions.unit); !why.empty())
         return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
 
-    const JobBox boxes[] = {JobBox::SizeX, JobBox::SizeY, JobBox::CutDepth, JobBox::CutterDiameter};
-    std::optional<long double> parsed[4];
-    bool allParse = true;
-    for (int i = 0; i < 4; ++i) {
-        parsed[i] = StrToFloat(inputs.texts.texts.at(boxes[i]));
-        allParse = allParse && parsed[i].has_value();
-    }
-    if (allParse) {
-        const JobValues values{static_cast<float>(*parsed[0]), static_cast<float>(*parsed[1]),
-                               static_cast<float>(*parsed[2]), static_cast<float>(*parsed[3])};
-        std::string why =
-            RefusalReason(values, alongDivisor, acrossDivisor, wanted[0], wanted[1]);
+    const std::array<std::optional<float>, 4> parsed = ParseJobSizes(inputs.texts);
+    if (const std::optional<JobValues> values = ParseJobValues(inputs.texts)) {
+        std::string why = RefusalReason(*values, alongDivisor, acrossDivisor, wanted[0],
+                                        wanted[1], conventions.unit);
         if (!why.empty())
             return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
     }
@@ -363,13 +398,17 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     s.NcLineCount = 0;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    AppendProgramHeader(s, inputs.texts);
+    ProgramForm form(conventions, parsed[0].value_or(0), parsed[1].value_or(0));
+    AppendProgramHeader(s, form, inputs.texts.texts.at(JobBox::Speed),
+                        inputs.texts.texts.at(JobBox::Feed));
     float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
     for (int i = 0; i < 4; ++i) {
         if (!parsed[i])
             return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
-        *fields[i] = static_cast<float>(*parsed[i]);
+        *fields[i] = *parsed[i];
     }
+    const OutputGrid out(form);
+    const double ticksPerInch = out.TicksPerInch();
 
     const JobValues made{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter};
     const DepthGrid grid =
@@ -380,7 +419,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, radius};
     // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
     const double floorZ = std::min(0.0, -double(s.CutDepth));
-    const BandMaker maker(grid, cutter, inputs.tolerance, floorZ);
+    const BandMaker maker(grid, out, cutter, inputs.tolerance, floorZ);
     const int threads = inputs.threads > 0
                             ? inputs.threads
                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -399,14 +438,14 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
         if (!wanted[sweep == Sweep::Horizontal ? 0 : 1])
             continue;
-        SweepLegs run{sweep, SweepPoints(s.SizeX, s.SizeY, stepAlong, stepAcross, sweep), {}};
+        SweepLegs run{sweep, SweepPoints(out, s.SizeX, s.SizeY, stepAlong, stepAcross, sweep), {}};
         for (size_t k = 1; k < run.path.points.size(); ++k)
             run.legs.push_back({run.path.points[k - 1], run.path.points[k], run.path.passes[k]});
         totalLegs += run.legs.size();
         sweeps.push_back(std::move(run));
     }
 
-    PathWriter writer(s, repeatG01, tiltDegrees);
+    PathWriter writer(s, form, out, repeatG01, tiltDegrees);
     MakeNcOutcome outcome;
     s.LineLimit = kNcCapacity - kTrailerLines;
     size_t legsDone = 0;
@@ -422,11 +461,11 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
         size_t batchFirst = 0;
         const size_t batchSize = size_t(std::max(8, 4 * threads));
         if (run.legs.empty()) {
-            const double h = DropCutterPlain(grid, cutter, Inches(start.x), Inches(start.y));
-            z = TicksAtOrAbove(std::max(h, floorZ));
+            const double h = DropCutterPlain(grid, cutter, out.X(start.x), out.Y(start.y));
+            z = TicksAtOrAbove(std::max(h, floorZ), ticksPerInch);
         } else {
             batch = BandsOf(maker, run.legs, 0, std::min(batchSize, run.legs.size()), threads);
-            z = StartHeight(batch[0][0]);
+            z = StartHeight(batch[0][0], ticksPerInch);
         }
         writer.Approach(start, z);
         int pass = 0;
@@ -463,11 +502,12 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
             const std::vector<Band> &bands = batch[k - batchFirst];
             bool room = true;
             const Band &first = bands.front();
-            if (Inches(z) < first.low || Inches(z) > first.high) {
-                z = Inches(z) < first.low ? TicksAtOrAbove(first.low) : TicksAtOrBelow(first.high);
+            if (out.Z(z) < first.low || out.Z(z) > first.high) {
+                z = out.Z(z) < first.low ? TicksAtOrAbove(first.low, ticksPerInch)
+                                         : TicksAtOrBelow(first.high, ticksPerInch);
                 room = writer.Move(leg.from, z);
             }
-            for (const BandVertex &v : FitPolyline(bands, z)) {
+            for (const BandVertex &v : FitPolyline(bands, z, ticksPerInch)) {
                 if (!room)
                     break;
                 z = v.z;
@@ -491,7 +531,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     outcome.values = made;
     s.LineLimit = kNcCapacity;
     s.ProgramFull = false;
-    AppendProgramTrailer(s);
+    AppendProgramTrailer(s, form);
     outcome.lineCount = s.NcLineCount;
     return outcome;
 }

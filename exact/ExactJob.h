@@ -9,7 +9,8 @@
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
 
-// Tolerance: how far above the relief the cut may stay, inches.
+// Tolerance: how far above the relief the cut may stay, inches (typed in the unit of the
+// conventions, converted where it is read).
 constexpr double kDefaultTolerance = 0.001;
 constexpr double kSmallestTolerance = 0.0002;
 constexpr double kLargestTolerance = 1.0;
@@ -26,11 +27,13 @@ struct ExactJobInputs {
     int threads = 0;
 };
 
-// Why tolerance (inches) cannot be used, naming the box; empty when it can.
-std::string ToleranceRefusal(double tolerance);
+// Why tolerance (inches) cannot be used, naming the box and its limits in unit; empty when it
+// can.
+std::string ToleranceRefusal(double tolerance, ProgramUnit unit = ProgramUnit::Inch);
 
 // Runs one exact job on s: header, the wanted sweeps (asked of host once, at the start) and
-// trailer, drawing the written points on the host's canvas. The offset choice must be 1 (end
+// trailer, written in the form of the conventions of inputs.texts (every point on the grid of
+// the numbers it writes, so the cut keeps its bounds in either unit), drawing the written points on the host's canvas. The offset choice must be 1 (end
 // mill) or 2 (ball); any other is refused. Turns are offered to the host at the end of every
 // pass, as Make NC does, but nothing the host changes there reaches the running job.
 MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost &host);

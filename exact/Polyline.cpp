@@ -10,40 +10,41 @@ namespace {
 // when a grid height is taken for the end of a segment.
 constexpr double kRounding = 1e-7;
 
-bool Within(const Band &band, int64_t z)
+bool Within(const Band &band, int64_t z, double ticksPerInch)
 {
-    const double v = double(z) / kTicksPerInch;
+    const double v = double(z) / ticksPerInch;
     return v >= band.low && v <= band.high;
 }
 
 } // namespace
 
-int64_t TicksAtOrAbove(double z)
+int64_t TicksAtOrAbove(double z, double ticksPerInch)
 {
-    int64_t t = static_cast<int64_t>(std::ceil(z * kTicksPerInch));
-    while (double(t) / kTicksPerInch < z)
+    int64_t t = static_cast<int64_t>(std::ceil(z * ticksPerInch));
+    while (double(t) / ticksPerInch < z)
         ++t;
-    while (double(t - 1) / kTicksPerInch >= z)
+    while (double(t - 1) / ticksPerInch >= z)
         --t;
     return t;
 }
 
-int64_t TicksAtOrBelow(double z)
+int64_t TicksAtOrBelow(double z, double ticksPerInch)
 {
-    int64_t t = static_cast<int64_t>(std::floor(z * kTicksPerInch));
-    while (double(t) / kTicksPerInch > z)
+    int64_t t = static_cast<int64_t>(std::floor(z * ticksPerInch));
+    while (double(t) / ticksPerInch > z)
         --t;
-    while (double(t + 1) / kTicksPerInch <= z)
+    while (double(t + 1) / ticksPerInch <= z)
         ++t;
     return t;
 }
 
-int64_t StartHeight(const Band &band)
+int64_t StartHeight(const Band &band, double ticksPerInch)
 {
-    return TicksAtOrAbove(band.low);
+    return TicksAtOrAbove(band.low, ticksPerInch);
 }
 
-std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t startZ)
+std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t startZ,
+                                    double ticksPerInch)
 {
     std::vector<BandVertex> vertices;
     const int64_t n = int64_t(bands.size());
@@ -58,8 +59,8 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
         // The farthest end from which the next segment starts without a vertical move.
         int64_t smoothEnd = -1, smoothZ = 0;
         for (int64_t k = a; k < n; ++k) {
-            const double low = bands[size_t(k)].low * kTicksPerInch;
-            const double high = bands[size_t(k)].high * kTicksPerInch;
+            const double low = bands[size_t(k)].low * ticksPerInch;
+            const double high = bands[size_t(k)].high * ticksPerInch;
             for (int64_t at : {k, k + 1}) {
                 if (at == a)
                     continue;
@@ -81,8 +82,8 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
             int64_t chosen = lo;
             if (k + 1 < n) {
                 const Band &next = bands[size_t(k + 1)];
-                const int64_t nextLo = TicksAtOrAbove(next.low);
-                const int64_t nextHi = TicksAtOrBelow(next.high);
+                const int64_t nextLo = TicksAtOrAbove(next.low, ticksPerInch);
+                const int64_t nextHi = TicksAtOrBelow(next.high, ticksPerInch);
                 if (std::max(lo, nextLo) <= std::min(hi, nextHi)) {
                     chosen = std::max(lo, nextLo);
                     smoothEnd = k + 1;
@@ -104,15 +105,15 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
             // Cannot happen with bands at least a tick wide; end at the next point within the
             // band rather than loop.
             bestEnd = a + 1;
-            bestZ = TicksAtOrAbove(bands[size_t(a)].low);
+            bestZ = TicksAtOrAbove(bands[size_t(a)].low, ticksPerInch);
         }
         vertices.push_back({bestEnd, bestZ});
         a = bestEnd;
         z = bestZ;
-        if (a < n && !Within(bands[size_t(a)], z)) {
+        if (a < n && !Within(bands[size_t(a)], z, ticksPerInch)) {
             const Band &next = bands[size_t(a)];
-            z = double(z) / kTicksPerInch < next.low ? TicksAtOrAbove(next.low)
-                                                      : TicksAtOrBelow(next.high);
+            z = double(z) / ticksPerInch < next.low ? TicksAtOrAbove(next.low, ticksPerInch)
+                                                     : TicksAtOrBelow(next.high, ticksPerInch);
             vertices.push_back({a, z});
         }
     }

@@ -6,6 +6,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/PictureRaster.h"
+#include "engine/ProgramForm.h"
 #include "roughing/RoughingPlan.h"
 
 // The roughing's own settings, inches unless said otherwise.
@@ -22,8 +23,8 @@ struct RoughingSettings {
     bool operator==(const RoughingSettings &) const = default;
 };
 
-// What a roughing job reads: the job's area and depth as Make NC stores them, its feed and speed
-// texts, and the roughing settings.
+// What a roughing job reads: the job's area and depth as Make NC stores them (inches), its feed
+// and speed texts (written as typed, in the unit of the program), and the roughing settings.
 struct RoughingInputs {
     float sizeX = 4;
     float sizeY = 2.5f;
@@ -38,8 +39,10 @@ struct RoughingInputs {
 std::string RoughingFeedText(const RoughingInputs &inputs);
 std::string PlungeFeedText(const RoughingInputs &inputs);
 
-// Why these settings cannot make a roughing, naming the setting; empty when they can.
-std::string RoughingSettingsRefusal(const RoughingInputs &inputs);
+// Why these settings cannot make a roughing, naming the setting and its limits in unit; empty
+// when they can.
+std::string RoughingSettingsRefusal(const RoughingInputs &inputs,
+                                    ProgramUnit unit = ProgramUnit::Inch);
 
 enum class RoughingResult {
     Finished,
@@ -51,7 +54,8 @@ struct RoughingOutcome {
     RoughingResult result = RoughingResult::Finished;
     std::string message;
     int lineCount = 0;
-    // The plan's figures: deepest protected height (inches), layers, stretches, lifts.
+    // The plan's figures: deepest protected height (inches, whatever the unit), layers, stretches,
+    // lifts.
     double deepest = 0;
     int layers = 0;
     int stretches = 0;
@@ -59,6 +63,11 @@ struct RoughingOutcome {
 };
 
 // Makes the roughing program of picture into s's store (its header with the work zero, feed and
-// speed, the moves, the trailer), numbered as UseNCodes of s says.
+// speed, the moves, the trailer), numbered as UseNCodes of s says, in the form of conventions
+// (the finishing program's own): planned on the grid of the numbers it writes (0.0001 in or 0.001 mm), so that
+// what it writes is what was planned. With the work zero elsewhere than the lower-left corner
+// (the nearest grid point to it), the cutter first rises to the travel height and goes to that
+// corner, where the moves start.
 RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
-                             const PictureRaster &picture);
+                             const PictureRaster &picture,
+                             const ProgramConventions &conventions = ProgramConventions());

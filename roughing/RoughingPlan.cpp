@@ -8,19 +8,19 @@
 
 namespace {
 
-// Z in steps at or above z (inches): the written height never lies below the planned one by
-// more than the rounding of the arithmetic that planned it.
-int64_t StepsAtOrAbove(double z)
+// Z in steps (of step inches) at or above z (inches): the written height never lies below the
+// planned one by more than the rounding of the arithmetic that planned it.
+int64_t StepsAtOrAbove(double z, double step)
 {
     // A height within a millionth of a step above a step counts as on it: the arithmetic that
     // made it (a pixel's depth, the stock) rounds by far less than a step.
-    int64_t steps = int64_t(std::ceil(z / kRoughingStep - 1e-6));
+    int64_t steps = int64_t(std::ceil(z / step - 1e-6));
     return steps;
 }
 
-double Inches(int64_t steps)
+double Inches(int64_t steps, double step)
 {
-    return double(steps) * kRoughingStep;
+    return double(steps) * step;
 }
 
 // One straight part of a layer's path: along X at y = fixed, or along Y at x = fixed, from
@@ -64,7 +64,7 @@ public:
                 const int64_t n = leg.Length();
                 line.resize(static_cast<size_t>(n));
                 surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
-                                    Inches(leg.fixed), long(lo), long(lo + n), kRoughingStep,
+                                    Inches(leg.fixed, g.step), long(lo), long(lo + n), g.step,
                                     line.data());
                 for (int64_t m = 0; m < n; ++m) {
                     // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
@@ -204,7 +204,7 @@ private:
         if (first_) {
             return 0;
         }
-        return std::min(0.0, std::max(above_, path_.Vertex(v)) + g_.tolerance + kRoughingStep);
+        return std::min(0.0, std::max(above_, path_.Vertex(v)) + g_.tolerance + g_.step);
     }
 
     void Emit(RoughMoveKind kind, int64_t x, int64_t y, int64_t z)
@@ -219,7 +219,7 @@ private:
     void Stretch(int64_t a, int64_t b)
     {
         ++plan_.stretches;
-        const int64_t entry = StepsAtOrAbove(Target(a));
+        const int64_t entry = StepsAtOrAbove(Target(a), g_.step);
         if (vertex_ != a) {
             const int64_t lo = std::min(vertex_, a);
             const int64_t hi = std::max(vertex_, a);
@@ -231,11 +231,11 @@ private:
                 left = std::max(left, Left(v));
             }
             const int64_t clear =
-                std::max({StepsAtOrAbove(left + g_.clearance), zNow_, entry});
+                std::max({StepsAtOrAbove(left + g_.clearance, g_.step), zNow_, entry});
             // A short way over done pieces (shorter than the cutter's radius and than the way
             // up and down) is ridden over at their height instead of lifting and plunging.
             const int64_t way = hi - lo;
-            if (way <= (clear - zNow_) + (clear - entry) && way <= g_.radius / kRoughingStep) {
+            if (way <= (clear - zNow_) + (clear - entry) && way <= g_.radius / g_.step) {
                 Settle(vertex_);
                 Follow(vertex_, b);
                 return;
@@ -247,7 +247,7 @@ private:
             const std::vector<int64_t> corners = path_.CornersBetween(vertex_, a);
             // Along the path over what it left, or straight across over the block's top when
             // that is the shorter way.
-            const int64_t top = std::max(clear, StepsAtOrAbove(g_.clearance));
+            const int64_t top = std::max(clear, StepsAtOrAbove(g_.clearance, g_.step));
             const double straight = std::hypot(double(ax - x_), double(ay - y_));
             if (corners.size() <= 2 && double(way) <= straight + 2.0 * double(top - clear)) {
                 if (clear > zNow_) {
@@ -272,7 +272,7 @@ private:
     // At vertex v: down to this layer's height there from above, at the plunge feed, or up.
     void Settle(int64_t v)
     {
-        const int64_t z = StepsAtOrAbove(Target(v));
+        const int64_t z = StepsAtOrAbove(Target(v), g_.step);
         if (z < zNow_) {
             Emit(RoughMoveKind::Plunge, x_, y_, z);
         } else if (z > zNow_) {
@@ -287,7 +287,7 @@ private:
     {
         const int64_t dir = b > a ? 1 : -1;
         int64_t start = a;
-        double startZ = Inches(zNow_);
+        double startZ = Inches(zNow_, g_.step);
         double lo = -std::numeric_limits<double>::infinity();
         double hi = std::numeric_limits<double>::infinity();
         int64_t last = a;
@@ -311,12 +311,12 @@ private:
             int64_t x = 0;
             int64_t y = 0;
             path_.Position(last, x, y);
-            const int64_t z = StepsAtOrAbove(endZ);
+            const int64_t z = StepsAtOrAbove(endZ, g_.step);
             // A steep way down is a plunge, whatever the pass.
             const bool steep = zNow_ - z > std::llabs(last - start);
             Emit(steep ? RoughMoveKind::Plunge : RoughMoveKind::Feed, x, y, z);
             start = last;
-            startZ = Inches(z);
+            startZ = Inches(z, g_.step);
             lo = -std::numeric_limits<double>::infinity();
             hi = std::numeric_limits<double>::infinity();
             if (last == b) {
@@ -349,16 +349,16 @@ std::string RoughingRefusal(const RoughingGeometry &g)
     if (g.columns <= 0 || g.rows < 0) {
         return "The area is too small to rough.";
     }
-    if (!(g.stepOver >= kRoughingStep)) {
+    if (!(g.stepOver >= g.step)) {
         return "The roughing step-over is too small.";
     }
-    if (!(g.layerDepth >= kRoughingStep)) {
+    if (!(g.layerDepth >= g.step)) {
         return "The roughing layer depth is too small.";
     }
     if (!(g.tolerance > 0) || !(g.clearance >= 0)) {
         return "The roughing tolerance must be above 0 and the clearance at least 0.";
     }
-    const double passes = std::floor(Inches(g.rows) / g.stepOver) + 2;
+    const double passes = std::floor(Inches(g.rows, g.step) / g.stepOver) + 2;
     if (passes * double(g.columns) + double(g.rows) > double(kMaxRoughingPieces)) {
         return "The roughing passes would be too long: make the area smaller or the step-over "
                "larger.";
@@ -370,7 +370,7 @@ RoughingPlan PlanRoughing(const ProtectedSurface &surface, const RoughingGeometr
 {
     RoughingPlan plan;
     for (int64_t r = 0;; ++r) {
-        const int64_t y = std::llround(double(r) * geometry.stepOver / kRoughingStep);
+        const int64_t y = std::llround(double(r) * geometry.stepOver / geometry.step);
         if (y >= geometry.rows) {
             plan.passes.push_back(geometry.rows);
             break;

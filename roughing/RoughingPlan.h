@@ -9,8 +9,10 @@
 #include "roughing/ProtectedSurface.h"
 
 // The program's coordinates are written with four decimals: every position of the roughing is a
-// whole number of these steps, so the written text is the planned position exactly.
+// whole number of these steps, so the written text is the planned position exactly. A program
+// in millimetres writes three decimals, and is planned in steps of 0.001 mm.
 constexpr double kRoughingStep = 0.0001;
+constexpr double kRoughingStepMm = 0.001 / 25.4;
 
 // The roughing's geometry, inches.
 struct RoughingGeometry {
@@ -21,6 +23,7 @@ struct RoughingGeometry {
     double layerDepth = 0.05;
     double clearance = 0.02; // over what is left, for the moves between stretches
     double tolerance = 0.001;
+    double step = kRoughingStep; // of the positions: the last decimal the program writes
 };
 
 enum class RoughMoveKind {
@@ -29,7 +32,8 @@ enum class RoughMoveKind {
     Plunge, // G01 at the plunge feed: entering material from above
 };
 
-// One straight move to (x, y, z), in steps of kRoughingStep (Z = 0 is the top of the block).
+// One straight move to (x, y, z), in steps of the geometry's step (Z = 0 is the top of the
+// block), from the area's lower-left corner.
 struct RoughMove {
     RoughMoveKind kind;
     int64_t x;

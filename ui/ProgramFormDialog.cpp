@@ -162,14 +162,18 @@ QPushButton *ProgramFormDialog::RestoreDefaultsButton() const
     return buttons_->button(QDialogButtonBox::RestoreDefaults);
 }
 
+QString ProgramFormDialog::TravelText(const ProgramConventions &c) const
+{
+    // Rounded to the unit's decimals, as the window's boxes.
+    return c.travelHeight ? UnitText(FromInches(*c.travelHeight, c.unit), c.unit) : QString();
+}
+
 void ProgramFormDialog::Show(const ProgramConventions &c)
 {
+    shown_ = c;
     Dwell->setText(c.dwellSeconds > 0 ? QString::fromStdString(FloatToStr(c.dwellSeconds))
                                       : QString());
-    TravelHeight->setText(
-        c.travelHeight
-            ? QString::fromStdString(FloatToStr(FromInches(*c.travelHeight, conventions_.unit)))
-            : QString());
+    TravelHeight->setText(TravelText(c));
     LowerLeft->setChecked(c.zero == WorkZero::LowerLeft);
     Centre->setChecked(c.zero == WorkZero::Centre);
     UpperLeft->setChecked(c.zero == WorkZero::UpperLeft);
@@ -214,7 +218,10 @@ void ProgramFormDialog::accept()
         return;
     }
     c.travelHeight.reset();
-    if (height)
+    // A height left as it was shown keeps its value exactly: the text may be rounded.
+    if (TravelHeight->text() == TravelText(shown_))
+        c.travelHeight = shown_.travelHeight;
+    else if (height)
         c.travelHeight = ToInches(*height, unit);
     c.zero = Centre->isChecked()      ? WorkZero::Centre
              : UpperLeft->isChecked() ? WorkZero::UpperLeft

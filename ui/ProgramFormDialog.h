@@ -46,8 +46,12 @@ public:
 
 private:
     void Show(const ProgramConventions &conventions);
+    // The travel height of conventions as the box shows it; empty for none.
+    QString TravelText(const ProgramConventions &conventions) const;
 
     WindowDialogs &dialogs_;
     ProgramConventions conventions_;
+    // The form the boxes were last filled from.
+    ProgramConventions shown_;
     QDialogButtonBox *buttons_ = nullptr;
 };

@@ -11,27 +11,49 @@
 
 #include "engine/NumberText.h"
 #include "ui/NumberEdit.h"
+#include "ui/UnitTexts.h"
 
 namespace {
 
 struct BoxInfo {
     const char *name;  // object name and settings key
+    // %1 stands for the unit's symbol, %2 for the feed's ("in", "IPM").
     const char *label;
     double RoughingSettings::*value; // nullptr for the feed texts
     std::string RoughingSettings::*text;
+    bool length; // a length, kept in inches and shown in the unit chosen
 };
 
 const BoxInfo kBoxInfo[RoughingDialog::kBoxes] = {
-    {"CutterDiameter", "Roughing cutter diameter (flat end mill), in",
-     &RoughingSettings::cutterDiameter, nullptr},
-    {"LayerDepth", "Depth per layer, in", &RoughingSettings::layerDepth, nullptr},
-    {"Stock", "Stock to leave, in", &RoughingSettings::stock, nullptr},
-    {"StepOver", "Step-over, fraction of the cutter", &RoughingSettings::stepOver, nullptr},
-    {"Clearance", "Clearance over what is left, in", &RoughingSettings::clearance, nullptr},
-    {"Feed", "Roughing feed, IPM (empty: Feed(IPM))", nullptr, &RoughingSettings::feed},
-    {"PlungeFeed", "Plunge feed, IPM (empty: half the roughing feed)", nullptr,
-     &RoughingSettings::plungeFeed},
+    {"CutterDiameter", "Roughing cutter diameter (flat end mill), %1",
+     &RoughingSettings::cutterDiameter, nullptr, true},
+    {"LayerDepth", "Depth per layer, %1", &RoughingSettings::layerDepth, nullptr, true},
+    {"Stock", "Stock to leave, %1", &RoughingSettings::stock, nullptr, true},
+    {"StepOver", "Step-over, fraction of the cutter", &RoughingSettings::stepOver, nullptr, false},
+    {"Clearance", "Clearance over what is left, %1", &RoughingSettings::clearance, nullptr, true},
+    {"Feed", "Roughing feed, %2 (empty: Feed(%2))", nullptr, &RoughingSettings::feed, false},
+    {"PlungeFeed", "Plunge feed, %2 (empty: half the roughing feed)", nullptr,
+     &RoughingSettings::plungeFeed, false},
 };
+
+// What a box shows of settings: a length in unit, rounded to its decimals as the window's boxes
+// are; the step-over as it is; a feed as typed.
+QString ValueText(const BoxInfo &info, const RoughingSettings &settings, ProgramUnit unit)
+{
+    if (!info.value)
+        return QString::fromStdString(settings.*info.text);
+    const double value = settings.*info.value;
+    return info.length ? UnitText(FromInches(value, unit), unit)
+                       : QString::fromStdString(FloatToStr(value));
+}
+
+QString LabelOf(const BoxInfo &info, ProgramUnit unit)
+{
+    return QString::fromLatin1(info.label)
+        .replace(QLatin1String("%1"), UnitSymbol(unit))
+        .replace(QLatin1String("%2"), unit == ProgramUnit::Millimetre ? QStringLiteral("mm/min")
+                                                                       : QStringLiteral("IPM"));
+}
 
 QString Key(const BoxInfo &info)
 {
@@ -74,8 +96,8 @@ void StoreRoughingSettings(const RoughingSettings &settings)
 }
 
 RoughingDialog::RoughingDialog(QWidget *parent, const RoughingSettings &settings,
-                               WindowDialogs &dialogs)
-    : QDialog(parent), dialogs_(dialogs), settings_(settings)
+                               WindowDialogs &dialogs, ProgramUnit unit)
+    : QDialog(parent), dialogs_(dialogs), unit_(unit), settings_(settings)
 {
     setObjectName("RoughingDialog");
     setWindowTitle("Roughing");
@@ -93,10 +115,10 @@ RoughingDialog::RoughingDialog(QWidget *parent, const RoughingSettings &settings
         boxes_[b]->setObjectName(QLatin1String(info.name));
         if (info.value) {
             // The same guard as the window's number boxes: the default is the fallback.
-            SetNumberGuard(boxes_[b], QString::fromStdString(FloatToStr(defaults.*info.value)),
+            SetNumberGuard(boxes_[b], ValueText(info, defaults, unit),
                            [] { QApplication::beep(); });
         }
-        form->addRow(QLatin1String(info.label), boxes_[b]);
+        form->addRow(LabelOf(info, unit), boxes_[b]);
     }
     layout->addLayout(form);
     buttons_ = new QDialogButtonBox(
@@ -116,11 +138,9 @@ QPushButton *RoughingDialog::RestoreDefaultsButton() const
 
 void RoughingDialog::Show(const RoughingSettings &settings)
 {
-    for (int b = 0; b < kBoxes; ++b) {
-        const BoxInfo &info = kBoxInfo[b];
-        boxes_[b]->setText(QString::fromStdString(info.value ? FloatToStr(settings.*info.value)
-                                                             : settings.*info.text));
-    }
+    shown_ = settings;
+    for (int b = 0; b < kBoxes; ++b)
+        boxes_[b]->setText(ValueText(kBoxInfo[b], settings, unit_));
 }
 
 void RoughingDialog::RestoreDefaults()
@@ -137,10 +157,15 @@ void RoughingDialog::accept()
         const std::string text = boxes_[b]->text().trimmed().toStdString();
         const std::optional<long double> value = StrToFloat(text);
         if (info.value) {
-            settings.*info.value = value ? double(*value) : settings.*info.value;
+            // A number left as it was shown keeps its value exactly: the text may be rounded.
+            if (boxes_[b]->text() == ValueText(info, shown_, unit_))
+                settings.*info.value = shown_.*info.value;
+            else if (value)
+                settings.*info.value =
+                    info.length ? ToInches(double(*value), unit_) : double(*value);
         } else if (!text.empty() && !value) {
             dialogs_.MessageBox(this, QString("%1 needs a number, or nothing.")
-                                          .arg(QLatin1String(info.label)),
+                                          .arg(LabelOf(info, unit_)),
                                 "Roughing", MessageIcon::Warning);
             boxes_[b]->setFocus();
             return;

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include "engine/ProgramForm.h"
 #include "roughing/MakeRoughing.h"
 #include "ui/Dialogs.h"
 
@@ -20,8 +21,9 @@ class RoughingDialog : public QDialog {
 public:
     enum Box { CutterDiameter, LayerDepth, Stock, StepOver, Clearance, Feed, PlungeFeed, kBoxes };
 
-    // Shows settings; messages go through dialogs.
-    RoughingDialog(QWidget *parent, const RoughingSettings &settings, WindowDialogs &dialogs);
+    // Shows settings, the lengths and feeds in unit; messages go through dialogs.
+    RoughingDialog(QWidget *parent, const RoughingSettings &settings, WindowDialogs &dialogs,
+                   ProgramUnit unit = ProgramUnit::Inch);
 
     QLineEdit *BoxOf(Box box) const { return boxes_[box]; }
     QPushButton *RestoreDefaultsButton() const;
@@ -36,7 +38,10 @@ private:
     void Show(const RoughingSettings &settings);
 
     WindowDialogs &dialogs_;
+    const ProgramUnit unit_;
     RoughingSettings settings_;
+    // The settings the boxes were last filled from.
+    RoughingSettings shown_;
     QLineEdit *boxes_[kBoxes] = {};
     QDialogButtonBox *buttons_ = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "engine/NumberText.h"
 #include "ui/ImageBox.h"
 #include "ui/SaveNames.h"
+#include "ui/UnitTexts.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ void TForm1::SizeYFromPicture1Click()
             ShowMessage(QStringLiteral("Load a picture first: Size Y follows its proportions."));
             return;
         }
-        Edit6->setText(Number(double(*sizeX) * picture_.Height() / picture_.Width()));
+        // In the unit of the boxes, to its decimals.
+        Edit6->setText(UnitText(double(*sizeX) * picture_.Height() / picture_.Width(),
+                                conventions_.unit));
     });
 }

@@ -94,7 +94,11 @@ void TForm1::UpdateMachiningTime()
     }
     const MachiningEstimate e = planner.Finish(read.program.endDwellSeconds);
     Edit11->setText(QString::fromStdString(FormatDuration(e.seconds)));
-    Edit11->setToolTip(QString::fromStdString(EstimateText(e, EstimateForm::Tip)));
+    QString tip = QString::fromStdString(EstimateText(e, EstimateForm::Tip));
+    // A program in millimetres says so, lest it be sent to a machine set up for inches.
+    if (engine_.NcLineCount > 0 && programConventions_.unit == ProgramUnit::Millimetre)
+        tip += QStringLiteral("\nthe program is in millimetres (G21)");
+    Edit11->setToolTip(tip);
 }
 
 void TForm1::SaveCNCforGRBL1Click()

@@ -70,7 +70,7 @@ void TForm1::BuildRoughingParts()
 void TForm1::Roughing1Click()
 {
     Guarded([&] {
-        RoughingDialog dialog(this, roughingSettings_, dialogs_);
+        RoughingDialog dialog(this, roughingSettings_, dialogs_, conventions_.unit);
         if (!dialogs_.Execute(dialog))
             return;
         roughingSettings_ = dialog.Settings();

@@ -11,6 +11,7 @@
 #include "exact/ExactJob.h"
 #include "ui/NumberEdit.h"
 #include "ui/ProgramFormDialog.h"
+#include "ui/RoughingDialog.h"
 #include "ui/UnitTexts.h"
 
 void TForm1::Inch1Click()
@@ -43,6 +44,10 @@ void TForm1::ChooseUnit(ProgramUnit unit)
             SetNumberFallback(box, ConvertedText(fallback, ProgramUnit::Inch, unit));
             box->setText(ConvertedText(box->text(), from, unit));
         }
+        // The roughing's feeds are typed in the unit too; its lengths are kept in inches.
+        for (std::string *feed : {&roughingSettings_.feed, &roughingSettings_.plungeFeed})
+            *feed = ConvertedText(QString::fromStdString(*feed), from, unit).toStdString();
+        StoreRoughingSettings(roughingSettings_);
         conventions_.unit = unit;
         StoreProgramConventions(conventions_);
     }

@@ -139,9 +139,10 @@ TEST_F(BatchUnitsTest, RefusesConventionsItCannotUse)
         {{"--dwell", "-1"}, "--dwell takes a number from 0 to 3600 seconds, not \"-1\"."},
         {{"--dwell", "soon"}, "--dwell takes a number from 0 to 3600 seconds, not \"soon\"."},
         {{"--travel-height", "-2"}, "--travel-height takes a number from 0 to 1000, not \"-2\"."},
-        {{"--units", "mm", "--rough-output", Path("r.nc")},
-         "The roughing program is written in inches from the lower-left corner only; it cannot "
-         "go with --units mm, --dwell, --travel-height or --zero."},
+        {{"--units", "mm", "--offset", "ball", "--exact", "--tolerance", "0.005"},
+         "--tolerance must lie between 0.00508 and 25.4 mm."},
+        {{"--offset", "ball", "--exact", "--tolerance", "1.5", "--units", "in"},
+         "--tolerance must lie between 0.0002 and 1 inch."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -150,6 +151,34 @@ TEST_F(BatchUnitsTest, RefusesConventionsItCannotUse)
         EXPECT_EQ(Run(args), kBatchFailed);
         EXPECT_EQ(err.str(), "carvemark-batch: " + c.message + "\n");
         EXPECT_FALSE(fs::exists(dir / "a.nc"));
+    }
+}
+
+TEST_F(BatchUnitsTest, RoughingAndExactProgramsInMillimetresFromTheCentre)
+{
+    // The roughing and the exact finishing in the same form, every length typed in mm: the
+    // roughing starts by going over the block to the area's corner, and both programs, simulated
+    // on one block from the centre, keep the roughing's guarantees.
+    ASSERT_EQ(Run({kRose, "--units", "mm", "--zero", "centre", "--dwell", "2", "--size-x",
+                   "25.4", "--size-y", "19.05", "--depth", "2.54", "--cutter", "1.5875",
+                   "--offset", "ball", "--exact", "--tolerance", "0.05", "--rough-cutter", "6.35",
+                   "--rough-layer", "1", "--stock", "0.2", "--rough-clearance", "0.5",
+                   "--rough-feed", "600", "--relief-cells-per-inch", "100", "-o", Path("f.nc"),
+                   "--rough-output", Path("r.nc"), "--rough-relief", Path("r.png")}),
+              kBatchOk)
+        << err.str();
+    const std::string rough = ReadFile(dir / "r.nc");
+    const std::string start = "G21 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F600\r\n"
+                              "G04 P2.0\r\nG00 Z 5.08\r\nG00 X-12.7 Y-9.525\r\nG00 Z0.0\r\n"
+                              "G01 X-12.7 Y-9.525 Z-";
+    EXPECT_EQ(rough.substr(0, start.size()), start);
+    const std::string finish = ReadFile(dir / "f.nc");
+    const std::string header = "G21 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F381\r\n"
+                               "G04 P2.0\r\nG00 Z 5.08\r\nG00 X-12.675 Y-9.5\r\n";
+    EXPECT_EQ(finish.substr(0, header.size()), header);
+    for (const char *line : {"roughing below the protected surface: none\n",
+                             "roughing rapid cuts: 0\n", "rapid cuts: 0\n"}) {
+        EXPECT_NE(err.str().find(line), std::string::npos) << line << err.str();
     }
 }
 

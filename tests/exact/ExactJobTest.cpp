@@ -19,6 +19,7 @@ MakeNcOutcome RunExact(EngineState &s, ScriptedHost &host, double tolerance = kD
 {
     ExactJobInputs inputs;
     inputs.texts.texts = host.texts;
+    inputs.texts.conventions = host.conventions;
     inputs.tolerance = tolerance;
     return MakeExactNc(s, inputs, host);
 }
@@ -46,11 +47,14 @@ DepthGrid GridOf(const PictureRaster &picture, double sizeX, double sizeY, doubl
     return grid;
 }
 
-// The relief the written program carves, simulated.
-HeightField Simulate(const EngineState &s, CutterShape shape, int cellsPerInch)
+// The relief the written program carves, simulated, its work zero where zero says.
+HeightField Simulate(const EngineState &s, CutterShape shape, int cellsPerInch,
+                     WorkZero zero = WorkZero::LowerLeft)
 {
-    const ProgramReadResult read = ReadProgram(ProgramText(s));
+    ProgramReadResult read = ReadProgram(ProgramText(s));
     EXPECT_EQ(read.error, "");
+    const ZeroOffset offset = ZeroOffsetOf(zero, s.SizeX, s.SizeY);
+    PlaceWorkZero(read.program, offset.x, offset.y);
     const double r = double(s.CutterDiameter) / 2;
     HeightField field;
     SimulationSettings settings;
@@ -65,13 +69,20 @@ HeightField Simulate(const EngineState &s, CutterShape shape, int cellsPerInch)
 
 // A white picture under an end mill: every move at Z 0, each pass, step and the closing move
 // across the area one line, in the program's own form. (The closing move ends beyond the area,
-// but within the cutter's reach of its top row.)
+// but within the cutter's reach of its top row.) In millimetres with the machine's conventions,
+// the same points from the work zero, the numbers converted from the inch job's.
 TEST(ExactJob, WritesTheProgramsForm)
 {
     const VectorPicture white(30, 10, [](int, int) { return Gray(255); });
+    ProgramConventions metric;
+    metric.unit = ProgramUnit::Millimetre;
+    metric.zero = WorkZero::Centre;
+    metric.dwellSeconds = 2;
+    metric.travelHeight = 0.5;
     const struct {
         int useNCodes, repeatG01;
         std::vector<std::string> lines;
+        ProgramConventions conventions = {};
     } cases[] = {
         {0, 0, {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G00 Z 0.2",
                 "G00 X0.001 Y0.001", "G01 X0.001 Y0.001 Z0.0", "X0.299 Y0.001 Z0.0",
@@ -84,6 +95,12 @@ TEST(ExactJob, WritesTheProgramsForm)
                 "N100 G01 X0.001 Y0.0427 Z0.0", "N110 G01 X0.001 Y0.0843 Z0.0",
                 "N120 G01 X0.299 Y0.0843 Z0.0", "N130 G01 X0.001 Y0.126 Z0.0", "N140 G00 Z.99",
                 "N150 G00 X0 Y0", "N160 M30", " %"}},
+        {0, 0, {"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381", "G04 P2.0", "G00 Z 12.7",
+                "G00 X-3.785 Y-1.245", "G01 X-3.785 Y-1.245 Z0.0", "X3.785 Y-1.245 Z0.0",
+                "X3.785 Y-0.186 Z0.0", "X-3.785 Y-0.186 Z0.0", "X-3.785 Y0.872 Z0.0",
+                "X3.785 Y0.872 Z0.0", "X-3.785 Y1.93 Z0.0", "G00 Z12.7", "G00 X0 Y0", "M30",
+                " %"},
+         metric},
     };
     for (const auto &c : cases) {
         auto s = std::make_unique<EngineState>();
@@ -93,8 +110,11 @@ TEST(ExactJob, WritesTheProgramsForm)
         ScriptedHost host;
         host.picture = &white;
         host.vertical = false;
-        host.texts[JobBox::SizeX] = "0.3";
-        host.texts[JobBox::SizeY] = "0.1";
+        host.conventions = c.conventions;
+        const bool mm = c.conventions.unit == ProgramUnit::Millimetre;
+        host.texts = StartingTexts(c.conventions.unit);
+        host.texts[JobBox::SizeX] = mm ? "7.62" : "0.3";
+        host.texts[JobBox::SizeY] = mm ? "2.54" : "0.1";
         const MakeNcOutcome outcome = RunExact(*s, host);
         EXPECT_EQ(outcome.result, MakeNcResult::Finished);
         EXPECT_EQ(ProgramLines(*s), c.lines);
@@ -107,15 +127,18 @@ TEST(ExactJob, RefusesNoOffsetAndABadTolerance)
         int offsetMode;
         double tolerance;
         const char *message;
+        ProgramUnit unit = ProgramUnit::Inch;
     } cases[] = {
         {0, 0.001, "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset."},
         {1, 0.0001, "Tolerance must lie between 0.0002 and 1 inch."},
         {2, std::nan(""), "Tolerance must lie between 0.0002 and 1 inch."},
+        {2, 1.01, "Tolerance must lie between 0.00508 and 25.4 mm.", ProgramUnit::Millimetre},
     };
     for (const auto &c : cases) {
         auto s = std::make_unique<EngineState>();
         s->OffsetMode = c.offsetMode;
         ScriptedHost host;
+        host.conventions.unit = c.unit;
         const MakeNcOutcome outcome = RunExact(*s, host, c.tolerance);
         EXPECT_EQ(outcome.result, MakeNcResult::Refused);
         EXPECT_EQ(outcome.message, c.message);
@@ -268,5 +291,73 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
             }
         }
         EXPECT_GT(ticks, 10000);
+    }
+}
+
+// The same job in millimetres, with its work zero moved, read back and simulated: nowhere below
+// the picture (its points lie on the grid of the numbers it writes, and its heights are worked
+// out for those points), and the relief of the inch job within the tolerance. Under a ball
+// everywhere; under an end mill nearly everywhere: on noise its rim stands on a pixel's edge
+// here and there, where the millimetre grid's points (up to 0.00005 in from the inch grid's)
+// decide between two pixels' depths.
+TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> level(0, 255);
+    std::vector<int> levels(24 * 16);
+    for (int &v : levels)
+        v = level(random);
+    const VectorPicture noise(24, 16, [&](int x, int y) { return Gray(levels[y * 24 + x]); });
+    const struct {
+        int offsetMode;
+        WorkZero zero;
+        bool everywhere;
+    } cases[] = {{2, WorkZero::Centre, true}, {1, WorkZero::UpperLeft, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offsetMode);
+        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        HeightField fields[2];
+        for (int mm = 0; mm < 2; ++mm) {
+            auto s = std::make_unique<EngineState>();
+            s->OffsetMode = c.offsetMode;
+            ScriptedHost host;
+            host.picture = &noise;
+            host.texts[JobBox::SizeX] = "0.6";
+            host.texts[JobBox::SizeY] = "0.4";
+            if (mm) {
+                host.texts = {{JobBox::SizeX, "15.24"}, {JobBox::SizeY, "10.16"},
+                              {JobBox::CutDepth, "5.08"}, {JobBox::CutterDiameter, "3.175"},
+                              {JobBox::Feed, "381"},      {JobBox::Speed, "1800"}};
+                host.conventions.unit = ProgramUnit::Millimetre;
+                host.conventions.zero = c.zero;
+            }
+            ASSERT_EQ(RunExact(*s, host).result, MakeNcResult::Finished);
+            EXPECT_EQ(s->NcProgram.Line(0), mm ? "G21 G40 G80 G90" : "G20 G40 G80 G90");
+            fields[mm] = Simulate(*s, shape, 400, mm ? c.zero : WorkZero::LowerLeft);
+        }
+        const HeightField &inch = fields[0], &metric = fields[1];
+        ASSERT_EQ(metric.z.size(), inch.z.size());
+        const DepthGrid grid = GridOf(noise, 0.6f, 0.4f, 0.2f);
+        double below = -1, apart = 0, sum = 0;
+        int cells = 0, far = 0;
+        for (int j = 0; j < metric.grid.rows; ++j) {
+            for (int i = 0; i < metric.grid.columns; ++i) {
+                const double x = metric.grid.CellX(i), y = metric.grid.CellY(j);
+                if (x < 0 || x > 0.6 || y < 0 || y > 0.4)
+                    continue;
+                below = std::max(below, PictureZ(grid, x, y) - double(metric.At(i, j)));
+                const double d = std::fabs(double(metric.At(i, j)) - inch.At(i, j));
+                apart = std::max(apart, d);
+                sum += d;
+                ++cells;
+                far += d > kDefaultTolerance ? 1 : 0;
+            }
+        }
+        EXPECT_LE(below, 1e-6);
+        EXPECT_LE(sum / cells, 0.0001);
+        EXPECT_LE(far, cells / 200);
+        if (c.everywhere) {
+            EXPECT_LE(apart, kDefaultTolerance);
+        }
     }
 }

@@ -50,6 +50,32 @@ std::vector<std::string> Program(std::vector<std::string> moves)
     return lines;
 }
 
+// Smooth shapes and noise, 0.6 to 1.7 by 0.5 to 1.4 in at 0.1 in a pixel: a few round dimples
+// of random depth on random gray, down to 255 - noise.
+VectorPicture DimpledPicture(std::mt19937 &random, int noise)
+{
+    const int w = 6 + int(random() % 12);
+    const int h = 5 + int(random() % 10);
+    std::vector<int> levels(size_t(w) * size_t(h));
+    for (int &v : levels) {
+        v = 255 - int(random() % noise);
+    }
+    for (int d = 0; d < 3; ++d) {
+        const int cx = int(random() % w);
+        const int cy = int(random() % h);
+        const int level = int(random() % 200);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 6) {
+                    levels[size_t(y) * size_t(w) + size_t(x)] = level;
+                }
+            }
+        }
+    }
+    return VectorPicture(
+        w, h, [&](int x, int y) { return Gray(levels[size_t(y) * size_t(w) + size_t(x)]); });
+}
+
 } // namespace
 
 // A white ridge one pixel (0.1 in) wide in a black field, under a 1/4 in cutter: every position
@@ -95,6 +121,38 @@ TEST(Roughing, LiftsOverARidgeNarrowerThanTheCutter)
                             "G01 X0.7748 Y0.0 Z-0.25 F7.5",
                             "G01 X0.0 Y0.0 Z-0.25 F15",
                         }));
+}
+
+// The same ridge in millimetres with the work zero at the centre of the area, a dwell and a
+// travel height: planned on the grid of 0.001 mm, so the cut stops two steps short of where the
+// cutter touches the ridge (22.86 - 3.175 = 19.685 mm from the corner, X -5.715 from the
+// centre), as in inches, and starts again two steps past 25.4 + 3.175 mm. It starts by going
+// over the block to the corner, where the moves of the lower-left program start.
+TEST(Roughing, WritesTheFormAsked)
+{
+    const VectorPicture picture(20, 1, [](int x, int) { return x == 9 ? Gray(255) : Gray(0); });
+    ProgramConventions metric;
+    metric.unit = ProgramUnit::Millimetre;
+    metric.zero = WorkZero::Centre;
+    metric.dwellSeconds = 1.5;
+    metric.travelHeight = 0.1;
+    RoughingInputs in = ExactInputs(2, 0.1f, 1.0);
+    in.feed = "381";
+    EngineState s;
+    const RoughingOutcome outcome = MakeRoughing(s, in, picture, metric);
+    ASSERT_EQ(outcome.result, RoughingResult::Finished) << outcome.message;
+    EXPECT_EQ(outcome.lifts, 4);
+    const std::vector<std::string> lines = Lines(s);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 16),
+              std::vector<std::string>({"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381",
+                                        "G04 P1.5", "G00 Z 2.54", "G00 X-25.4 Y-1.27", "G00 Z0.0",
+                                        "G01 X-25.4 Y-1.27 Z-3.175 F190.5",
+                                        "G01 X-5.717 Y-1.27 Z-3.175 F381", "G00 Z0.508",
+                                        "G00 X3.177 Y-1.27", "G01 X3.177 Y-1.27 Z-3.175 F190.5",
+                                        "G01 X25.4 Y-1.27 Z-3.175 F381",
+                                        "G01 X25.4 Y1.27 Z-3.175", "G01 X3.177 Y1.27 Z-3.175"}));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              std::vector<std::string>({"G00 Z2.54", "G00 X0 Y0", "M30", " %"}));
 }
 
 // A black square hole 0.4 in wide in a white 1 x 1 in block: the 1/4 in cutter fits in it only
@@ -273,6 +331,32 @@ TEST(Roughing, RefusesSettingsThatCannotMakeARoughing)
     }
 }
 
+// The limits as the messages state them, in the unit the user works in.
+TEST(Roughing, StatesItsLimitsInTheUnit)
+{
+    const struct {
+        void (*change)(RoughingInputs &);
+        ProgramUnit unit;
+        const char *message;
+    } cases[] = {
+        {[](RoughingInputs &in) { in.settings.cutterDiameter = 0; }, ProgramUnit::Inch,
+         "The roughing cutter's diameter must be from 0.001 to 1000 in."},
+        {[](RoughingInputs &in) { in.settings.cutterDiameter = 0; }, ProgramUnit::Millimetre,
+         "The roughing cutter's diameter must be from 0.0254 to 25400 mm."},
+        {[](RoughingInputs &in) { in.sizeX = 0; }, ProgramUnit::Millimetre,
+         "The area to rough must be at least 0.0254 mm wide and at most 25400 mm."},
+        {[](RoughingInputs &in) { in.settings.stock = -1; }, ProgramUnit::Millimetre,
+         "The stock to leave must be from 0 to 25400 mm."},
+        {[](RoughingInputs &in) { in.settings.tolerance = 0; }, ProgramUnit::Millimetre,
+         "The roughing tolerance must be from 0.00254 to 25.4 mm."},
+    };
+    for (const auto &c : cases) {
+        RoughingInputs in;
+        c.change(in);
+        EXPECT_EQ(RoughingSettingsRefusal(in, c.unit), c.message);
+    }
+}
+
 // A white picture (or none) leaves nothing to rough: the program is its header and trailer.
 TEST(Roughing, NothingToRoughOnWhite)
 {
@@ -291,28 +375,9 @@ TEST(Roughing, RandomPicturesStayAboveTheReliefInLayers)
     std::mt19937 random(2024);
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        const int w = 6 + int(random() % 12);
-        const int h = 5 + int(random() % 10);
-        // Smooth shapes and noise: a few round dimples of random depth on random gray.
-        std::vector<int> levels(size_t(w) * size_t(h));
-        const int noise = round % 2 == 0 ? 40 : 255;
-        for (int &v : levels) {
-            v = 255 - int(random() % noise);
-        }
-        for (int d = 0; d < 3; ++d) {
-            const int cx = int(random() % w);
-            const int cy = int(random() % h);
-            const int level = int(random() % 200);
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 6) {
-                        levels[size_t(y) * size_t(w) + size_t(x)] = level;
-                    }
-                }
-            }
-        }
-        const VectorPicture picture(
-            w, h, [&](int x, int y) { return Gray(levels[size_t(y) * size_t(w) + size_t(x)]); });
+        const VectorPicture picture = DimpledPicture(random, round % 2 == 0 ? 40 : 255);
+        const int w = picture.Width();
+        const int h = picture.Height();
         RoughingInputs in;
         in.sizeX = float(w * 0.1);
         in.sizeY = float(h * 0.1);
@@ -374,5 +439,51 @@ TEST(Roughing, RandomPicturesStayAboveTheReliefInLayers)
             }
         }
         EXPECT_LE(worst, t + 0.001);
+    }
+}
+
+// The roughing in millimetres, its work zero moved, read back and simulated from that zero:
+// the same guarantees as in inches (never below the relief raised by the stock, no feed move
+// deeper than a layer with the tolerance and the written step, no rapid that cuts), and the
+// block it leaves is the inch roughing's within the tolerance.
+TEST(Roughing, InMillimetresKeepsItsGuarantees)
+{
+    std::mt19937 random(77);
+    const WorkZero zeros[] = {WorkZero::Centre, WorkZero::UpperLeft, WorkZero::LowerLeft};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const VectorPicture picture = DimpledPicture(random, round == 1 ? 255 : 40);
+        RoughingInputs in;
+        in.sizeX = float(picture.Width() * 0.1);
+        in.sizeY = float(picture.Height() * 0.1);
+        in.cutDepth = 0.15f + float(random() % 100) / 1000;
+        in.settings.layerDepth = 0.03 + double(random() % 40) / 1000;
+        ProgramConventions metric;
+        metric.unit = ProgramUnit::Millimetre;
+        metric.zero = zeros[round];
+        const double r = in.settings.cutterDiameter / 2;
+        const double t = in.settings.tolerance;
+        const DepthGrid relief = ReliefOfPicture(picture, in.sizeX, in.sizeY, in.cutDepth);
+        RoughingProof proofs[2];
+        for (int mm = 0; mm < 2; ++mm) {
+            EngineState s;
+            const RoughingOutcome outcome =
+                MakeRoughing(s, in, picture, mm ? metric : ProgramConventions());
+            ASSERT_EQ(outcome.result, RoughingResult::Finished);
+            ProgramMoves moves = ReadStoredProgram(s);
+            const ZeroOffset zero =
+                ZeroOffsetOf(mm ? metric.zero : WorkZero::LowerLeft, in.sizeX, in.sizeY);
+            PlaceWorkZero(moves, zero.x, zero.y);
+            proofs[mm] = ProveRoughing(moves, relief, in.settings.stock, r, 100);
+        }
+        const RoughingProof &proof = proofs[1];
+        EXPECT_LE(proof.belowProtected, 1e-9);
+        EXPECT_LE(proof.deepestFeedCut, in.settings.layerDepth + t + 0.0001);
+        EXPECT_LE(proof.deepestRapidCut, 0.0);
+        double apart = 0;
+        for (size_t k = 0; k < proof.block.z.size(); ++k) {
+            apart = std::max(apart, std::fabs(double(proof.block.z[k]) - proofs[0].block.z[k]));
+        }
+        EXPECT_LE(apart, t + 0.001);
     }
 }

@@ -9,6 +9,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "tests/ui/WindowFixture.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/ProgramFormDialog.h"
+#include "ui/RoughingDialog.h"
 #include "ui/SimulateWindow.h"
 
 namespace {
@@ -123,12 +125,20 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     EXPECT_EQ(form->Label2->text(), "Size of machined area (not inc. cutter diam.) ");
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, in");
 
+    // Size Y from the picture's proportions, to the unit's decimals: 60 x 40 pixels.
+    LoadThroughMenu(SavedBmp(ReliefTestImage(), QStringLiteral("relief.bmp")));
+    form->SizeYFromPicture1->trigger();
+    EXPECT_EQ(form->Edit6->text(), "0.8231");
+    TypeInto(form->Edit6, "3.937");
+
     // The checked unit chosen again changes nothing.
     form->Inch1->trigger();
     EXPECT_EQ(Texts(), inches);
 
     // The fallbacks follow the unit: a box left empty shows the fallback in millimetres.
     form->Millimetre1->trigger();
+    form->SizeYFromPicture1->trigger();
+    EXPECT_EQ(form->Edit6->text(), "20.906"); // 31.359 mm (1.2346 in) * 40 / 60
     const struct {
         QLineEdit *box;
         const char *fallback;
@@ -156,6 +166,7 @@ TEST_F(UnitsWindowTest, AJobInMillimetresIsTheJobInInches)
     const ProgramMoves inch = MovesOf(*engine);
     const std::vector<uint8_t> inchPicture = MillcutBits(millcut);
     const QString inchTime = form->Edit11->text();
+    const QString inchTip = form->Edit11->toolTip();
 
     form->ClearNC1->trigger();
     form->Millimetre1->trigger();
@@ -187,8 +198,10 @@ TEST_F(UnitsWindowTest, AJobInMillimetresIsTheJobInInches)
             << "move " << i << ": " << inchLines[size_t(a.line - 1)] << " / "
             << mmLines[size_t(b.line - 1)];
     }
-    // The same machining time, to the second.
+    // The same machining time, to the second; the tooltip says the program is in millimetres.
     EXPECT_EQ(form->Edit11->text(), inchTime);
+    EXPECT_TRUE(form->Edit11->toolTip().endsWith("\nthe program is in millimetres (G21)"));
+    EXPECT_FALSE(inchTip.contains("millimetres"));
 }
 
 TEST_F(UnitsWindowTest, TheProgramFormChoicesAppearInTheProgram)
@@ -374,4 +387,60 @@ TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
     EXPECT_EQ(w->Legend->text(), "Lit from the upper left. <span style=\"background-color:#404040\">"
                                  "&nbsp;&nbsp;&nbsp;&nbsp;</span> the border around the area: the "
                                  "3.175 mm the cutter's radius adds on every side.");
+}
+
+TEST_F(UnitsWindowTest, TheRoughingDialogShowsItsLengthsAndFeedsInTheUnit)
+{
+    // A roughing feed typed in inches a minute.
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<RoughingDialog &>(dialog);
+        TypeInto(d.BoxOf(RoughingDialog::Feed), "40");
+        d.accept();
+    };
+    form->Roughing1->trigger();
+
+    form->Millimetre1->trigger();
+    const RoughingDialog::Box boxes[] = {RoughingDialog::CutterDiameter, RoughingDialog::LayerDepth,
+                                         RoughingDialog::Stock,          RoughingDialog::StepOver,
+                                         RoughingDialog::Clearance,      RoughingDialog::Feed,
+                                         RoughingDialog::PlungeFeed};
+    QStringList shown, labels;
+    dialogs.answerDialog = [&](QDialog &dialog) {
+        auto &d = static_cast<RoughingDialog &>(dialog);
+        for (RoughingDialog::Box b : boxes) {
+            shown << d.BoxOf(b)->text();
+            labels << static_cast<QLabel *>(
+                          static_cast<QFormLayout *>(d.layout()->itemAt(1)->layout())
+                              ->labelForField(d.BoxOf(b)))
+                          ->text();
+        }
+        // A cutter of 10 mm; the rest as shown.
+        TypeInto(d.BoxOf(RoughingDialog::CutterDiameter), "10");
+        d.accept();
+    };
+    form->Roughing1->trigger();
+    // The step-over is a fraction of the cutter, no length.
+    EXPECT_EQ(shown.join(u' ').toStdString(), "6.35 1.27 0.254 0.4 0.508 1016 ");
+    EXPECT_EQ(labels.join(u'|').toStdString(),
+              "Roughing cutter diameter (flat end mill), mm|Depth per layer, mm|Stock to leave, "
+              "mm|Step-over, fraction of the cutter|Clearance over what is left, mm|Roughing "
+              "feed, mm/min (empty: Feed(mm/min))|Plunge feed, mm/min (empty: half the roughing "
+              "feed)");
+
+    // Kept in inches: the 10 mm cutter shows rounded in inches, and a dialog answered with OK
+    // as shown keeps its exact value.
+    form->Inch1->trigger();
+    shown.clear();
+    dialogs.answerDialog = [&](QDialog &dialog) {
+        auto &d = static_cast<RoughingDialog &>(dialog);
+        for (RoughingDialog::Box b : boxes)
+            shown << d.BoxOf(b)->text();
+        d.accept();
+    };
+    form->Roughing1->trigger();
+    EXPECT_EQ(shown.join(u' ').toStdString(), "0.3937 0.05 0.01 0.4 0.02 40 ");
+    EXPECT_EQ(QSettings(QStringLiteral("Carvemark"), QStringLiteral("carvemark"))
+                  .value("Roughing/CutterDiameter")
+                  .toString(),
+              "0.393700787401575");
 }
