@@ -249,10 +249,12 @@ void LoadAndEdit(Run &run)
                                "\" does not say its cells per inch and depth, as a heightmap "
                                "written by --heightmap or Simulate does.");
         }
+        // The frame is in inches; the texts are read in the unit of --units.
+        const ProgramUnit unit = run.options.inputs.conventions.unit;
         std::map<JobBox, std::string> &texts = run.options.inputs.texts;
-        texts[JobBox::SizeX] = ShortestNumberText(frame->sizeX);
-        texts[JobBox::SizeY] = ShortestNumberText(frame->sizeY);
-        texts[JobBox::CutDepth] = ShortestNumberText(frame->depth);
+        texts[JobBox::SizeX] = ShortestNumberText(InUnit(frame->sizeX, unit));
+        texts[JobBox::SizeY] = ShortestNumberText(InUnit(frame->sizeY, unit));
+        texts[JobBox::CutDepth] = ShortestNumberText(InUnit(frame->depth, unit));
     }
     BatchEditHost editHost(run.options.threshold);
     for (PictureEdit edit : run.options.edits) {

@@ -126,7 +126,7 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
         return output;
     }
     const Relief &relief = *simulated;
-    output.figures = relief.Report();
+    output.figures = relief.Report(options.unit);
     const auto add = [&](const std::string &path, std::string bytes) {
         if (path.empty()) {
             return;

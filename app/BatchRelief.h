@@ -9,6 +9,7 @@
 
 #include "app/Batch.h"
 #include "engine/JobValues.h"
+#include "relief/ReliefViews.h"
 #include "toolpath/Moves.h"
 
 class NcProgramStore;
@@ -21,6 +22,7 @@ struct BatchReliefOptions {
     int cellsPerInch = 0;   // --relief-cells-per-inch N; 0: the default density
     int cutter = -1;        // --sim-cutter: 0 flat, 1 ball; -1: as the offset choice says
     std::string compare;    // --compare PICTURE: what a program read with --program is held to
+    FigureUnit unit = FigureUnit::Inch; // of the figures: --units
 
     // Any of the options asks for the simulation.
     bool Wanted() const

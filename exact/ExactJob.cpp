@@ -410,7 +410,12 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     const OutputGrid out(form);
     const double ticksPerInch = out.TicksPerInch();
 
-    const JobValues made{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter};
+    // What the program is made from: the simulated relief carves it with the offset's cutter.
+    JobValues made{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter};
+    made.offsetMode = offsetMode;
+    made.horizontal = wanted[0];
+    made.vertical = wanted[1];
+    made.pictureKey = host.Picture().Key();
     const DepthGrid grid =
         inputs.depthMap.width > 0
             ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)

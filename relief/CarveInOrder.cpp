@@ -194,29 +194,36 @@ RoughingFigures MeasureRoughing(const HeightField &afterRoughing,
     return f;
 }
 
-std::string RoughingReport(const RoughingFigures &f)
+std::string RoughingReport(const RoughingFigures &f, FigureUnit unit)
 {
+    const bool mm = unit == FigureUnit::Millimetre;
+    // A length: four decimals of an inch, or three of a millimetre; with the unit's name.
+    const auto number = [&](double inches) {
+        return mm ? FigureNumber(inches, 4, unit) : Inches(inches);
+    };
+    const auto length = [&](double inches) { return number(inches) + (mm ? " mm" : " in"); };
     std::string text;
-    text += "roughing stock left: smallest " + Inches(f.stockSmallest) + " in, largest " +
-            Inches(f.stockLargest) + " in\n";
-    text += "roughing stock above " + Inches(2 * f.stock) + " in: " +
-            Inches(f.stockOverTwiceArea) + " sq in\n";
-    text += "roughing below the protected surface: " +
-            (f.belowProtected > 1e-6 ? Inches(f.belowProtected) + " in" : std::string("none")) +
+    text += "roughing stock left: smallest " + length(f.stockSmallest) + ", largest " +
+            length(f.stockLargest) + "\n";
+    text += "roughing stock above " + length(2 * f.stock) + ": " +
+            (mm ? FigureArea(f.stockOverTwiceArea, 4, unit)
+                : Inches(f.stockOverTwiceArea) + " sq in") +
             "\n";
-    text += "roughing deepest cut of a move: " + Inches(f.deepestCut) + " in" +
+    text += "roughing below the protected surface: " +
+            (f.belowProtected > 1e-6 ? length(f.belowProtected) : std::string("none")) + "\n";
+    text += "roughing deepest cut of a move: " + length(f.deepestCut) +
             (f.deepestCutLine > 0 ? " (line " + std::to_string(f.deepestCutLine) + ")" : "") +
             "\n";
     text += "roughing rapid cuts: " + std::to_string(f.rapidCuts.size()) + "\n";
     for (const RapidCut &cut : f.rapidCuts) {
         text += "roughing rapid cut at line " + std::to_string(cut.line) + ": " +
-                Inches(cut.depth) + " in\n";
+                length(cut.depth) + "\n";
     }
     const double share = f.feedLength > 0 ? f.idleFeedLength / f.feedLength : 0;
     text += "roughing feed removing nothing: " + std::to_string(std::llround(share * 1000) / 10) +
             "." + std::to_string(std::llround(share * 1000) % 10) + " % (" +
-            Inches(f.idleFeedLength) + " of " + Inches(f.feedLength) + " in)\n";
-    text += "finishing deepest cut of a move: " + Inches(f.finishingDeepestCut) + " in" +
+            number(f.idleFeedLength) + " of " + length(f.feedLength) + ")\n";
+    text += "finishing deepest cut of a move: " + length(f.finishingDeepestCut) +
             (f.finishingDeepestCutLine > 0
                  ? " (line " + std::to_string(f.finishingDeepestCutLine) + ")"
                  : "") +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "relief/HeightField.h"
+#include "relief/ReliefViews.h"
 #include "toolpath/Moves.h"
 
 // What one move of a program did.
@@ -60,5 +61,5 @@ RoughingFigures MeasureRoughing(const HeightField &afterRoughing,
                                 const std::vector<float> &wanted, double sizeX, double sizeY,
                                 double stock);
 
-// The figures as "key: value" lines, roughing first.
-std::string RoughingReport(const RoughingFigures &figures);
+// The figures as "key: value" lines, roughing first; the lengths and areas in unit.
+std::string RoughingReport(const RoughingFigures &figures, FigureUnit unit = FigureUnit::Inch);

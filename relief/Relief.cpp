@@ -25,16 +25,35 @@ template <typename Make> auto Holding(const std::string &what, double bytes, Mak
 
 } // namespace
 
-std::string Relief::Report() const
+namespace {
+
+// A cutter's radius (inches) as the figures state it: exactly in inches; in millimetres to five
+// decimals, without the zeros after the last digit ("0.79375 mm", "3.175 mm").
+std::string RadiusText(double radius, FigureUnit unit)
+{
+    if (unit != FigureUnit::Millimetre) {
+        return ExactNumberText(radius) + " in";
+    }
+    std::string text = FigureNumber(radius, 6, unit);
+    while (text.back() == '0' && text[text.size() - 2] != '.') {
+        text.pop_back();
+    }
+    return text + " mm";
+}
+
+} // namespace
+
+std::string Relief::Report(FigureUnit unit) const
 {
     std::string text = std::string("relief cutter: ") +
                        (cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
-                       ExactNumberText(cutterRadius) + " in\n" +
-                       CoarseGridNote(field.grid, cutterRadius) + ReliefReport(figures, field);
+                       RadiusText(cutterRadius, unit) + "\n" +
+                       CoarseGridNote(field.grid, cutterRadius) +
+                       ReliefReport(figures, field, unit);
     if (afterRoughing) {
-        text += "roughing cutter: flat, radius " + ExactNumberText(roughingRadius) + " in\n";
+        text += "roughing cutter: flat, radius " + RadiusText(roughingRadius, unit) + "\n";
         if (!wanted.empty()) {
-            text += RoughingReport(roughingFigures);
+            text += RoughingReport(roughingFigures, unit);
         }
     }
     return text;

@@ -61,8 +61,8 @@ struct Relief {
     RgbImage roughingShaded;
     RoughingFigures roughingFigures;
 
-    // The cutter, then the figures as "key: value" lines (ReliefReport).
-    std::string Report() const;
+    // The cutter, then the figures as "key: value" lines (ReliefReport), the lengths in unit.
+    std::string Report(FigureUnit unit = FigureUnit::Inch) const;
 };
 
 // Simulates program as the job of request made it and measures and draws the surface. Returns

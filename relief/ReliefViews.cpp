@@ -125,25 +125,52 @@ ReliefFigures MeasureRelief(const HeightField &field, double sizeX, double sizeY
     return f;
 }
 
-std::string ReliefReport(const ReliefFigures &f, const HeightField &field)
+std::string FigureNumber(double inches, int decimals, FigureUnit unit)
+{
+    return unit == FigureUnit::Millimetre ? Fixed(inches * 25.4, decimals - 1)
+                                          : Fixed(inches, decimals);
+}
+
+std::string FigureLength(double inches, int decimals, FigureUnit unit)
+{
+    return FigureNumber(inches, decimals, unit) + (unit == FigureUnit::Millimetre ? " mm" : " in");
+}
+
+std::string FigureArea(double squareInches, int decimals, FigureUnit unit)
+{
+    if (unit == FigureUnit::Millimetre) {
+        return Fixed(squareInches * (25.4 * 25.4), std::max(decimals - 2, 0)) + " sq mm";
+    }
+    return Fixed(squareInches, decimals) + " sq in";
+}
+
+std::string FigureDensity(int cellsPerInch, FigureUnit unit)
+{
+    if (unit == FigureUnit::Millimetre) {
+        return Fixed(cellsPerInch / 25.4, 3) + " per mm";
+    }
+    return std::to_string(cellsPerInch) + " per inch";
+}
+
+std::string ReliefReport(const ReliefFigures &f, const HeightField &field, FigureUnit unit)
 {
     const ReliefGrid &g = field.grid;
     std::string text;
     text += "relief cells: " + std::to_string(g.columns) + " x " + std::to_string(g.rows) + " at " +
-            std::to_string(g.cellsPerInch) + " per inch\n";
-    text += "deepest cut: " + Fixed(f.deepestCut, 4) + " in\n";
+            FigureDensity(g.cellsPerInch, unit) + "\n";
+    text += "deepest cut: " + FigureLength(f.deepestCut, 4, unit) + "\n";
     if (f.compared) {
-        text += "gouge largest: " + Fixed(f.gougeLargest, 4) + " in\n";
-        text += "gouge area: " + Fixed(f.gougeArea, 4) + " sq in\n";
-        text += "deepest below the picture: " + Fixed(f.belowDeepest, 5) + " in\n";
-        text += "detail lost largest: " + Fixed(f.lostLargest, 4) + " in\n";
-        text += "detail lost area: " + Fixed(f.lostArea, 4) + " sq in\n";
-        text += "mean absolute difference: " + Fixed(f.meanAbsDifference, 5) + " in\n";
+        text += "gouge largest: " + FigureLength(f.gougeLargest, 4, unit) + "\n";
+        text += "gouge area: " + FigureArea(f.gougeArea, 4, unit) + "\n";
+        text += "deepest below the picture: " + FigureLength(f.belowDeepest, 5, unit) + "\n";
+        text += "detail lost largest: " + FigureLength(f.lostLargest, 4, unit) + "\n";
+        text += "detail lost area: " + FigureArea(f.lostArea, 4, unit) + "\n";
+        text += "mean absolute difference: " + FigureLength(f.meanAbsDifference, 5, unit) + "\n";
     }
     text += "rapid cuts: " + std::to_string(field.rapidCuts.size()) + "\n";
     for (const RapidCut &cut : field.rapidCuts) {
-        text +=
-            "rapid cut at line " + std::to_string(cut.line) + ": " + Fixed(cut.depth, 4) + " in\n";
+        text += "rapid cut at line " + std::to_string(cut.line) + ": " +
+                FigureLength(cut.depth, 4, unit) + "\n";
     }
     return text;
 }

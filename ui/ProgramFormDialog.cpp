@@ -109,7 +109,7 @@ ProgramFormDialog::ProgramFormDialog(QWidget *parent, const ProgramConventions &
     TravelHeight = new QLineEdit(this);
     TravelHeight->setObjectName(QStringLiteral("TravelHeight"));
     const auto length = [unit](double inches) {
-        return QString::fromStdString(FloatToStr(FromInches(inches, unit)));
+        return QString::fromStdString(LengthText(inches, unit));
     };
     TravelHeight->setToolTip(QStringLiteral("The height above the work the cutter rises to at "
                                             "the start of each sweep and at the end; from 0 to "
@@ -165,7 +165,7 @@ QPushButton *ProgramFormDialog::RestoreDefaultsButton() const
 QString ProgramFormDialog::TravelText(const ProgramConventions &c) const
 {
     // Rounded to the unit's decimals, as the window's boxes.
-    return c.travelHeight ? UnitText(FromInches(*c.travelHeight, c.unit), c.unit) : QString();
+    return c.travelHeight ? UnitText(InUnit(*c.travelHeight, c.unit), c.unit) : QString();
 }
 
 void ProgramFormDialog::Show(const ProgramConventions &c)
@@ -205,13 +205,13 @@ void ProgramFormDialog::accept()
     }
     c.dwellSeconds = seconds.value_or(0);
     const QString travel = TravelHeight->text().trimmed();
-    const double highest = FromInches(kHighestTravel, unit);
+    const double highest = InUnit(kHighestTravel, unit);
     const std::optional<double> height = NumberWithin(travel, 0, highest);
     if (!travel.isEmpty() && !height) {
         dialogs_.MessageBox(this,
                             QStringLiteral("The travel height needs a number from 0 to %1 %2, or "
                                            "nothing.")
-                                .arg(QString::fromStdString(FloatToStr(highest)),
+                                .arg(QString::fromStdString(LengthText(kHighestTravel, unit)),
                                      UnitWords(unit)),
                             windowTitle(), MessageIcon::Warning);
         TravelHeight->setFocus();
@@ -222,7 +222,7 @@ void ProgramFormDialog::accept()
     if (TravelHeight->text() == TravelText(shown_))
         c.travelHeight = shown_.travelHeight;
     else if (height)
-        c.travelHeight = ToInches(*height, unit);
+        c.travelHeight = InchesOf(*height, unit);
     c.zero = Centre->isChecked()      ? WorkZero::Centre
              : UpperLeft->isChecked() ? WorkZero::UpperLeft
                                       : WorkZero::LowerLeft;

@@ -43,7 +43,7 @@ QString ValueText(const BoxInfo &info, const RoughingSettings &settings, Program
     if (!info.value)
         return QString::fromStdString(settings.*info.text);
     const double value = settings.*info.value;
-    return info.length ? UnitText(FromInches(value, unit), unit)
+    return info.length ? UnitText(InUnit(value, unit), unit)
                        : QString::fromStdString(FloatToStr(value));
 }
 
@@ -162,7 +162,7 @@ void RoughingDialog::accept()
                 settings.*info.value = shown_.*info.value;
             else if (value)
                 settings.*info.value =
-                    info.length ? ToInches(double(*value), unit_) : double(*value);
+                    info.length ? InchesOf(double(*value), unit_) : double(*value);
         } else if (!text.empty() && !value) {
             dialogs_.MessageBox(this, QString("%1 needs a number, or nothing.")
                                           .arg(LabelOf(info, unit_)),
@@ -173,7 +173,8 @@ void RoughingDialog::accept()
             settings.*info.text = text;
         }
     }
-    const std::string why = RoughingSettingsRefusal({4, 2.5f, 0.2f, "15", "1800", settings});
+    const std::string why =
+        RoughingSettingsRefusal({4, 2.5f, 0.2f, "15", "1800", settings}, unit_);
     if (!why.empty()) {
         dialogs_.MessageBox(this, QString::fromStdString(why), "Roughing", MessageIcon::Warning);
         return;

@@ -430,7 +430,7 @@ void SimulateWindow::ShowLegend()
         return;
     }
     const QString full = Length(double(job_.cutDepth) / 4);
-    const QString within = QString::fromStdString(FloatToStr(FromInches(kReliefTolerance, unit_)));
+    const QString within = QString::fromStdString(LengthText(kReliefTolerance, unit_));
     Legend->setText(swatch("#ff0000") + QStringLiteral(" gouge: cut deeper than the picture asks; ") +
                     swatch("#0000ff") +
                     QStringLiteral(" lost detail: material left above it. The brighter, the "

@@ -35,7 +35,7 @@ void TForm1::BuildExactParts()
     Label16->move(216, 491);
     // The tolerance is a length: in the unit chosen, as the job's boxes.
     const QString tolerance =
-        UnitText(FromInches(kDefaultTolerance, conventions_.unit), conventions_.unit);
+        UnitText(InUnit(kDefaultTolerance, conventions_.unit), conventions_.unit);
     Edit12 = new QLineEdit(tolerance, client);
     Edit12->setObjectName(QStringLiteral("Edit12"));
     Edit12->setGeometry(240, 488, 65, 21);
@@ -99,17 +99,9 @@ MakeNcOutcome TForm1::RunExactJob()
 
     ExactJobInputs inputs;
     inputs.texts = JobInputs();
-    if (!inputs.texts.conventions.Default()) {
-        MakeNcOutcome refused;
-        refused.result = MakeNcResult::Refused;
-        refused.message = "The exact program is written in inches from the lower-left corner "
-                          "only: choose File, Units, Inch and Program Form, Restore Defaults, "
-                          "or leave Exact off.";
-        return refused;
-    }
     const std::optional<long double> tolerance = StrToFloat(Edit12->text().toStdString());
     inputs.tolerance =
-        tolerance ? ToInches(double(*tolerance), conventions_.unit) : std::nan("");
+        tolerance ? InchesOf(double(*tolerance), conventions_.unit) : std::nan("");
     if (picture_.IsDepthMap()) {
         // A depth map is carved from its own 16-bit levels.
         inputs.depthMap = DepthLevelsOf(picture_);

@@ -84,27 +84,23 @@ void TForm1::MakeRoughingNC1Click()
         if (PictureInUse())
             return;
         CommitNumberBoxes();
-        if (!conventions_.Default()) {
-            ShowMessage(QStringLiteral("The roughing program is written in inches from the "
-                                       "lower-left corner only: choose File, Units, Inch and "
-                                       "Program Form, Restore Defaults first."));
+        // The area and depth as Make NC reads them, in inches; the feed and speed as typed, in
+        // the unit of the program, which is written in the finishing program's form.
+        const MakeNcInputs job = JobInputs();
+        const std::array<std::optional<float>, 4> sizes = ParseJobSizes(job);
+        if (!sizes[0] || !sizes[1] || !sizes[2])
             return;
-        }
         RoughingInputs inputs;
-        const std::optional<long double> sizeX = StrToFloat(Edit5->text().toStdString());
-        const std::optional<long double> sizeY = StrToFloat(Edit6->text().toStdString());
-        const std::optional<long double> depth = StrToFloat(Edit3->text().toStdString());
-        if (!sizeX || !sizeY || !depth)
-            return;
-        inputs.sizeX = static_cast<float>(*sizeX);
-        inputs.sizeY = static_cast<float>(*sizeY);
-        inputs.cutDepth = static_cast<float>(*depth);
-        inputs.feed = Edit9->text().toStdString();
-        inputs.speed = Edit10->text().toStdString();
+        inputs.sizeX = *sizes[0];
+        inputs.sizeY = *sizes[1];
+        inputs.cutDepth = *sizes[2];
+        inputs.feed = job.texts.at(JobBox::Feed);
+        inputs.speed = job.texts.at(JobBox::Speed);
         inputs.settings = roughingSettings_;
         roughing_->UseNCodes = engine_.UseNCodes;
         BusyScope busy(*this);
-        const RoughingOutcome outcome = MakeRoughing(*roughing_, inputs, picture_);
+        const RoughingOutcome outcome =
+            MakeRoughing(*roughing_, inputs, picture_, job.conventions);
         if (outcome.result == RoughingResult::Refused) {
             ShowMessage(QString::fromStdString(outcome.message));
             return;

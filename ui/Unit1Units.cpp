@@ -74,7 +74,7 @@ void TForm1::ShowUnit()
     Edit9->setToolTip(QStringLiteral("Feed, %1").arg(FeedWords(unit)));
     // The limits exactly, not rounded: 0.0002 in is 0.00508 mm.
     const auto length = [unit](double inches) {
-        return QString::fromStdString(FloatToStr(FromInches(inches, unit)));
+        return QString::fromStdString(LengthText(inches, unit));
     };
     Edit12->setToolTip(QStringLiteral("How far above the picture's relief the exact cut may "
                                       "stay, %1 (%2 to %3)")

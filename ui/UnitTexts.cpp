@@ -7,16 +7,6 @@
 #include "engine/GcodeNumber.h"
 #include "engine/NumberText.h"
 
-double ToInches(double value, ProgramUnit unit)
-{
-    return unit == ProgramUnit::Millimetre ? value / kMmPerInch : value;
-}
-
-double FromInches(double inches, ProgramUnit unit)
-{
-    return unit == ProgramUnit::Millimetre ? inches * kMmPerInch : inches;
-}
-
 QString UnitText(double value, ProgramUnit unit)
 {
     // The program's own number forms round as wanted and write a full stop in every locale;
@@ -38,7 +28,7 @@ QString ConvertedText(const QString &text, ProgramUnit from, ProgramUnit to)
     if (!value) {
         return text;
     }
-    const double converted = FromInches(ToInches(double(*value), from), to);
+    const double converted = InUnit(InchesOf(double(*value), from), to);
     if (!std::isfinite(converted)) {
         return text;
     }
@@ -63,7 +53,7 @@ QString FallbackText(JobBox box, ProgramUnit unit)
 
 QString UnitSymbol(ProgramUnit unit)
 {
-    return unit == ProgramUnit::Millimetre ? QStringLiteral("mm") : QStringLiteral("in");
+    return QString::fromLatin1(UnitName(unit));
 }
 
 QString UnitWords(ProgramUnit unit)

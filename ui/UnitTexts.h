@@ -7,10 +7,6 @@
 #include "engine/MakeNc.h"
 #include "engine/ProgramForm.h"
 
-// Inches of a length typed in unit, and the length in unit of a value in inches.
-double ToInches(double value, ProgramUnit unit);
-double FromInches(double inches, ProgramUnit unit);
-
 // value (in unit) as a box shows it: rounded to the unit's decimals (4 for inches, 3 for
 // millimetres, half away from zero), without trailing zeros or point: 4 gives "4", 3.175
 // "3.175", 0.00004 "0".

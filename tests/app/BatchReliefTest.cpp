@@ -191,6 +191,18 @@ TEST_F(BatchReliefTest, AHeightmapIsCarvedAgainAtTheSizeAndDepthItsTextsGive)
     EXPECT_NE(program.find("X3.124 Y"), std::string::npos);
     EXPECT_NE(program.find(" Y2.124 Z"), std::string::npos);
     EXPECT_EQ(program.find("X3.2"), std::string::npos);
+    // In millimetres the texts are the same size converted: the same grid, figures in mm.
+    ASSERT_EQ(Run({Path("height.png"), "--size-from-heightmap", "--units", "mm", "-o",
+                   Path("again-mm.nc"), "--offset", "ball", "--cutter", "3.175", "--relief",
+                   Path("again-mm.png")}),
+              0)
+        << err.str();
+    EXPECT_EQ(err.str().rfind("relief cutter: ball, radius 1.5875 mm\n"
+                              "relief cells: 650 x 450 at 7.874 per mm\n"
+                              "deepest cut: -6.350 mm\n",
+                              0),
+              0u)
+        << err.str();
 
     // A picture without the texts is refused, and so is the option without a picture.
     const struct {

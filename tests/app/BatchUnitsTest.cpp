@@ -158,12 +158,12 @@ TEST_F(BatchUnitsTest, RoughingAndExactProgramsInMillimetresFromTheCentre)
 {
     // The roughing and the exact finishing in the same form, every length typed in mm: the
     // roughing starts by going over the block to the area's corner, and both programs, simulated
-    // on one block from the centre, keep the roughing's guarantees.
+    // on one block from the centre, keep the roughing's guarantees. The figures are in mm.
     ASSERT_EQ(Run({kRose, "--units", "mm", "--zero", "centre", "--dwell", "2", "--size-x",
                    "25.4", "--size-y", "19.05", "--depth", "2.54", "--cutter", "1.5875",
                    "--offset", "ball", "--exact", "--tolerance", "0.05", "--rough-cutter", "6.35",
                    "--rough-layer", "1", "--stock", "0.2", "--rough-clearance", "0.5",
-                   "--rough-feed", "600", "--relief-cells-per-inch", "100", "-o", Path("f.nc"),
+                   "--rough-feed", "600", "--relief-cells-per-inch", "200", "-o", Path("f.nc"),
                    "--rough-output", Path("r.nc"), "--rough-relief", Path("r.png")}),
               kBatchOk)
         << err.str();
@@ -176,8 +176,12 @@ TEST_F(BatchUnitsTest, RoughingAndExactProgramsInMillimetresFromTheCentre)
     const std::string header = "G21 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F381\r\n"
                                "G04 P2.0\r\nG00 Z 5.08\r\nG00 X-12.675 Y-9.5\r\n";
     EXPECT_EQ(finish.substr(0, header.size()), header);
-    for (const char *line : {"roughing below the protected surface: none\n",
-                             "roughing rapid cuts: 0\n", "rapid cuts: 0\n"}) {
+    for (const char *line :
+         {"relief cutter: ball, radius 0.79375 mm\nrelief cells: 250 x 200 at 7.874 per mm\n",
+          "roughing cutter: flat, radius 3.175 mm\n",
+          "roughing below the protected surface: none\n", "roughing rapid cuts: 0\n",
+          "\nrapid cuts: 0\n",
+          "roughing: 2 layers down to -1.752 mm, 15 stretches, 14 lifts, 522 lines\n"}) {
         EXPECT_NE(err.str().find(line), std::string::npos) << line << err.str();
     }
 }

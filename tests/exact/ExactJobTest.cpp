@@ -65,6 +65,17 @@ HeightField Simulate(const EngineState &s, CutterShape shape, int cellsPerInch,
     return field;
 }
 
+// A picture of w x h random grays, the same for the same seed.
+VectorPicture Noise(unsigned seed, int w, int h)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(0, 255);
+    std::vector<int> levels(size_t(w) * size_t(h));
+    for (int &v : levels)
+        v = level(random);
+    return VectorPicture(w, h, [&](int x, int y) { return Gray(levels[size_t(y * w + x)]); });
+}
+
 } // namespace
 
 // A white picture under an end mill: every move at Z 0, each pass, step and the closing move
@@ -151,12 +162,7 @@ TEST(ExactJob, RefusesNoOffsetAndABadTolerance)
 // keeps its top under a ball wider than it.
 TEST(ExactJob, SimulatedProgramNeverCutsBelowThePicture)
 {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> level(0, 255);
-    std::vector<int> levels(24 * 16);
-    for (int &v : levels)
-        v = level(random);
-    const VectorPicture noise(24, 16, [&](int x, int y) { return Gray(levels[y * 24 + x]); });
+    const VectorPicture noise = Noise(7, 24, 16);
     // A 3 x 3 white island in black, smaller than the ball.
     const VectorPicture island(24, 16, [](int x, int y) {
         return Gray(x >= 10 && x <= 12 && y >= 6 && y <= 8 ? 255 : 0);
@@ -212,12 +218,7 @@ TEST(ExactJob, SimulatedProgramNeverCutsBelowThePicture)
 // and at most T above the highest height within a tick of it.
 TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
 {
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> level(0, 255);
-    std::vector<int> levels(20 * 12);
-    for (int &v : levels)
-        v = level(random);
-    const VectorPicture noise(20, 12, [&](int x, int y) { return Gray(levels[y * 20 + x]); });
+    const VectorPicture noise = Noise(11, 20, 12);
     const struct {
         int offsetMode;
         double tolerance;
@@ -302,12 +303,7 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
 // decide between two pixels' depths.
 TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
 {
-    std::mt19937 random(5);
-    std::uniform_int_distribution<int> level(0, 255);
-    std::vector<int> levels(24 * 16);
-    for (int &v : levels)
-        v = level(random);
-    const VectorPicture noise(24, 16, [&](int x, int y) { return Gray(levels[y * 24 + x]); });
+    const VectorPicture noise = Noise(5, 24, 16);
     const struct {
         int offsetMode;
         WorkZero zero;

@@ -52,6 +52,17 @@ TEST(ReliefViews, FiguresOfAKnownCut)
                                         "detail lost area: 0.1000 sq in\n"
                                         "mean absolute difference: 0.01305 in\n"
                                         "rapid cuts: 0\n");
+    // The same figures in millimetres: a digit fewer, the areas two fewer.
+    EXPECT_EQ(ReliefReport(figures, f, FigureUnit::Millimetre),
+              "relief cells: 10 x 10 at 0.394 per mm\n"
+              "deepest cut: -3.810 mm\n"
+              "gouge largest: 1.270 mm\n"
+              "gouge area: 64.52 sq mm\n"
+              "deepest below the picture: 1.2700 mm\n"
+              "detail lost largest: 2.032 mm\n"
+              "detail lost area: 64.52 sq mm\n"
+              "mean absolute difference: 0.3315 mm\n"
+              "rapid cuts: 0\n");
     // Without a wanted relief: the surface alone.
     const ReliefFigures alone = MeasureRelief(f, 1, 1, {});
     EXPECT_FALSE(alone.compared);
@@ -85,6 +96,9 @@ TEST(ReliefViews, OnlyTheAreaCounts)
     EXPECT_EQ(figures.gougeArea, 0);
     const std::string report = ReliefReport(figures, f);
     EXPECT_NE(report.find("rapid cuts: 1\nrapid cut at line 57: 0.0123 in\n"), std::string::npos);
+    EXPECT_NE(ReliefReport(figures, f, FigureUnit::Millimetre)
+                  .find("rapid cuts: 1\nrapid cut at line 57: 0.312 mm\n"),
+              std::string::npos);
 }
 
 TEST(ReliefViews, HeightmapLevelsAndTexts)

@@ -66,3 +66,38 @@ TEST(CarveInOrder, MeasuresEachMovesCutIntoWhatItMeets)
     }
     EXPECT_NEAR(cuts[1].length, 1.0, 1e-12);
 }
+
+// The roughing's figures as they are printed, in inches and in millimetres.
+TEST(CarveInOrder, RoughingReportInEachUnit)
+{
+    RoughingFigures f;
+    f.stock = 0.01;
+    f.stockSmallest = 0.0049;
+    f.stockLargest = 0.125;
+    f.stockOverTwiceArea = 0.25;
+    f.belowProtected = 0.0002;
+    f.deepestCut = 0.0512;
+    f.deepestCutLine = 31;
+    f.rapidCuts = {{40, 0.002}};
+    f.feedLength = 10;
+    f.idleFeedLength = 0.5;
+    f.finishingDeepestCut = 0.2;
+    f.finishingDeepestCutLine = 77;
+    EXPECT_EQ(RoughingReport(f), "roughing stock left: smallest 0.0049 in, largest 0.1250 in\n"
+                                 "roughing stock above 0.0200 in: 0.2500 sq in\n"
+                                 "roughing below the protected surface: 0.0002 in\n"
+                                 "roughing deepest cut of a move: 0.0512 in (line 31)\n"
+                                 "roughing rapid cuts: 1\n"
+                                 "roughing rapid cut at line 40: 0.0020 in\n"
+                                 "roughing feed removing nothing: 5.0 % (0.5000 of 10.0000 in)\n"
+                                 "finishing deepest cut of a move: 0.2000 in (line 77)\n");
+    EXPECT_EQ(RoughingReport(f, FigureUnit::Millimetre),
+              "roughing stock left: smallest 0.124 mm, largest 3.175 mm\n"
+              "roughing stock above 0.508 mm: 161.29 sq mm\n"
+              "roughing below the protected surface: 0.005 mm\n"
+              "roughing deepest cut of a move: 1.300 mm (line 31)\n"
+              "roughing rapid cuts: 1\n"
+              "roughing rapid cut at line 40: 0.051 mm\n"
+              "roughing feed removing nothing: 5.0 % (12.700 of 254.000 mm)\n"
+              "finishing deepest cut of a move: 5.080 mm (line 77)\n");
+}

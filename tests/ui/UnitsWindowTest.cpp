@@ -444,3 +444,71 @@ TEST_F(UnitsWindowTest, TheRoughingDialogShowsItsLengthsAndFeedsInTheUnit)
                   .toString(),
               "0.393700787401575");
 }
+
+TEST_F(UnitsWindowTest, TheExactAndRoughingProgramsFollowTheUnitAndForm)
+{
+    using Lines = std::vector<std::string>;
+    // 0.5 x 0.25 inch in millimetres, its zero at the centre, a 2 s warm-up; exact, end mill.
+    form->Millimetre1->trigger();
+    SmallJob("12.7", "6.35", "6.35");
+    AnswerProgramForm("2", "", "Centre");
+    QTest::mouseClick(form->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->CheckBox5, Qt::LeftButton, {}, QPoint(6, 8));
+    const Lines tail = {"G00 Z25.146", "G00 X0 Y0", "M30", " %"};
+    const auto head = [](const Lines &lines, size_t n) {
+        return Lines(lines.begin(), lines.begin() + long(std::min(n, lines.size())));
+    };
+    const auto end = [](const Lines &lines, size_t n) {
+        return Lines(lines.end() - long(std::min(n, lines.size())), lines.end());
+    };
+
+    form->MakeNC1->trigger();
+    EXPECT_TRUE(dialogs.messages.empty());
+    const Lines exact = ProgramLines(*engine);
+    // The first point 0.001 in (0.025 mm) inside the area's lower-left corner, from the centre.
+    EXPECT_EQ(head(exact, 8), Lines({"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381",
+                                     "G04 P2.0", "G00 Z 5.08", "G00 X-6.325 Y-3.15",
+                                     "G01 X-6.325 Y-3.15 Z-3.805"}));
+    EXPECT_EQ(end(exact, 4), tail);
+    // The points lie around the zero: X from the area's left edge to its right, Y from its
+    // lower edge to the last pass, which lies a step remainder (0.001 in) past its upper edge
+    // as the job's passes always have.
+    double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
+    for (const Move &m : MovesOf(*engine).moves) {
+        // Read back in inches; the machine's zero is where the program's X0 Y0 is.
+        const double mm[2] = {std::round(m.x * 25400) / 1000, std::round(m.y * 25400) / 1000};
+        for (int i = 0; i < 2; ++i) {
+            low[i] = std::min(low[i], mm[i]);
+            high[i] = std::max(high[i], mm[i]);
+        }
+    }
+    EXPECT_EQ(std::vector<double>({low[0], high[0], low[1], high[1]}),
+              std::vector<double>({-6.325, 6.325, -3.15, 3.2}));
+
+    form->MakeRoughingNC1->trigger();
+    EXPECT_TRUE(dialogs.messages.empty());
+    const Lines rough = ProgramLines(form->RoughingProgram());
+    // The roughing goes to the area's corner over the block before its first cut.
+    EXPECT_EQ(head(rough, 8), Lines({"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381",
+                                     "G04 P2.0", "G00 Z 5.08", "G00 X-6.35 Y-3.175",
+                                     "G00 Z0.0"}));
+    EXPECT_EQ(end(rough, 4), tail);
+
+    // The tolerance box and the roughing dialog are read in millimetres, their limits told so.
+    TypeInto(form->Edit12, "0.001");
+    form->MakeNC1->trigger();
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<RoughingDialog &>(dialog);
+        TypeInto(d.BoxOf(RoughingDialog::LayerDepth), "0");
+        d.accept();
+        if (d.result() != QDialog::Accepted)
+            d.reject();
+    };
+    form->Roughing1->trigger();
+    QStringList messages;
+    for (const ShownMessage &m : dialogs.messages)
+        messages << m.text;
+    EXPECT_EQ(messages.join(u'|').toStdString(),
+              "Tolerance must lie between 0.00508 and 25.4 mm.|The roughing layer depth must be "
+              "from 0.0254 to 25400 mm.");
+}
