@@ -201,10 +201,12 @@ void SimulateWindow::Start()
 
 void SimulateWindow::Poll()
 {
+    // Asked before the progress is read, so that the bar shows the whole of a finished run.
+    const bool finished = workerDone_.load();
     const double read = std::min(1.0, double(linesRead_.load()) / std::max(1, lineCount_));
     const double fraction = read * readShare_ + control_->Fraction() * (1 - readShare_);
     Progress->setValue(int(fraction * Progress->maximum()));
-    if (!workerDone_.load()) {
+    if (!finished) {
         return;
     }
     poll_->stop();
