@@ -37,7 +37,8 @@ struct BatchRoughing {
 };
 
 // Makes the roughing of picture for the job texts of inputs (area, depth, feed and speed) in the
-// form of its conventions, its lines numbered when nCodes. Throws std::runtime_error with the message when it is refused.
+// form of its conventions, its lines numbered when nCodes. Throws std::runtime_error with the
+// message when it is refused.
 BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
                                 bool nCodes, const PictureRaster &picture);
 

@@ -33,7 +33,8 @@ std::string ToleranceRefusal(double tolerance, ProgramUnit unit = ProgramUnit::I
 
 // Runs one exact job on s: header, the wanted sweeps (asked of host once, at the start) and
 // trailer, written in the form of the conventions of inputs.texts (every point on the grid of
-// the numbers it writes, so the cut keeps its bounds in either unit), drawing the written points on the host's canvas. The offset choice must be 1 (end
-// mill) or 2 (ball); any other is refused. Turns are offered to the host at the end of every
-// pass, as Make NC does, but nothing the host changes there reaches the running job.
+// the numbers it writes, so the cut keeps its bounds in either unit), drawing the written points
+// on the host's canvas. The offset choice must be 1 (end mill) or 2 (ball); any other is
+// refused. Turns are offered to the host at the end of every pass, as Make NC does, but nothing
+// the host changes there reaches the running job.
 MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost &host);

@@ -64,10 +64,10 @@ struct RoughingOutcome {
 
 // Makes the roughing program of picture into s's store (its header with the work zero, feed and
 // speed, the moves, the trailer), numbered as UseNCodes of s says, in the form of conventions
-// (the finishing program's own): planned on the grid of the numbers it writes (0.0001 in or 0.001 mm), so that
-// what it writes is what was planned. With the work zero elsewhere than the lower-left corner
-// (the nearest grid point to it), the cutter first rises to the travel height and goes to that
-// corner, where the moves start.
+// (the finishing program's own): planned on the grid of the numbers it writes (0.0001 in or
+// 0.001 mm), so that what it writes is what was planned. With the work zero elsewhere than the
+// lower-left corner (the nearest grid point to it), the cutter first rises to the travel height
+// and goes to that corner, where the moves start.
 RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
                              const PictureRaster &picture,
                              const ProgramConventions &conventions = ProgramConventions());

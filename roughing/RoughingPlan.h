@@ -56,9 +56,9 @@ struct RoughingPlan {
     int lifts = 0;
 };
 
-// Most pieces of kRoughingStep the passes of one layer may have together (40 in of passes make
-// 400,000; 4 x 3 in with the defaults about 1.3 million): beyond it the heights of the passes
-// would take more memory than a desktop spares.
+// Most steps the passes of one layer may have together (40 in of passes make 400,000 steps of
+// 0.0001 in; 4 x 3 in with the defaults about 1.3 million, 2.54 times as many in millimetres):
+// beyond it the heights of the passes would take more memory than a desktop spares.
 constexpr int64_t kMaxRoughingPieces = 16'000'000;
 
 // Why geometry cannot make a roughing (naming the problem); empty when it can.

@@ -228,7 +228,7 @@ void SimulateWindow::ShowResults()
         AddNote(QStringLiteral("The picture was edited or replaced after Make NC: the figures "
                                "compare the program with the picture as it is now."));
     }
-    text += results_->relief->Report();
+    text += results_->relief->Report(ShownUnit());
     FiguresText->setText(QString::fromStdString(text));
     for (QPushButton *b : {SaveRelief, SaveDifference, SaveHeightmap}) {
         b->setEnabled(true);
@@ -289,22 +289,23 @@ void SimulateWindow::Save(int which)
 
 namespace {
 
-// One sentence on each figure, by the words before its colon.
+// One sentence on each figure, by the words before its colon; {an inch}, {0.001 in} and {inch}
+// stand for the unit's own words.
 const struct {
     const char *key;
     const char *tip;
 } kFigureTips[] = {
     {"relief cells", "The grid the surface is simulated on: columns by rows of cells, and how "
-                     "many cells make an inch."},
+                     "many cells make {an inch}."},
     {"deepest cut", "The lowest point the cutter reaches over the area, below the top of the "
                     "block."},
     {"gouge largest", "The most the cutter goes deeper than the picture asks: wood that should "
                       "have stayed."},
-    {"gouge area", "How much of the area is cut more than 0.001 in deeper than the picture "
+    {"gouge area", "How much of the area is cut more than {0.001 in} deeper than the picture "
                    "asks."},
     {"detail lost largest", "The most material left above what the picture asks: detail the "
                             "cutter is too large to carve."},
-    {"detail lost area", "How much of the area keeps more than 0.001 in of material above what "
+    {"detail lost area", "How much of the area keeps more than {0.001 in} of material above what "
                          "the picture asks."},
     {"mean absolute difference", "The average distance, over the area, between the carved "
                                  "surface and the one the picture asks for."},
@@ -315,16 +316,20 @@ const struct {
     {"relief cutter", "The cutter the surface is carved with, flat end mill or ball, and its "
                       "radius."},
     {"The grid is coarse", "Fewer than 4 cells across the cutter's radius cannot show the "
-                           "ridges it leaves between passes: choose more cells per inch."},
+                           "ridges it leaves between passes: choose more cells per {inch}."},
 };
 
 } // namespace
 
+FigureUnit SimulateWindow::ShownUnit() const
+{
+    return unit_ == ProgramUnit::Millimetre ? FigureUnit::Millimetre : FigureUnit::Inch;
+}
+
 QString SimulateWindow::Length(double inches) const
 {
-    // Four decimals of an inch, three of a millimetre: the decimals the program has.
-    return unit_ == ProgramUnit::Millimetre ? QString::number(inches * kMmPerInch, 'f', 3)
-                                            : QString::number(inches, 'f', 4);
+    // Four decimals of an inch, three of a millimetre, as the figures beside.
+    return QString::fromStdString(FigureNumber(inches, 4, ShownUnit()));
 }
 
 void SimulateWindow::BuildViewParts(QBoxLayout *body, QBoxLayout *below)
@@ -469,8 +474,17 @@ QString SimulateWindow::FigureTip(QPoint at) const
     if (line < 0 || line >= lines.size())
         return {};
     for (const auto &figure : kFigureTips) {
-        if (lines[line].startsWith(QLatin1String(figure.key)))
-            return QString::fromLatin1(figure.tip);
+        if (lines[line].startsWith(QLatin1String(figure.key))) {
+            const bool mm = unit_ == ProgramUnit::Millimetre;
+            return QString::fromLatin1(figure.tip)
+                .replace(QLatin1String("{an inch}"), mm ? QStringLiteral("a millimetre")
+                                                        : QStringLiteral("an inch"))
+                .replace(QLatin1String("{0.001 in}"),
+                         QString::fromStdString(LengthText(kReliefTolerance, unit_)) + u' ' +
+                             UnitSymbol(unit_))
+                .replace(QLatin1String("{inch}"),
+                         mm ? QStringLiteral("millimetre") : QStringLiteral("inch"));
+        }
     }
     return {};
 }

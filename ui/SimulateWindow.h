@@ -92,7 +92,9 @@ private:
     QString FigureTip(QPoint at) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // A length (inches) as the window shows it: the unit's number, without the symbol.
+    // The unit of the figures, and a length (inches) in it as the window shows it, without
+    // the unit's name.
+    FigureUnit ShownUnit() const;
     QString Length(double inches) const;
 
     WindowDialogs &dialogs_;

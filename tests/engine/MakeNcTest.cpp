@@ -148,6 +148,7 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
         JobBox box;
         const char *text;
         const char *message;
+        ProgramUnit unit = ProgramUnit::Inch;
     } cases[] = {
         {JobBox::CutterDiameter, "0", "Cutter Diameter must be greater than 0."},
         {JobBox::CutterDiameter, "-0.125", "Cutter Diameter must be greater than 0."},
@@ -182,10 +183,22 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
          "The area is too large for this Cutter Diameter: the horizontal sweep would visit about "
          "9,000,389,803 tool positions, more than 1,000,000,000. Use a larger cutter, smaller "
          "divisors or a smaller area."},
+        // In millimetres the limits are stated in millimetres.
+        {JobBox::SizeY, "30000", "Size Y must lie between -25400 and 25400 mm.",
+         ProgramUnit::Millimetre},
+        {JobBox::CutterDiameter, "1e40",
+         "Cutter Diameter is too large to use: it must be at most 25400 mm.",
+         ProgramUnit::Millimetre},
+        {JobBox::SizeX, "0.0127",
+         "Size X must be at least 0.0254 while Size Y is larger than 0.0254: the horizontal "
+         "passes would never end.",
+         ProgramUnit::Millimetre},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         ScriptedHost bad;
+        bad.conventions.unit = c.unit;
+        bad.texts = StartingTexts(c.unit);
         bad.texts[c.box] = c.text;
         const MakeNcOutcome outcome = bad.Run(*s);
         EXPECT_EQ(outcome.result, MakeNcResult::Refused);

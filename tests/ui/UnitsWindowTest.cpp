@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -387,6 +390,22 @@ TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
     EXPECT_EQ(w->Legend->text(), "Lit from the upper left. <span style=\"background-color:#404040\">"
                                  "&nbsp;&nbsp;&nbsp;&nbsp;</span> the border around the area: the "
                                  "3.175 mm the cutter's radius adds on every side.");
+    // The figures too: a quarter-inch cutter on (0.5 + 0.25) x (0.25 + 0.25) inches at 200
+    // cells an inch.
+    const QString figures = w->FiguresText->text();
+    EXPECT_TRUE(figures.startsWith("relief cutter: flat, radius 3.175 mm\nrelief cells: 150 x 100 "
+                                   "at 7.874 per mm\ndeepest cut: -"))
+        << figures.toStdString();
+    // Each figure's tooltip in the unit: the fifth line is the gouge area's.
+    const QString lines = figures.section(u'\n', 4, 4);
+    ASSERT_TRUE(lines.startsWith("gouge area: ")) << lines.toStdString();
+    QToolTip::hideText();
+    const int y = w->FiguresText->contentsRect().top() +
+                  w->FiguresText->fontMetrics().lineSpacing() * 4 + 2;
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, y), w->FiguresText->mapToGlobal(QPoint(10, y)));
+    QApplication::sendEvent(w->FiguresText, &help);
+    EXPECT_EQ(QToolTip::text(), "How much of the area is cut more than 0.0254 mm deeper than the "
+                                "picture asks.");
 }
 
 TEST_F(UnitsWindowTest, TheRoughingDialogShowsItsLengthsAndFeedsInTheUnit)
