@@ -25,6 +25,7 @@
 #include "ui/ProgramFormDialog.h"
 #include "ui/RoughingDialog.h"
 #include "ui/SimulateWindow.h"
+#include "ui/UnitTexts.h"
 
 namespace {
 
@@ -43,6 +44,28 @@ std::vector<uint8_t> MillcutBits(const MillcutBitmap &bitmap)
 }
 
 } // namespace
+
+TEST(UnitTexts, ConvertsABoxsTextToTheOtherUnit)
+{
+    const ProgramUnit in = ProgramUnit::Inch, mm = ProgramUnit::Millimetre;
+    const struct {
+        const char *text;
+        ProgramUnit from, to;
+        const char *converted;
+    } cases[] = {
+        {"4", in, mm, "101.6"},       {".125", in, mm, "3.175"},    {" 2 ", in, mm, "50.8"},
+        {"1.23456", in, mm, "31.358"}, {"-0.00001", in, mm, "0"},   {"1e3", in, mm, "25400"},
+        {"101.6", mm, in, "4"},       {"0.0005", mm, in, "0"},      {"25.4e-3", mm, in, "0.001"},
+        {"31.358", mm, in, "1.2346"}, {"1.", in, in, "1."},         {"", in, mm, ""},
+        // Beyond a double once converted: the text stays as typed rather than become "inf".
+        {"1e400", in, mm, "1e400"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ConvertedText(QString::fromLatin1(c.text), c.from, c.to).toStdString(),
+                  c.converted);
+    }
+}
 
 class UnitsWindowTest : public WindowTest {
 protected:
