@@ -428,9 +428,15 @@ void SimulateWindow::ShowLegend()
         return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>")
             .arg(QLatin1String(colour));
     };
+    // The radius as the figures give it: a millimetre radius (1.5875) has more decimals than a
+    // length shown in millimetres.
+    const double radius = results_->relief->cutterRadius;
+    const QString radiusText = unit_ == ProgramUnit::Millimetre
+                                   ? QString::fromStdString(LengthText(radius, unit_))
+                                   : Length(radius);
     const QString border =
-        swatch("#404040") + QStringLiteral(" the border around the area: the ") +
-        Length(results_->relief->cutterRadius) + u' ' + UnitSymbol(unit_) +
+        swatch("#404040") + QStringLiteral(" the border around the area: the ") + radiusText +
+        u' ' + UnitSymbol(unit_) +
         QStringLiteral(" the cutter's radius adds on every side.");
     if (ViewChoice->currentIndex() != 1) {
         Legend->setText(QStringLiteral("Lit from the upper left. ") + border);

@@ -19,6 +19,8 @@
 #include <QSettings>
 
 #include "engine/EngineState.h"
+#include "picture/Picture.h"
+#include "picture/PictureFile.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/WindowFixture.h"
 #include "toolpath/ProgramReader.h"
@@ -553,4 +555,45 @@ TEST_F(UnitsWindowTest, TheExactAndRoughingProgramsFollowTheUnitAndForm)
     EXPECT_EQ(messages.join(u'|').toStdString(),
               "Tolerance must lie between 0.00508 and 25.4 mm.|The roughing layer depth must be "
               "from 0.0254 to 25400 mm.");
+}
+
+TEST_F(UnitsWindowTest, TheWindowsProgramInAFormIsTheJobsInThatForm)
+{
+    // The window's Make NC in millimetres, zero at the upper left, a warm-up and a travel
+    // height, against the job run without a window on the same picture and texts.
+    form->Millimetre1->trigger();
+    const QString path = SavedBmp(ReliefTestImage(), QStringLiteral("relief.bmp"));
+    LoadThroughMenu(path);
+    TypeInto(form->Edit5, "50");
+    TypeInto(form->Edit6, "30");
+    QTest::mouseClick(form->RadioButton2, Qt::LeftButton, {}, QPoint(6, 8));
+    AnswerProgramForm("1.5", "3", "UpperLeft");
+    form->MakeNC1->trigger();
+
+    Picture picture;
+    JpegBitmap jpeg;
+    LoadPictureFile(picture, jpeg, path.toStdString(), {});
+    MillcutBitmap canvas;
+    ScriptedHost host;
+    host.picture = &picture;
+    host.canvas = &canvas;
+    host.texts = StartingTexts(ProgramUnit::Millimetre);
+    host.texts[JobBox::SizeX] = "50";
+    host.texts[JobBox::SizeY] = "30";
+    host.conventions.unit = ProgramUnit::Millimetre;
+    host.conventions.dwellSeconds = 1.5;
+    host.conventions.travelHeight = 3 / 25.4;
+    host.conventions.zero = WorkZero::UpperLeft;
+    auto headless = std::make_unique<EngineState>();
+    headless->TiltDegrees = 30;
+    headless->OffsetMode = 2;
+    ASSERT_EQ(host.Run(*headless).result, MakeNcResult::Finished);
+
+    const std::vector<std::string> expected = ProgramLines(*headless);
+    EXPECT_EQ(ProgramLines(*engine), expected);
+    ASSERT_GT(expected.size(), 8u);
+    EXPECT_EQ(expected[4], "G04 P1.5");
+    EXPECT_EQ(expected[5], "G00 Z 3.0");
+    EXPECT_EQ(expected[6], "G00 X0.025 Y-29.975");
+    EXPECT_TRUE(MillcutBits(millcut) == MillcutBits(canvas));
 }
