@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/TextLines.h"
 #include "toolpath/GrblArc.h"
+#include "toolpath/MmPerInch.h"
 #include "toolpath/QuotedLine.h"
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 // GRBL keeps at most 79 characters of a line once blanks and comments are dropped.
 constexpr int kGrblLineChars = 79;
 constexpr int64_t kGrblMaxLineNumber = 10000000;
@@ -19,10 +20,6 @@ constexpr double kFarthestInches = 100000;
 // such dwells stays a finite time.
 constexpr double kLongestDwellSeconds = 1000000;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -362,10 +359,6 @@ bool ProgramReader::ReadLine(std::string_view line)
     }
     ++lineNumber_;
     result_.linesRead = lineNumber_;
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-
     Words w;
     int grblChars = 0;
     int64_t lineNumberWord = 0;
@@ -800,14 +793,16 @@ ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader,
     reader.ReserveMoves(lines + 1);
     int read = 0;
     bool stopped = false;
-    ForEachProgramLine(text, [&](std::string_view line) {
+    for (const std::string_view line : TextLines(text)) {
         if (!reader.ReadLine(line)) {
-            return false;
+            break;
         }
         ++read;
-        stopped = progress && read % kLinesPerProgress == 0 && !progress(read);
-        return !stopped;
-    });
+        if (progress && read % kLinesPerProgress == 0 && !progress(read)) {
+            stopped = true;
+            break;
+        }
+    }
     if (progress && !stopped) {
         progress(read);
     }

@@ -131,6 +131,8 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     EXPECT_EQ(Texts(), "101.6 63.5 5.08 3.175 381 1800 0.025");
     EXPECT_EQ(form->Label10->text(), "Feed(mm/min)");
     EXPECT_EQ(form->Label2->text(), "Size of machined area in mm (not inc. cutter diam.)");
+    // A window too narrow for the longer caption scrolls to it.
+    EXPECT_GT(form->ClientArea->minimumWidth(), form->Label2->geometry().right());
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, mm");
     EXPECT_EQ(form->Edit12->toolTip(), "How far above the picture's relief the exact cut may "
                                        "stay, millimetres (0.00508 to 25.4)");
@@ -317,6 +319,23 @@ TEST_F(UnitsWindowTest, TheUnitAndFormAreRememberedForTheNextWindow)
     };
     form->ProgramForm1->trigger();
     EXPECT_EQ(form->Conventions().travelHeight, 0.25);
+    // OK as shown keeps the height exactly; Restore Defaults gives the usual form, in the unit.
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<ProgramFormDialog &>(dialog);
+        d.accept();
+    };
+    form->ProgramForm1->trigger();
+    EXPECT_EQ(form->Conventions().travelHeight, 0.25);
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<ProgramFormDialog &>(dialog);
+        QTest::mouseClick(d.RestoreDefaultsButton(), Qt::LeftButton);
+        EXPECT_EQ(d.Dwell->text(), "");
+        EXPECT_EQ(d.TravelHeight->text(), "");
+        EXPECT_TRUE(d.LowerLeft->isChecked());
+        dialog.reject();
+    };
+    form->ProgramForm1->trigger();
+    EXPECT_EQ(form->Conventions().dwellSeconds, 3);
 
     // In inches, the same height shows in inches.
     form->Inch1->trigger();
