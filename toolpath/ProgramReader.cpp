@@ -782,7 +782,8 @@ ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm)
     return ReadProgramText(text, std::move(reader));
 }
 
-ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader,
+                                  const ReadProgress &progress)
 {
     size_t lines = 0;
     for (const char *p = text.data(), *end = text.data() + text.size();
@@ -790,10 +791,22 @@ ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
         ++lines;
     }
     reader.ReserveMoves(lines + 1);
+    int read = 0;
+    bool stopped = false;
     for (const std::string_view line : TextLines(text)) {
         if (!reader.ReadLine(line)) {
             break;
         }
+        ++read;
+        if (progress && read % kLinesPerProgress == 0 && !progress(read)) {
+            stopped = true;
+            break;
+        }
     }
-    return reader.Finish();
+    if (progress && !stopped) {
+        progress(read);
+    }
+    ProgramReadResult result = reader.Finish();
+    result.stopped = stopped;
+    return result;
 }

@@ -42,7 +42,15 @@ struct ProgramReadResult {
     // that showed it.
     std::vector<ControllerWarning> warnings;
     int linesRead = 0;
+    // True when the caller's progress ended the reading before the last line (see ReadProgress):
+    // the moves are those of the lines read.
+    bool stopped = false;
 };
+
+// Told, every kLinesPerProgress lines of a reading and once at its end, how many lines have
+// been read; returns false to end the reading there (at its end, the answer changes nothing).
+using ReadProgress = std::function<bool(int linesRead)>;
+constexpr int kLinesPerProgress = 4096;
 
 // Reads a program line by line, so that a stored program is read without joining its lines.
 class ProgramReader {
@@ -103,8 +111,10 @@ private:
 // arc tolerance ($12, mm).
 ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm = 0.002);
 
-// The same with reader (one that hands its moves on, for instance).
-ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader);
+// The same with reader (one that hands its moves on, for instance), telling progress (if any) how
+// far it has come.
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader,
+                                  const ReadProgress &progress = nullptr);
 
 // Reads the count lines of a program held line by line (line(i) is line i, as Make NC's store
 // holds them) with reader, up to the first it cannot read.
