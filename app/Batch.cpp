@@ -28,6 +28,7 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureLevels.h"
 #include "preview/MillcutBitmap.h"
+#include "text/ShortestNumber.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"

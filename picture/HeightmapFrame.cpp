@@ -51,10 +51,3 @@ std::optional<HeightmapFrame> HeightmapFrameOf(const Picture &picture)
     frame.depth = *depth;
     return frame;
 }
-
-std::string ShortestNumberText(double value)
-{
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string();
-}

@@ -23,7 +23,3 @@ struct HeightmapFrame {
 // simulation's heightmap carries them; none when CellsPerInch or Depth is missing or not a
 // positive number, or the picture is empty.
 std::optional<HeightmapFrame> HeightmapFrameOf(const Picture &picture);
-
-// value as the shortest text that reads back as the same double, with a full stop whatever the
-// locale: how the frame's numbers go into the size and depth boxes.
-std::string ShortestNumberText(double value);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "text/ShortestNumber.h"
+
 namespace {
 
 bool StopAsked(const SimulationControl *control)
@@ -32,7 +34,7 @@ namespace {
 std::string RadiusText(double radius, FigureUnit unit)
 {
     if (unit != FigureUnit::Millimetre) {
-        return ExactNumberText(radius) + " in";
+        return ShortestNumberText(radius, NumberWidth::SingleWhereExact) + " in";
     }
     std::string text = FigureNumber(radius, 6, unit);
     while (text.back() == '0' && text[text.size() - 2] != '.') {

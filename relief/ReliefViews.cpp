@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text/ShortestNumber.h"
 
 namespace {
 
@@ -265,24 +266,13 @@ std::vector<uint16_t> HeightmapLevels(const HeightField &field, double depth)
     return levels;
 }
 
-std::string ExactNumberText(double value)
-{
-    char text[64];
-    // The sizes of a job are singles: a value that is one is written as the single it is
-    // (0.2, not 0.20000000298023224).
-    const float single = static_cast<float>(value);
-    const auto end = double(single) == value ? std::to_chars(text, text + sizeof text, single)
-                                             : std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
-}
-
 std::vector<std::pair<std::string, std::string>> HeightmapTexts(const ReliefGrid &grid,
                                                                 double depth)
 {
     return {{"CellsPerInch", std::to_string(grid.cellsPerInch)},
-            {"OriginX", ExactNumberText(grid.originX)},
-            {"OriginY", ExactNumberText(grid.originY)},
-            {"Depth", ExactNumberText(UsableDepth(depth))}};
+            {"OriginX", ShortestNumberText(grid.originX, NumberWidth::SingleWhereExact)},
+            {"OriginY", ShortestNumberText(grid.originY, NumberWidth::SingleWhereExact)},
+            {"Depth", ShortestNumberText(UsableDepth(depth), NumberWidth::SingleWhereExact)}};
 }
 
 HeightmapImage Heightmap(const HeightField &field, double depth)

@@ -105,7 +105,3 @@ struct HeightmapImage {
     std::vector<std::pair<std::string, std::string>> texts;
 };
 HeightmapImage Heightmap(const HeightField &field, double depth);
-
-// A number as the shortest text that reads back to the same double (to the same single when it
-// is one), always with a full stop.
-std::string ExactNumberText(double value);

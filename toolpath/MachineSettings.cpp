@@ -1,6 +1,5 @@
 #include "toolpath/MachineSettings.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "toolpath/ProgramReader.h"
@@ -33,13 +32,6 @@ double *SettingByNumber(MachineSettings &settings, int number)
 const double *SettingByNumber(const MachineSettings &settings, int number)
 {
     return SettingByNumber(const_cast<MachineSettings &>(settings), number);
-}
-
-std::string SettingText(double value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
 }
 
 const SettingRange *RangeOfSetting(int number)

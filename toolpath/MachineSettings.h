@@ -25,10 +25,6 @@ const double *SettingByNumber(const MachineSettings &settings, int number);
 // then 11 and 12.
 constexpr int kMachineSettingNumbers[11] = {100, 101, 102, 110, 111, 112, 120, 121, 122, 11, 12};
 
-// A setting's value as text, the shortest that reads back the same, with a full stop whatever
-// the locale ("87.489", "5000", "0.02").
-std::string SettingText(double value);
-
 // The values a setting can take on a real machine, and its unit; what lies outside (a tiny
 // acceleration, a million steps per mm) is a mistyped or damaged value and is refused.
 struct SettingRange {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "engine/NumberText.h"
+#include "text/ShortestNumber.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void MachineDialog::Show(const MachineSettings &settings)
 {
     for (size_t i = 0; i < std::size(kMachineSettingNumbers); ++i) {
         boxes_[i]->setText(QString::fromStdString(
-            SettingText(*SettingByNumber(settings, kMachineSettingNumbers[i]))));
+            ShortestNumberText(*SettingByNumber(settings, kMachineSettingNumbers[i]))));
     }
 }
 

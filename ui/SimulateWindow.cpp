@@ -473,13 +473,18 @@ void SimulateWindow::ShowLegend()
         return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>")
             .arg(QLatin1String(colour));
     };
-    // With a roughing the block is grown by the larger of the two cutters' radii.
+    // With a roughing the block is grown by the larger of the two cutters' radii. The radius
+    // as the figures give it: a millimetre radius (1.5875) has more decimals than a length shown
+    // in millimetres.
     const Relief &relief = *results_->relief;
     const bool roughingWider = relief.afterRoughing && relief.roughingRadius > relief.cutterRadius;
+    const double radius = roughingWider ? relief.roughingRadius : relief.cutterRadius;
+    const QString radiusText = unit_ == ProgramUnit::Millimetre
+                                   ? QString::fromStdString(LengthText(radius, unit_))
+                                   : Length(radius);
     const QString border =
-        swatch("#404040") + QStringLiteral(" the border around the area: the ") +
-        Length(roughingWider ? relief.roughingRadius : relief.cutterRadius) + u' ' +
-        UnitSymbol(unit_) +
+        swatch("#404040") + QStringLiteral(" the border around the area: the ") + radiusText +
+        u' ' + UnitSymbol(unit_) +
         (roughingWider ? QStringLiteral(" the roughing cutter's radius adds on every side.")
                        : QStringLiteral(" the cutter's radius adds on every side."));
     if (ShownView() == kAfterRoughingView) {

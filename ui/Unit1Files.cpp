@@ -2,6 +2,7 @@
 // millcut picture. The dialogs are shown here; the work is done by the picture, engine and
 // preview code.
 
+#include "text/ShortestNumber.h"
 #include "ui/Unit1.h"
 
 #include <optional>

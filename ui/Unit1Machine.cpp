@@ -11,6 +11,7 @@
 #include "engine/EngineState.h"
 #include "engine/NumberText.h"
 #include "fileio/AtomicFile.h"
+#include "text/ShortestNumber.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
@@ -44,8 +45,8 @@ void StoreMachineSettings(const MachineSettings &settings)
 {
     QSettings store(QStringLiteral("Carvemark"), QStringLiteral("carvemark"));
     for (int number : kMachineSettingNumbers)
-        store.setValue(SettingKey(number),
-                       QString::fromStdString(SettingText(*SettingByNumber(settings, number))));
+        store.setValue(SettingKey(number), QString::fromStdString(ShortestNumberText(
+                                               *SettingByNumber(settings, number))));
 }
 
 } // namespace

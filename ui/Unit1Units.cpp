@@ -66,6 +66,8 @@ void TForm1::ShowUnit()
     Label2->adjustSize();
     Label10->setText(mm ? QStringLiteral("Feed(mm/min)") : QStringLiteral("Feed(IPM)"));
     Label10->adjustSize();
+    // The longer caption reaches further right: a narrow window scrolls to it.
+    FitClientArea();
     const QString symbol = UnitSymbol(unit);
     Edit5->setToolTip(QStringLiteral("Width of the machined area, %1").arg(symbol));
     Edit6->setToolTip(QStringLiteral("Height of the machined area, %1").arg(symbol));

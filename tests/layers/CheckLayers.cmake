@@ -10,11 +10,12 @@
 cmake_minimum_required(VERSION 3.25)
 
 # What each folder must not use. "Qt" stands for Qt's headers and libraries. ui/ and app/ may use
-# everything. A rule applies to a folder once it exists.
+# everything, and every folder may use text/. A rule applies to a folder once it exists.
 set(rules
     "engine: preview picture toolpath relief dropcutter exact roughing ui app Qt"
     "preview: ui app"
     "fileio: engine preview picture toolpath relief dropcutter exact roughing ui app"
+    "text: engine preview fileio picture toolpath relief dropcutter exact roughing ui app Qt"
     "toolpath: engine preview picture relief dropcutter exact roughing ui app Qt"
     "picture: toolpath relief exact roughing ui app"
     "dropcutter: engine fileio preview picture toolpath relief exact roughing ui app Qt"

@@ -17,17 +17,6 @@ TEST(MachineSettings, DefaultsAreTheShapeoko3Profile)
     EXPECT_EQ(SettingByNumber(m, 1), nullptr);
 }
 
-TEST(MachineSettings, WritesValuesThatReadBack)
-{
-    const struct {
-        double value;
-        const char *text;
-    } cases[] = {{40, "40"}, {87.489, "87.489"}, {0.02, "0.02"}, {5000, "5000"}, {1e-7, "1e-07"}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(SettingText(c.value), c.text);
-    }
-}
-
 TEST(MachineSettings, ReadsWhatAControllerPrints)
 {
     // GRBL 1.1 without comments, older firmware with them, among lines that are not settings.

@@ -19,12 +19,15 @@
 #include <QSettings>
 
 #include "engine/EngineState.h"
+#include "picture/Picture.h"
+#include "picture/PictureFile.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/WindowFixture.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/ProgramFormDialog.h"
 #include "ui/RoughingDialog.h"
 #include "ui/SimulateWindow.h"
+#include "ui/UnitTexts.h"
 
 namespace {
 
@@ -43,6 +46,28 @@ std::vector<uint8_t> MillcutBits(const MillcutBitmap &bitmap)
 }
 
 } // namespace
+
+TEST(UnitTexts, ConvertsABoxsTextToTheOtherUnit)
+{
+    const ProgramUnit in = ProgramUnit::Inch, mm = ProgramUnit::Millimetre;
+    const struct {
+        const char *text;
+        ProgramUnit from, to;
+        const char *converted;
+    } cases[] = {
+        {"4", in, mm, "101.6"},       {".125", in, mm, "3.175"},    {" 2 ", in, mm, "50.8"},
+        {"1.23456", in, mm, "31.358"}, {"-0.00001", in, mm, "0"},   {"1e3", in, mm, "25400"},
+        {"101.6", mm, in, "4"},       {"0.0005", mm, in, "0"},      {"25.4e-3", mm, in, "0.001"},
+        {"31.358", mm, in, "1.2346"}, {"1.", in, in, "1."},         {"", in, mm, ""},
+        // Beyond a double once converted: the text stays as typed rather than become "inf".
+        {"1e400", in, mm, "1e400"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ConvertedText(QString::fromLatin1(c.text), c.from, c.to).toStdString(),
+                  c.converted);
+    }
+}
 
 class UnitsWindowTest : public WindowTest {
 protected:
@@ -106,6 +131,8 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     EXPECT_EQ(Texts(), "101.6 63.5 5.08 3.175 381 1800 0.025");
     EXPECT_EQ(form->Label10->text(), "Feed(mm/min)");
     EXPECT_EQ(form->Label2->text(), "Size of machined area in mm (not inc. cutter diam.)");
+    // A window too narrow for the longer caption scrolls to it.
+    EXPECT_GT(form->ClientArea->minimumWidth(), form->Label2->geometry().right());
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, mm");
     EXPECT_EQ(form->Edit12->toolTip(), "How far above the picture's relief the exact cut may "
                                        "stay, millimetres (0.00508 to 25.4)");
@@ -292,6 +319,23 @@ TEST_F(UnitsWindowTest, TheUnitAndFormAreRememberedForTheNextWindow)
     };
     form->ProgramForm1->trigger();
     EXPECT_EQ(form->Conventions().travelHeight, 0.25);
+    // OK as shown keeps the height exactly; Restore Defaults gives the usual form, in the unit.
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<ProgramFormDialog &>(dialog);
+        d.accept();
+    };
+    form->ProgramForm1->trigger();
+    EXPECT_EQ(form->Conventions().travelHeight, 0.25);
+    dialogs.answerDialog = [](QDialog &dialog) {
+        auto &d = static_cast<ProgramFormDialog &>(dialog);
+        QTest::mouseClick(d.RestoreDefaultsButton(), Qt::LeftButton);
+        EXPECT_EQ(d.Dwell->text(), "");
+        EXPECT_EQ(d.TravelHeight->text(), "");
+        EXPECT_TRUE(d.LowerLeft->isChecked());
+        dialog.reject();
+    };
+    form->ProgramForm1->trigger();
+    EXPECT_EQ(form->Conventions().dwellSeconds, 3);
 
     // In inches, the same height shows in inches.
     form->Inch1->trigger();
@@ -530,4 +574,45 @@ TEST_F(UnitsWindowTest, TheExactAndRoughingProgramsFollowTheUnitAndForm)
     EXPECT_EQ(messages.join(u'|').toStdString(),
               "Tolerance must lie between 0.00508 and 25.4 mm.|The roughing layer depth must be "
               "from 0.0254 to 25400 mm.");
+}
+
+TEST_F(UnitsWindowTest, TheWindowsProgramInAFormIsTheJobsInThatForm)
+{
+    // The window's Make NC in millimetres, zero at the upper left, a warm-up and a travel
+    // height, against the job run without a window on the same picture and texts.
+    form->Millimetre1->trigger();
+    const QString path = SavedBmp(ReliefTestImage(), QStringLiteral("relief.bmp"));
+    LoadThroughMenu(path);
+    TypeInto(form->Edit5, "50");
+    TypeInto(form->Edit6, "30");
+    QTest::mouseClick(form->RadioButton2, Qt::LeftButton, {}, QPoint(6, 8));
+    AnswerProgramForm("1.5", "3", "UpperLeft");
+    form->MakeNC1->trigger();
+
+    Picture picture;
+    JpegBitmap jpeg;
+    LoadPictureFile(picture, jpeg, path.toStdString(), {});
+    MillcutBitmap canvas;
+    ScriptedHost host;
+    host.picture = &picture;
+    host.canvas = &canvas;
+    host.texts = StartingTexts(ProgramUnit::Millimetre);
+    host.texts[JobBox::SizeX] = "50";
+    host.texts[JobBox::SizeY] = "30";
+    host.conventions.unit = ProgramUnit::Millimetre;
+    host.conventions.dwellSeconds = 1.5;
+    host.conventions.travelHeight = 3 / 25.4;
+    host.conventions.zero = WorkZero::UpperLeft;
+    auto headless = std::make_unique<EngineState>();
+    headless->TiltDegrees = 30;
+    headless->OffsetMode = 2;
+    ASSERT_EQ(host.Run(*headless).result, MakeNcResult::Finished);
+
+    const std::vector<std::string> expected = ProgramLines(*headless);
+    EXPECT_EQ(ProgramLines(*engine), expected);
+    ASSERT_GT(expected.size(), 8u);
+    EXPECT_EQ(expected[4], "G04 P1.5");
+    EXPECT_EQ(expected[5], "G00 Z 3.0");
+    EXPECT_EQ(expected[6], "G00 X0.025 Y-29.975");
+    EXPECT_TRUE(MillcutBits(millcut) == MillcutBits(canvas));
 }
