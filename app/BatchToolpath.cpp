@@ -13,6 +13,7 @@
 
 #include "engine/EngineState.h"
 #include "fileio/AtomicFile.h"
+#include "text/TextLines.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
@@ -211,13 +212,9 @@ void WriteProgramText(AtomicFile &file, std::string_view text, bool grblDialect)
 {
     // The lines as read, each ended by CR LF; in GRBL form without G80 and "%".
     std::vector<std::string_view> lines;
-    ForEachProgramLine(text, [&](std::string_view line) {
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    for (const std::string_view line : TextLines(text)) {
         lines.push_back(line);
-        return true;
-    });
+    }
     if (grblDialect) {
         WriteGrblForm(
             int(lines.size()), [&](int i) { return lines[size_t(i)]; },

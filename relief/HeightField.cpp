@@ -792,8 +792,7 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
     SimulationSettings s = settings;
     s.cutterRadius = r;
     if (control) {
-        control->done = 0;
-        control->total = std::max<int64_t>(1, int64_t(segments.size()) * 3);
+        control->total.fetch_add(int64_t(segments.size()) * 3);
     }
     // A rapid that goes below the top may cut: the surface the moves before it left is
     // finished first, so that it can be compared.

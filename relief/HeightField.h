@@ -2,6 +2,7 @@
 // The carved surface: the lowest cutter surface over the centre of every cell of a grid, after
 // every move of a program has swept the cutter along its straight segment.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -88,14 +89,24 @@ struct SimulationSettings {
 // What a caller on another thread may watch and ask of a running simulation.
 struct SimulationControl {
     std::atomic<bool> stop{false};
-    // Work done of work total, in the simulation's own units; both grow while it runs.
+    // Work done of work total, in the simulation's own units: done / total is how far it has
+    // come once total is above 0. Each step adds its whole work to total before it adds any to
+    // done, so that steps run one after another can share one control.
     std::atomic<int64_t> done{0};
-    std::atomic<int64_t> total{1};
+    std::atomic<int64_t> total{0};
+
+    // How far it has come, 0 to 1.
+    double Fraction() const
+    {
+        const int64_t all = total.load();
+        return all > 0 ? std::min(1.0, double(done.load()) / double(all)) : 0.0;
+    }
 };
 
 // Simulates program over grid: every move, rapid or feed, sweeps the cutter from the previous
 // move's end (the first from the machine's start point) to its own, X Y Z taken relative to the
-// program's work zero. Returns false (and a partial field) when control->stop was set.
+// program's work zero. Adds its work to control's total and done (3 a move). Returns false (and a
+// partial field) when control->stop was set.
 bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
                     const SimulationSettings &settings, HeightField &result,
                     SimulationControl *control = nullptr);

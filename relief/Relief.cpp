@@ -89,6 +89,24 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     settings.threads = request.threads;
     const double cells = double(grid.Cells());
     const std::string size = std::to_string(grid.columns) + " x " + std::to_string(grid.rows);
+
+    // Progress, in the carving's units (3 a move): the steps after it take, a cell, about a
+    // quarter of one each, and the relief the picture asks for about one. Their work is counted
+    // in before the carving adds its own and starts.
+    const int64_t quarter = grid.Cells() / 4;
+    const int64_t wantedWork = request.picture ? grid.Cells() : 0;
+    const int64_t roughingWork =
+        request.roughing ? 3 * int64_t(request.roughing->moves.size() + program.moves.size()) : 0;
+    const auto counted = [control](int64_t work) {
+        if (control) {
+            control->done.fetch_add(work);
+        }
+    };
+    if (control) {
+        control->total.fetch_add(roughingWork + wantedWork +
+                                 quarter * (request.roughing ? 4 : 3));
+    }
+
     std::vector<MoveCut> roughCuts;
     std::vector<MoveCut> finishCuts;
     const bool complete = Holding("the relief of " + size + " cells", cells * sizeof(float), [&] {
@@ -101,9 +119,11 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
         relief.field.z.assign(size_t(grid.Cells()), 0.0f);
         roughCuts = CarveInOrder(*request.roughing, SimCutter::Flat, request.roughingRadius,
                                  relief.field, request.threads);
+        counted(3 * int64_t(request.roughing->moves.size()));
         relief.afterRoughing = relief.field;
         finishCuts = CarveInOrder(program, relief.cutter, relief.cutterRadius, relief.field,
                                   request.threads);
+        counted(3 * int64_t(program.moves.size()));
         for (const MoveCut &cut : finishCuts) {
             if (cut.rapid && cut.removed > kRapidCutTolerance) {
                 relief.field.rapidCuts.push_back({cut.line, cut.removed});
@@ -121,23 +141,28 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
                                         grid, DepthGrid(*request.picture, job.sizeX, job.sizeY,
                                                         job.cutDepth));
                                 });
+        counted(wantedWork);
     }
     if (StopAsked(control)) {
         return std::nullopt;
     }
     relief.figures = MeasureRelief(relief.field, job.sizeX, job.sizeY, relief.wanted);
+    counted(quarter);
     if (relief.afterRoughing) {
         relief.roughingRadius = request.roughingRadius;
         relief.roughingFigures =
             MeasureRoughing(*relief.afterRoughing, roughCuts, finishCuts, relief.wanted,
                             job.sizeX, job.sizeY, request.stock);
         relief.roughingShaded = ShadedRelief(*relief.afterRoughing, request.exaggeration);
+        counted(quarter);
     }
     Holding("the pictures of the relief, " + size + " pixels", cells * 6, [&] {
         relief.shaded = ShadedRelief(relief.field, request.exaggeration);
+        counted(quarter);
         if (!StopAsked(control)) {
             relief.difference =
                 DifferenceView(relief.field, relief.wanted, job.sizeX, job.sizeY, job.cutDepth);
+            counted(quarter);
         }
         return 0;
     });

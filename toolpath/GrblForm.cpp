@@ -1,13 +1,6 @@
 #include "toolpath/GrblForm.h"
 
-namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-} // namespace
+#include "text/TextLines.h"
 
 std::optional<std::string> GrblFormLine(std::string_view line)
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "text/TextLines.h"
 #include "toolpath/ProgramReader.h"
 #include "toolpath/QuotedLine.h"
 
@@ -75,17 +76,15 @@ std::string NoSettingsMessage(const std::string &file)
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
+// s without the blanks at its ends, nor any CR there: a capture of a controller's output may end
+// its lines CR CR LF, and TextLines takes off one CR.
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.front())) {
+    const auto blank = [](char c) { return IsBlank(c) || c == '\r'; };
+    while (!s.empty() && blank(s.front())) {
         s.remove_prefix(1);
     }
-    while (!s.empty() && IsBlank(s.back())) {
+    while (!s.empty() && blank(s.back())) {
         s.remove_suffix(1);
     }
     return s;
@@ -164,15 +163,8 @@ MachineSettingsReadResult ReadMachineSettings(std::string_view fileText, const M
     MachineSettingsReadResult result;
     result.settings = base;
     int lineNumber = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
+    for (const std::string_view raw : TextLines(text)) {
         ++lineNumber;
-        const std::string_view raw = text.substr(start, end - start);
-        start = end + 1;
         const std::string_view line = Trim(raw);
         // "$" and a number, then "=": anything else is not a setting.
         if (line.size() < 3 || line[0] != '$') {

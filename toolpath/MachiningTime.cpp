@@ -3,24 +3,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolpath/MmPerInch.h"
+
 // The controller works in single precision, millimetres, mm/min and mm/min²; the rules below
 // keep its roundings where they decide anything (whole steps, the junction limits), so the
 // figures follow the firmware's rather than an idealised machine's.
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 constexpr float kLargeValue = 1.0e38f;
 // GRBL's floor for any feed, mm/min.
 constexpr float kMinimumFeed = 1.0f;
 
-struct Block {
+} // namespace
+
+// A move as the planner buffer holds it.
+struct PlannerBlock {
     float mm;          // length along the rounded steps
     float stepsPerMm;  // steps of the busiest axis per mm of the move
     float accel;       // mm/min²
     float nominal;     // mm/min
     float maxEntrySqr; // (mm/min)²
 };
+
+namespace {
 
 // The smallest of limit[k] / |unit[k]| over the axes the move uses, from the inverses of
 // the limits: one division instead of three.
@@ -47,7 +53,7 @@ int32_t RoundToStep(float steps)
 
 // Minutes for a block entered at v0 and left at v1 (mm/min, both reachable: the plan sees to
 // that), with cruise at the nominal speed where there is room for it.
-double BlockMinutes(const Block &b, double v0, double v1)
+double BlockMinutes(const PlannerBlock &b, double v0, double v1)
 {
     const double a = b.accel;
     const double inverseA = 1.0 / a;
@@ -103,7 +109,7 @@ struct RestToRest {
     }
 };
 
-RestToRest AloneFromRest(const Block &b)
+RestToRest AloneFromRest(const PlannerBlock &b)
 {
     RestToRest p;
     p.a = b.accel / 3600.0;
@@ -150,9 +156,11 @@ double NextSegmentEnd(const RestToRest &p, double t, double at, double minimum)
     return high;
 }
 
-class Planner {
-public:
-    explicit Planner(const MachineSettings &m)
+} // namespace
+
+// GRBL's planner and its stepper's segments, a move at a time.
+struct GrblPlanner::Impl {
+    explicit Impl(const MachineSettings &m)
     {
         for (int k = 0; k < 3; ++k) {
             stepsPerMm_[k] = float(m.stepsPerMm[k]);
@@ -196,7 +204,7 @@ public:
             FinishChain();
             stopPending_ = false;
         }
-        Block b;
+        PlannerBlock b;
         const float magnitude =
             std::sqrt(unit[0] * unit[0] + unit[1] * unit[1] + unit[2] * unit[2]);
         const float inverse = 1.0f / magnitude;
@@ -291,7 +299,7 @@ private:
     // Prepares segments of b planned on its own from rest while there is room for them.
     // Returns true when all of it ran so; else what was prepared has run, b holds the rest of
     // the move and its speed, and the start is over.
-    bool StartAlone(Block &b)
+    bool StartAlone(PlannerBlock &b)
     {
         const RestToRest p = AloneFromRest(b);
         const double total = p.Total();
@@ -335,7 +343,7 @@ private:
     // Runs the first block held, planned with the others held behind it, the last to rest.
     void RunFirst()
     {
-        const Block &b = ring_[first_];
+        const PlannerBlock &b = ring_[first_];
         float exitSqr = 0;
         if (count_ > 1) {
             // The backward pass from rest at the end of the last block held gives the next
@@ -346,7 +354,7 @@ private:
             double passed = 0;
             int i = 1;
             for (; i < count_; ++i) {
-                const Block &c = ring_[(first_ + i) % kRing];
+                const PlannerBlock &c = ring_[(first_ + i) % kRing];
                 best = std::min(best, passed + double(c.maxEntrySqr));
                 passed += 2 * double(c.accel) * double(c.mm);
                 if (passed >= best) {
@@ -380,7 +388,7 @@ private:
     bool chainStarted_ = false;
     int startupSlots_ = kSegmentsAhead;
 
-    Block ring_[kRing];
+    PlannerBlock ring_[kRing];
     int first_ = 0;
     int count_ = 0;
     float entrySqr_ = 0;
@@ -389,12 +397,6 @@ private:
     double minutes_ = 0;
     int64_t idleLocks_ = 0;
     MachiningEstimate estimate_;
-};
-
-} // namespace
-
-struct GrblPlanner::Impl : Planner {
-    using Planner::Planner;
 };
 
 GrblPlanner::GrblPlanner(const MachineSettings &machine) : impl_(std::make_unique<Impl>(machine)) {}
@@ -416,12 +418,9 @@ MachiningEstimate GrblPlanner::Finish(double endDwellSeconds)
 
 MachiningEstimate EstimateMachiningTime(const ProgramMoves &program, const MachineSettings &machine)
 {
-    Planner planner(machine);
+    GrblPlanner planner(machine);
     for (const Move &move : program.moves) {
         planner.Add(move);
     }
-    if (program.endDwellSeconds > 0) {
-        planner.Dwell(program.endDwellSeconds);
-    }
-    return planner.Finish();
+    return planner.Finish(program.endDwellSeconds);
 }

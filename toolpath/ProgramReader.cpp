@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/TextLines.h"
 #include "toolpath/GrblArc.h"
+#include "toolpath/MmPerInch.h"
 #include "toolpath/QuotedLine.h"
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 // GRBL keeps at most 79 characters of a line once blanks and comments are dropped.
 constexpr int kGrblLineChars = 79;
 constexpr int64_t kGrblMaxLineNumber = 10000000;
@@ -19,10 +20,6 @@ constexpr double kFarthestInches = 100000;
 // such dwells stays a finite time.
 constexpr double kLongestDwellSeconds = 1000000;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -362,10 +359,6 @@ bool ProgramReader::ReadLine(std::string_view line)
     }
     ++lineNumber_;
     result_.linesRead = lineNumber_;
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-
     Words w;
     int grblChars = 0;
     int64_t lineNumberWord = 0;
@@ -789,7 +782,8 @@ ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm)
     return ReadProgramText(text, std::move(reader));
 }
 
-ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader,
+                                  const ReadProgress &progress)
 {
     size_t lines = 0;
     for (const char *p = text.data(), *end = text.data() + text.size();
@@ -797,6 +791,22 @@ ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader)
         ++lines;
     }
     reader.ReserveMoves(lines + 1);
-    ForEachProgramLine(text, [&](std::string_view line) { return reader.ReadLine(line); });
-    return reader.Finish();
+    int read = 0;
+    bool stopped = false;
+    for (const std::string_view line : TextLines(text)) {
+        if (!reader.ReadLine(line)) {
+            break;
+        }
+        ++read;
+        if (progress && read % kLinesPerProgress == 0 && !progress(read)) {
+            stopped = true;
+            break;
+        }
+    }
+    if (progress && !stopped) {
+        progress(read);
+    }
+    ProgramReadResult result = reader.Finish();
+    result.stopped = stopped;
+    return result;
 }

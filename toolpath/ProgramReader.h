@@ -42,7 +42,15 @@ struct ProgramReadResult {
     // that showed it.
     std::vector<ControllerWarning> warnings;
     int linesRead = 0;
+    // True when the caller's progress ended the reading before the last line (see ReadProgress):
+    // the moves are those of the lines read.
+    bool stopped = false;
 };
+
+// Told, every kLinesPerProgress lines of a reading and once at its end, how many lines have
+// been read; returns false to end the reading there (at its end, the answer changes nothing).
+using ReadProgress = std::function<bool(int linesRead)>;
+constexpr int kLinesPerProgress = 4096;
 
 // Reads a program line by line, so that a stored program is read without joining its lines.
 class ProgramReader {
@@ -61,8 +69,8 @@ public:
     // The controller's arc tolerance ($12, mm) the arcs are cut into segments with; 0.002 unless
     // set (before the first line).
     void SetArcTolerance(double mm) { arcToleranceMm_ = float(mm); }
-    // Reads the next line (its line end left off; a trailing CR is dropped). Returns false once
-    // a line could not be read: that line is the error and later lines are not read.
+    // Reads the next line, without its line end (as TextLines gives it). Returns false once a
+    // line could not be read: that line is the error and later lines are not read.
     bool ReadLine(std::string_view line);
     // The moves, the error and the warnings of the lines read so far.
     ProgramReadResult Finish();
@@ -103,8 +111,10 @@ private:
 // arc tolerance ($12, mm).
 ProgramReadResult ReadProgram(std::string_view text, double arcToleranceMm = 0.002);
 
-// The same with reader (one that hands its moves on, for instance).
-ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader);
+// The same with reader (one that hands its moves on, for instance), telling progress (if any) how
+// far it has come.
+ProgramReadResult ReadProgramText(std::string_view text, ProgramReader reader,
+                                  const ReadProgress &progress = nullptr);
 
 // Reads the count lines of a program held line by line (line(i) is line i, as Make NC's store
 // holds them) with reader, up to the first it cannot read.
@@ -115,23 +125,6 @@ ProgramReadResult ReadProgramLines(int count, LineAt line, ProgramReader reader 
     for (int i = 0; i < count && reader.ReadLine(line(i)); ++i) {
     }
     return reader.Finish();
-}
-
-// Calls line(text) for each line of a program text, without its LF (a CR before it stays), the
-// last one too when no LF ends it; stops when line returns false.
-template <typename Line> void ForEachProgramLine(std::string_view text, Line line)
-{
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        if (!line(text.substr(start, end - start))) {
-            return;
-        }
-        start = end + 1;
-    }
 }
 
 // The G-code number grammar: an optional sign, digits with at most one full stop, at least one

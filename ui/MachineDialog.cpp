@@ -18,17 +18,20 @@
 
 namespace {
 
-const char *const kSettingNames[std::size(kMachineSettingNumbers)] = {"$100  X steps/mm",
-                                       "$101  Y steps/mm",
-                                       "$102  Z steps/mm",
-                                       "$110  X max rate, mm/min",
-                                       "$111  Y max rate, mm/min",
-                                       "$112  Z max rate, mm/min",
-                                       "$120  X acceleration, mm/s²",
-                                       "$121  Y acceleration, mm/s²",
-                                       "$122  Z acceleration, mm/s²",
-                                       "$11  junction deviation, mm",
-                                       "$12  arc tolerance, mm"};
+// Each row's label, its underlined letter taking the focus to its box with Alt: none of them
+// the letter of a button (Load, OK, Cancel, Restore Defaults).
+const char *const kSettingNames[std::size(kMachineSettingNumbers)] = {
+    "$100  &X steps/mm",
+    "$101  &Y steps/mm",
+    "$102  &Z steps/mm",
+    "$110  X &max rate, mm/min",
+    "$111  Y max &rate, mm/min",
+    "$112  Z max ra&te, mm/min",
+    "$120  X &acceleration, mm/s²",
+    "$121  Y acc&eleration, mm/s²",
+    "$122  Z accelerat&ion, mm/s²",
+    "$11  &junction deviation, mm",
+    "$12  arc tolera&nce, mm"};
 
 // A settings file is a page of text; anything much larger is not one.
 constexpr std::streamsize kLargestSettingsFile = 1 << 20;
@@ -52,6 +55,7 @@ MachineDialog::MachineDialog(QWidget *parent, const MachineSettings &settings,
     for (size_t i = 0; i < std::size(kMachineSettingNumbers); ++i) {
         boxes_[i] = new QLineEdit(this);
         boxes_[i]->setObjectName(QString("Setting%1").arg(kMachineSettingNumbers[i]));
+        // The row's label has the box as its buddy.
         form->addRow(QString::fromUtf8(kSettingNames[i]), boxes_[i]);
     }
     layout->addLayout(form);

@@ -20,6 +20,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureLevels.h"
 #include "picture/PngFile.h"
+#include "toolpath/ProgramReader.h"
 #include "ui/ExceptionBox.h"
 #include "ui/ReliefView.h"
 #include "ui/SaveNames.h"
@@ -36,10 +37,11 @@ QImage ImageOf(const RgbImage &image)
 
 } // namespace
 
-SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, ProgramMoves program,
-                               const JobValues &job, const QImage &picture, ProgramUnit unit,
-                               SimulateRoughing roughing)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), unit_(unit), program_(std::move(program)),
+SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText,
+                               int lineCount, const JobValues &job, const QImage &picture,
+                               ZeroOffset zero, ProgramUnit unit, SimulateRoughing roughing)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), unit_(unit),
+      programText_(std::move(programText)), lineCount_(lineCount), zero_(zero),
       roughing_(std::move(roughing)), job_(job),
       picture_(picture), results_(std::make_unique<Results>())
 {
@@ -165,8 +167,9 @@ void SimulateWindow::Start()
     Progress->show();
     FiguresText->setText(QStringLiteral("Simulating..."));
 
-    // The worker reads only values of its own: the moves, the job's values and a shared copy of
-    // the picture, which an edit in the main window detaches from before it writes.
+    // The worker reads only values of its own: the program's text or moves, the job's values
+    // and a shared copy of the picture, which an edit in the main window detaches from before
+    // it writes. The text is read once, the first time a simulation gets that far.
     ReliefRequest request;
     request.job = job_;
     request.cutter = cutter_;
@@ -176,14 +179,37 @@ void SimulateWindow::Start()
         request.roughingRadius = roughing_.radius;
         request.stock = roughing_.stock;
     }
+    // Reading the program takes about a sixth of the time of the simulation after it: the bar's
+    // first sixth shows it, while it has still to be read.
+    linesRead_ = 0;
+    readShare_ = program_ ? 0.0 : 1.0 / 6;
     worker_ = std::thread([this, request, results = results_.get(), control = control_.get()] {
         try {
-            ::Picture picture;
-            picture.SetImage(picture_);
-            const DepthLevels levels = DepthLevelsOf(picture);
-            ReliefRequest withPicture = request;
-            withPicture.picture = &levels;
-            results->relief = SimulateJobRelief(program_, withPicture, control);
+            if (!program_) {
+                ProgramReadResult read =
+                    ReadProgramText(programText_, ProgramReader(), [&](int lines) {
+                        linesRead_ = lines;
+                        return !control->stop.load();
+                    });
+                if (!read.error.empty()) {
+                    throw std::runtime_error("The program cannot be simulated: " + read.error);
+                }
+                if (!read.stopped) {
+                    // The program measures X and Y from its work zero; the simulation from the
+                    // area's lower-left corner.
+                    PlaceWorkZero(read.program, zero_.x, zero_.y);
+                    program_ = std::move(read.program);
+                    programText_ = std::string();
+                }
+            }
+            if (program_) {
+                ::Picture picture;
+                picture.SetImage(picture_);
+                const DepthLevels levels = DepthLevelsOf(picture);
+                ReliefRequest withPicture = request;
+                withPicture.picture = &levels;
+                results->relief = SimulateJobRelief(*program_, withPicture, control);
+            }
         } catch (const std::exception &e) {
             results->error = e.what();
         }
@@ -194,9 +220,12 @@ void SimulateWindow::Start()
 
 void SimulateWindow::Poll()
 {
-    const int64_t total = std::max<int64_t>(1, control_->total.load());
-    Progress->setValue(int(std::min<int64_t>(1000, control_->done.load() * 1000 / total)));
-    if (!workerDone_.load()) {
+    // Asked before the progress is read, so that the bar shows the whole of a finished run.
+    const bool finished = workerDone_.load();
+    const double read = std::min(1.0, double(linesRead_.load()) / std::max(1, lineCount_));
+    const double fraction = read * readShare_ + control_->Fraction() * (1 - readShare_);
+    Progress->setValue(int(fraction * Progress->maximum()));
+    if (!finished) {
         return;
     }
     poll_->stop();

@@ -42,12 +42,14 @@ struct SimulateRoughing {
 class SimulateWindow : public QWidget {
     Q_OBJECT
 public:
-    // Simulates program as the job of values made it, held to picture (the picture as it is
-    // now; shared, never written here), after roughing when it holds a program. Lengths are
+    // Reads programText (lineCount lines, each ended by LF) and simulates it as the job of
+    // values made it, with its work zero at zero on the area, held to picture (the picture as it
+    // is now; shared, never written here), after roughing when it holds a program. Lengths are
     // shown in unit.
-    SimulateWindow(QWidget *parent, WindowDialogs &dialogs, ProgramMoves program,
-                   const JobValues &job, const QImage &picture,
-                   ProgramUnit unit = ProgramUnit::Inch, SimulateRoughing roughing = {});
+    SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText,
+                   int lineCount, const JobValues &job, const QImage &picture,
+                   ZeroOffset zero = {}, ProgramUnit unit = ProgramUnit::Inch,
+                   SimulateRoughing roughing = {});
     ~SimulateWindow() override;
 
     // True once the simulation has finished and its results are shown.
@@ -119,7 +121,15 @@ private:
 
     WindowDialogs &dialogs_;
     const ProgramUnit unit_;
-    const ProgramMoves program_;
+    // The program's text until the worker has read it into program_, and where its X0 Y0 lies
+    // on the area.
+    std::string programText_;
+    const int lineCount_;
+    const ZeroOffset zero_;
+    std::optional<ProgramMoves> program_;
+    // The lines the worker has read so far, and the share of the progress bar they fill.
+    std::atomic<int> linesRead_{0};
+    double readShare_ = 0;
     const SimulateRoughing roughing_;
     const JobValues job_;
     const QImage picture_;

@@ -334,6 +334,12 @@ private:
     bool MakeNcWanted();
     // Turns the commands that a job must not meet off while it runs, and back on.
     void ShowJobRunning(bool running);
+    // A job reads the picture until its last pass and an edit writes it until its last column:
+    // while either runs, nothing else may start on the picture.
+    bool PictureInUse() const { return jobRunning_ || editsRunning_ > 0; }
+    // Turns the commands that start on the picture on or off as PictureInUse says, Stop and
+    // Simulate as a job runs, Undo as there is a picture to go back to.
+    void UpdatePictureCommands();
     // Fills the listing's first page with the lines of the running job so far.
     void ListJobSoFar(int lineCount);
 

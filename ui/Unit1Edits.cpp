@@ -10,25 +10,24 @@
 void TForm1::RunPictureEdit(PictureEdit edit)
 {
     Guarded([&] {
-        // A job reads the picture until its last pass.
-        if (jobRunning_)
+        // A job reads the picture until its last pass; another edit, chosen while this one
+        // lets events run, would go on with the columns this one has not reached yet.
+        if (PictureInUse())
             return;
         BusyScope busy(*this);
-        // One level of undo: the picture before the outermost edit (an edit chosen while
-        // another lets events run is part of the same change).
-        if (editsRunning_ == 0)
-            undoPicture_ = picture_.IsEmpty() ? QImage() : picture_.Image().copy();
+        // One level of undo: the picture before the edit.
+        undoPicture_ = picture_.IsEmpty() ? QImage() : picture_.Image().copy();
         struct EditScope {
             TForm1 &form;
             explicit EditScope(TForm1 &f) : form(f)
             {
                 ++form.editsRunning_;
-                form.Undo1->setEnabled(false);
+                form.UpdatePictureCommands();
             }
             ~EditScope()
             {
-                if (--form.editsRunning_ == 0)
-                    form.Undo1->setEnabled(!form.undoPicture_.isNull());
+                --form.editsRunning_;
+                form.UpdatePictureCommands();
             }
         } scope(*this);
         RunEdit(picture_, edit, *this);

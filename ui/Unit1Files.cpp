@@ -24,7 +24,7 @@
 void TForm1::LoadPicture1Click()
 {
     Guarded([&] {
-        if (jobRunning_)
+        if (PictureInUse())
             return;
         OpenPictureDialog1.defaultExt = QStringLiteral(".bmp");
         OpenPictureDialog1.filter =

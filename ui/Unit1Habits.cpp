@@ -133,6 +133,11 @@ void TForm1::dropEvent(QDropEvent *event)
                                    "NC has ended (Escape stops it)."));
         return;
     }
+    if (editsRunning_ > 0) {
+        ShowMessage(QStringLiteral("The picture is being edited. Drop the picture again once "
+                                   "the edit has ended."));
+        return;
+    }
     OpenNamedPicture(path);
 }
 
@@ -149,7 +154,7 @@ void TForm1::OpenNamedPicture(const QString &path)
 void TForm1::Undo1Click()
 {
     Guarded([&] {
-        if (undoPicture_.isNull() || editsRunning_ > 0 || jobRunning_)
+        if (undoPicture_.isNull() || PictureInUse())
             return;
         picture_.SetImage(undoPicture_);
         ForgetUndo();

@@ -23,8 +23,9 @@ void TForm1::MakeNC1Click()
 {
     Guarded([&] {
         // The job lets events run at every turn; a second job started then would restart the
-        // store under the first, so the command is off until the job has ended.
-        if (jobRunning_)
+        // store under the first, so the command is off until the job has ended. A job started
+        // while an edit lets events run would make the program of a picture half edited.
+        if (PictureInUse())
             return;
         CommitNumberBoxes();
         if (!MakeNcWanted())
@@ -101,14 +102,18 @@ bool TForm1::MakeNcWanted()
 void TForm1::ShowJobRunning(bool running)
 {
     jobRunning_ = running;
-    MakeNC1->setEnabled(!running);
-    Simulate1->setEnabled(!running);
-    Stop1->setEnabled(running);
-    // The job reads the picture until its last pass: nothing may change it meanwhile.
-    for (QAction *a : {LoadPicture1, ConverttoGrayscale1, Invert1, ThresholdBW1, Thresholdwhiter1,
-                       ThresholdDown1})
-        a->setEnabled(!running);
-    Undo1->setEnabled(!running && editsRunning_ == 0 && !undoPicture_.isNull());
+    UpdatePictureCommands();
+}
+
+void TForm1::UpdatePictureCommands()
+{
+    const bool pictureFree = !PictureInUse();
+    for (QAction *a : {MakeNC1, MakeRoughingNC1, LoadPicture1, ConverttoGrayscale1, Invert1,
+                       ThresholdBW1, Thresholdwhiter1, ThresholdDown1})
+        a->setEnabled(pictureFree);
+    Undo1->setEnabled(pictureFree && !undoPicture_.isNull());
+    Simulate1->setEnabled(!jobRunning_);
+    Stop1->setEnabled(jobRunning_);
 }
 
 void TForm1::ClearNC1Click()

@@ -81,7 +81,7 @@ void TForm1::Roughing1Click()
 void TForm1::MakeRoughingNC1Click()
 {
     Guarded([&] {
-        if (jobRunning_)
+        if (PictureInUse())
             return;
         CommitNumberBoxes();
         // The area and depth as Make NC reads them, in inches; the feed and speed as typed, in

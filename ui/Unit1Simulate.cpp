@@ -28,22 +28,25 @@ void TForm1::Simulate1Click()
                                        "first."));
             return;
         }
-        // The moves are read now, before events run again: a Make NC started later does not
-        // change them.
-        ProgramReadResult read =
-            ReadProgramLines(engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); });
-        if (!read.error.empty()) {
-            ShowMessage(QStringLiteral("The program cannot be simulated: ") +
-                        QString::fromStdString(read.error));
-            return;
+        // The lines are copied now, before events run again, so that a Make NC started later
+        // does not change them; the Simulate window reads them on its worker, showing how far
+        // it has come.
+        const int count = engine_.NcLineCount;
+        size_t bytes = 0;
+        for (int i = 0; i < count; ++i) {
+            bytes += engine_.NcProgram.Line(i).size() + 1;
+        }
+        std::string text;
+        text.reserve(bytes);
+        for (int i = 0; i < count; ++i) {
+            text.append(engine_.NcProgram.Line(i)).push_back('\n');
         }
         // The program measures X and Y from its work zero; the simulation from the area's
         // lower-left corner.
         const JobValues &job = *programJob_->values;
         const ZeroOffset zero = ZeroOffsetOf(programConventions_.zero, job.sizeX, job.sizeY);
-        PlaceWorkZero(read.program, zero.x, zero.y);
-        ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(read.program), job,
-                                              picture_.Image(), conventions_.unit,
+        ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(text), count, job,
+                                              picture_.Image(), zero, conventions_.unit,
                                               RoughingToSimulate(job)));
     });
 }

@@ -3,6 +3,11 @@
 
 #include "relief/Relief.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TestPictures.h"
@@ -89,4 +94,47 @@ TEST(Relief, RefusesAGridBeyondTheCellLimitAndStopsWhenAsked)
     SimulationControl control;
     control.stop = true;
     EXPECT_FALSE(SimulateJobRelief(LineProgram(), request, &control));
+}
+
+// How far a simulation has come, watched from another thread as the window watches it: the
+// fraction never goes back, and every step is counted, so that it ends at the whole.
+TEST(Relief, TellsHowFarItHasComeWithoutGoingBack)
+{
+    const DepthLevels black{20, 20, 255, std::vector<uint16_t>(400, 0)};
+    const ProgramMoves line = LineProgram();
+    const struct {
+        const char *name;
+        const DepthLevels *picture;
+        const ProgramMoves *roughing;
+    } cases[] = {
+        {"surface alone", nullptr, nullptr},
+        {"held to a picture", &black, nullptr},
+        {"after a roughing", &black, &line},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReliefRequest request;
+        request.job = Job(0);
+        request.picture = c.picture;
+        request.roughing = c.roughing;
+        request.cellsPerInch = 400;
+        SimulationControl control;
+        std::atomic<bool> finished{false};
+        std::optional<Relief> relief;
+        std::thread worker([&] {
+            relief = SimulateJobRelief(line, request, &control);
+            finished = true;
+        });
+        std::vector<double> seen;
+        while (!finished.load()) {
+            seen.push_back(control.Fraction());
+        }
+        worker.join();
+        ASSERT_TRUE(relief);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        // The grid's cells are counted beside the moves.
+        EXPECT_GT(control.total.load(), relief->field.grid.Cells() / 2);
+        EXPECT_EQ(control.done.load(), control.total.load());
+        EXPECT_EQ(control.Fraction(), 1.0);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/TextLines.h"
 #include "toolpath/ProgramReader.h"
 
 namespace {
@@ -186,7 +187,9 @@ TEST(MachiningTime, PlansMovesAsTheyAreRead)
     const std::string program = ReferenceFile("z-steps-inch.nc");
     GrblPlanner planner(MachineSettings{});
     ProgramReader reader([&](const Move &move) { planner.Add(move); });
-    ForEachProgramLine(program, [&](std::string_view line) { return reader.ReadLine(line); });
+    for (const std::string_view line : TextLines(program)) {
+        reader.ReadLine(line);
+    }
     const ProgramReadResult read = reader.Finish();
     EXPECT_EQ(read.error, "");
     EXPECT_TRUE(read.program.moves.empty());

@@ -373,6 +373,52 @@ TEST(ProgramReader, ReadsLineByLineAsAWholeText)
     EXPECT_EQ(ReadProgram("").linesRead, 0);
 }
 
+// A long reading tells how far it has come, every kLinesPerProgress lines and at its end, and
+// ends where its caller asks, keeping the moves of the lines read.
+TEST(ProgramReader, TellsHowFarItHasComeAndStopsWhenAsked)
+{
+    const int lines = 2 * kLinesPerProgress + 10;
+    std::string text = "G20 G90\nG92 X0 Y0 Z0\nM03 F15 S1800\n";
+    for (int i = 3; i < lines; ++i) {
+        text += "G1 X" + std::to_string(i % 7) + "\n";
+    }
+    const struct {
+        int stopAt; // the report whose answer is "stop"; 0: none
+        std::vector<int> reports;
+        bool stopped;
+        size_t moves;
+    } cases[] = {
+        {0, {kLinesPerProgress, 2 * kLinesPerProgress, lines}, false, size_t(lines - 3)},
+        {1, {kLinesPerProgress}, true, size_t(kLinesPerProgress - 3)},
+        {2, {kLinesPerProgress, 2 * kLinesPerProgress}, true, size_t(2 * kLinesPerProgress - 3)},
+        // At the end every line is read: the answer changes nothing.
+        {3, {kLinesPerProgress, 2 * kLinesPerProgress, lines}, false, size_t(lines - 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        std::vector<int> reports;
+        const ProgramReadResult r =
+            ReadProgramText(text, ProgramReader(), [&](int linesRead) {
+                reports.push_back(linesRead);
+                return int(reports.size()) != c.stopAt;
+            });
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(r.stopped, c.stopped);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.program.moves.size(), c.moves);
+    }
+    // A line that cannot be read ends the reading, which still reports the lines read before.
+    std::vector<int> reports;
+    const ProgramReadResult bad = ReadProgramText("G20\nG1 X1 F10\nG28 Z1\nG1 X2\n", ProgramReader(),
+                                                  [&](int linesRead) {
+                                                      reports.push_back(linesRead);
+                                                      return true;
+                                                  });
+    EXPECT_EQ(reports, std::vector<int>{2});
+    EXPECT_FALSE(bad.stopped);
+    EXPECT_EQ(bad.errorLine, 3);
+}
+
 TEST(ProgramReader, ReadsGcodeNumbers)
 {
     const struct {

@@ -224,6 +224,8 @@ TEST_F(InterleavingTest, EveryCommandDuringAnEdit)
         SCOPED_TRACE(action.name);
         LoadThroughMenu(relief);
         During([this] { form->ConverttoGrayscale1->trigger(); }, action);
+        // A picture command is off during an edit: the file it was to load is not asked for.
+        dialogs.fileAnswers.clear();
         EXPECT_EQ(form->Label8->text(), "100");
         ExpectConsistent();
     }

@@ -295,3 +295,40 @@ TEST_F(MachineWindowTest, SaveCncForGrblWritesTheGrblForm)
     EXPECT_EQ(form->SaveCNCforGRBL1->text(), "Save CNC for &GRBL...");
     EXPECT_EQ(form->Machine1->text(), "Mac&hine...");
 }
+
+// Each row's label names its setting with an underlined letter of its own, which takes the
+// focus to its box with Alt.
+TEST_F(MachineWindowTest, TheDialogsRowsAndButtonsHaveMnemonics)
+{
+    FileDialogState settingsFile;
+    MachineDialog dialog(form.get(), MachineSettings(), dialogs, settingsFile);
+    dialog.show();
+    ExpectOwnMnemonics(&dialog);
+    const struct {
+        int setting;
+        const char *label;
+    } rows[] = {
+        {100, "$100  &X steps/mm"},
+        {101, "$101  &Y steps/mm"},
+        {102, "$102  &Z steps/mm"},
+        {110, "$110  X &max rate, mm/min"},
+        {111, "$111  Y max &rate, mm/min"},
+        {112, "$112  Z max ra&te, mm/min"},
+        {120, "$120  X &acceleration, mm/s²"},
+        {121, "$121  Y acc&eleration, mm/s²"},
+        {122, "$122  Z accelerat&ion, mm/s²"},
+        {11, "$11  &junction deviation, mm"},
+        {12, "$12  arc tolera&nce, mm"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.setting);
+        QLabel *label = nullptr;
+        for (QLabel *l : dialog.findChildren<QLabel *>()) {
+            if (l->buddy() == dialog.Box(row.setting)) {
+                label = l;
+            }
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.label));
+    }
+}

@@ -320,6 +320,57 @@ TEST_F(MakeNcWindowTest, ThePictureCannotChangeWhileAJobReadsIt)
     }
 }
 
+// While an edit lets events run, nothing else starts on the picture: Make NC (menu, F5), Make
+// Roughing NC, a load, another edit and Undo are off and do nothing, and a dropped file is
+// refused with a message. The edit ends on the picture it began with; then they are back.
+TEST_F(MakeNcWindowTest, NothingElseStartsOnThePictureWhileAnEditRuns)
+{
+    QImage black(60, 40, QImage::Format_RGB32);
+    black.fill(qRgb(0, 0, 0));
+    const QString blackPath = SavedBmp(black, "black.bmp");
+    form->Invert1->trigger();
+    ASSERT_TRUE(form->Undo1->isEnabled());
+    QAction *const pictureCommands[] = {
+        form->MakeNC1,  form->MakeRoughingNC1, form->LoadPicture1,     form->ConverttoGrayscale1,
+        form->Invert1,  form->ThresholdBW1,    form->Thresholdwhiter1, form->ThresholdDown1,
+        form->Undo1};
+    std::vector<bool> enabledDuringEdit;
+    int editsSeen = 0;
+    // At the edit's first column that lets events run, as a user's keys and clicks would.
+    QTimer::singleShot(0, form.get(), [&] {
+        ++editsSeen;
+        for (QAction *a : pictureCommands)
+            enabledDuringEdit.push_back(a->isEnabled());
+        QTest::keyClick(form.get(), Qt::Key_F5);
+        form->MakeNC1Click();
+        form->MakeRoughingNC1Click();
+        dialogs.fileAnswers.push_back(blackPath);
+        QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+        form->Invert1Click();
+        form->Undo1Click();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(blackPath)});
+        QDragEnterEvent enter(QPoint(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form.get(), &enter);
+        QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form.get(), &drop);
+    });
+    form->ConverttoGrayscale1->trigger();
+
+    EXPECT_EQ(editsSeen, 1);
+    EXPECT_EQ(enabledDuringEdit, std::vector<bool>(std::size(pictureCommands), false));
+    EXPECT_EQ(engine->NcLineCount, 0);
+    EXPECT_EQ(dialogs.fileAnswers.size(), 1u); // no file dialog was shown
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The picture is being edited. Drop the picture again once the edit has ended.");
+    // The inverted ramp, grayed once and whole: white at the left, black at the right.
+    EXPECT_EQ(form->SourcePicture().Pixel(0, 20), 0xFFFFFF);
+    EXPECT_EQ(form->SourcePicture().Pixel(59, 20), 0);
+    for (QAction *a : pictureCommands)
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
 TEST_F(MakeNcWindowTest, QuittingDuringAJobAsksAndThenAsksAboutTheProgram)
 {
     form->activateWindow();

@@ -1,6 +1,9 @@
 // Simulate through the real window: the report without a program, the window with its views,
 // figures and files, and the main window going on meanwhile.
 
+#include <algorithm>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
@@ -261,6 +264,16 @@ TEST_F(SimulateWindowTest, ARefusedMakeNcKeepsTheValuesOfTheProgram)
         << w->FiguresText->text().toStdString();
 }
 
+// Alt and an underlined letter reach each of its controls and buttons.
+TEST_F(SimulateWindowTest, ItsControlsAndButtonsHaveMnemonics)
+{
+    MakeProgram();
+    SimulateWindow *w = SimulateAndWait();
+    ASSERT_NE(w, nullptr);
+    ExpectOwnMnemonics(w);
+    w->close();
+}
+
 // Simulate is off while Make NC runs; a Make NC started while a simulation computes leaves it
 // alone: it simulates the program it read.
 TEST_F(SimulateWindowTest, MakeNcMeanwhile)
@@ -280,4 +293,41 @@ TEST_F(SimulateWindowTest, MakeNcMeanwhile)
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
     EXPECT_EQ(w->Field().grid.columns, 825);
     EXPECT_LT(w->Figures().deepestCut, -0.15);
+}
+
+// On a program of some 90,000 lines the bar moves while the program is read and carved, never
+// going back, and ends full; the main window takes events meanwhile, and a cutter chosen while
+// it computes stops the run and starts again.
+TEST_F(SimulateWindowTest, ItsProgressBarMovesWhileItComputes)
+{
+    LoadThroughMenu(SavedBmp(ReliefTestImage(600, 400), QStringLiteral("relief.bmp")));
+    TypeInto(form->Edit4, QStringLiteral("0.03"));
+    form->MakeNC1->trigger();
+    ASSERT_GT(engine->NcLineCount, 90000);
+
+    for (bool changeCutter : {false, true}) {
+        SCOPED_TRACE(changeCutter);
+        form->Simulate1->trigger();
+        SimulateWindow *w = form->OpenSimulateWindow();
+        ASSERT_NE(w, nullptr);
+        // Simulate has returned to the event loop while the worker reads and carves.
+        EXPECT_FALSE(w->Finished());
+        EXPECT_EQ(w->Progress->value(), 0);
+        std::vector<int> values;
+        QObject::connect(w->Progress, &QProgressBar::valueChanged,
+                         [&](int value) { values.push_back(value); });
+        if (changeCutter) {
+            w->Cutter->setCurrentIndex(1);
+            values.clear();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 60000));
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(),
+                                [](int v) { return v > 0 && v < 1000; }));
+        ASSERT_FALSE(values.empty());
+        EXPECT_EQ(values.back(), 1000);
+        EXPECT_TRUE(w->FiguresText->text().startsWith(changeCutter ? "relief cutter: ball"
+                                                                   : "relief cutter: flat"));
+        w->close();
+    }
 }

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QImage>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -79,4 +84,43 @@ inline QImage ReliefTestImage(int width = 60, int height = 40)
         }
     }
     return image;
+}
+
+// Every box, list and button of the shown window top has an underlined letter of its own: a box
+// through the label whose buddy it is, a button in its text. Alt and the letter of a label take
+// the focus to its box.
+inline void ExpectOwnMnemonics(QWidget *top)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    QList<QKeySequence> keys;
+    const auto take = [&](const QString &text, const QObject *owner) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        EXPECT_FALSE(key.isEmpty()) << owner->objectName().toStdString() << ": " << text.toStdString();
+        EXPECT_FALSE(keys.contains(key)) << text.toStdString() << " repeats a letter";
+        keys << key;
+    };
+    QList<QWidget *> boxes;
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        const auto *line = qobject_cast<QLineEdit *>(w);
+        if ((line && !line->isReadOnly() && !qobject_cast<QAbstractSpinBox *>(w->parent())) ||
+            qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)) {
+            boxes << w;
+        }
+    }
+    for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
+        take(b->text(), b);
+    }
+    for (QWidget *box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QLabel *label = nullptr;
+        for (QLabel *l : top->findChildren<QLabel *>()) {
+            if (l->buddy() == box) {
+                label = l;
+            }
+        }
+        ASSERT_NE(label, nullptr) << "no label";
+        take(label->text(), box);
+        QTest::keySequence(top, QKeySequence::mnemonic(label->text()));
+        EXPECT_TRUE(box->hasFocus()) << label->text().toStdString();
+    }
 }
