@@ -322,12 +322,7 @@ TEST_F(MachineWindowTest, TheDialogsRowsAndButtonsHaveMnemonics)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.setting);
-        QLabel *label = nullptr;
-        for (QLabel *l : dialog.findChildren<QLabel *>()) {
-            if (l->buddy() == dialog.Box(row.setting)) {
-                label = l;
-            }
-        }
+        const QLabel *label = LabelOf(&dialog, dialog.Box(row.setting));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QString::fromUtf8(row.label));
     }

@@ -74,6 +74,17 @@ protected:
         TypeInto(form->Edit10, "2000");
     }
 
+    // Drags the file at path onto the window and drops it there.
+    void DropOnWindow(const QString &path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form.get(), &enter);
+        QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(form.get(), &drop);
+    }
+
     void SetHeadlessTexts(ScriptedHost &host)
     {
         host.texts = {{JobBox::SizeX, "1"},      {JobBox::SizeY, "0.75"},
@@ -291,12 +302,7 @@ TEST_F(MakeNcWindowTest, ThePictureCannotChangeWhileAJobReadsIt)
         dialogs.fileAnswers.push_back(blackPath);
         QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
         form->Invert1->trigger();
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(blackPath)});
-        QDragEnterEvent enter(QPoint(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(form.get(), &enter);
-        QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(form.get(), &drop);
+        DropOnWindow(blackPath);
     });
     form->MakeNC1->trigger();
 
@@ -348,12 +354,7 @@ TEST_F(MakeNcWindowTest, NothingElseStartsOnThePictureWhileAnEditRuns)
         QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
         form->Invert1Click();
         form->Undo1Click();
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(blackPath)});
-        QDragEnterEvent enter(QPoint(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(form.get(), &enter);
-        QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(form.get(), &drop);
+        DropOnWindow(blackPath);
     });
     form->ConverttoGrayscale1->trigger();
 

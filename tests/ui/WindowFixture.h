@@ -86,6 +86,16 @@ inline QImage ReliefTestImage(int width = 60, int height = 40)
     return image;
 }
 
+// The label of top whose buddy is box; nullptr for none.
+inline QLabel *LabelOf(QWidget *top, const QWidget *box)
+{
+    for (QLabel *label : top->findChildren<QLabel *>()) {
+        if (label->buddy() == box)
+            return label;
+    }
+    return nullptr;
+}
+
 // Every box, list and button of the shown window top has an underlined letter of its own: a box
 // through the label whose buddy it is, a button in its text. Alt and the letter of a label take
 // the focus to its box.
@@ -112,12 +122,7 @@ inline void ExpectOwnMnemonics(QWidget *top)
     }
     for (QWidget *box : boxes) {
         SCOPED_TRACE(box->objectName().toStdString());
-        QLabel *label = nullptr;
-        for (QLabel *l : top->findChildren<QLabel *>()) {
-            if (l->buddy() == box) {
-                label = l;
-            }
-        }
+        const QLabel *label = LabelOf(top, box);
         ASSERT_NE(label, nullptr) << "no label";
         take(label->text(), box);
         QTest::keySequence(top, QKeySequence::mnemonic(label->text()));
