@@ -321,6 +321,9 @@ TEST_F(SimulateWindowTest, ItsProgressBarMovesWhileItComputes)
             values.clear();
         }
         ASSERT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 60000));
+        // The default density: 8 cells across the radius 0.015 (533.3, rounded up) is finer
+        // than the picture's 150 per inch and than 200, and its grid stays within 4,000,000.
+        EXPECT_EQ(w->Field().grid.cellsPerInch, 534);
         EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
         EXPECT_TRUE(std::any_of(values.begin(), values.end(),
                                 [](int v) { return v > 0 && v < 1000; }));
