@@ -113,7 +113,8 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::str
     // One figure a line, so that each line has its own tooltip.
     FiguresText->setWordWrap(false);
     FiguresText->setMinimumWidth(260);
-    FiguresText->setMaximumWidth(320);
+    // The roughing's figures are longer lines.
+    FiguresText->setMaximumWidth(roughing_.program ? 440 : 320);
     body->addWidget(FiguresText);
     FiguresText->installEventFilter(this);
     FiguresText->setToolTip(QStringLiteral("Point at a figure to read what it means."));
