@@ -39,9 +39,10 @@ QImage ImageOf(const RgbImage &image)
 
 SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText,
                                int lineCount, const JobValues &job, const QImage &picture,
-                               ZeroOffset zero, ProgramUnit unit)
+                               ZeroOffset zero, ProgramUnit unit, SimulateRoughing roughing)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), unit_(unit),
-      programText_(std::move(programText)), lineCount_(lineCount), zero_(zero), job_(job),
+      programText_(std::move(programText)), lineCount_(lineCount), zero_(zero),
+      roughing_(std::move(roughing)), job_(job),
       picture_(picture), results_(std::make_unique<Results>())
 {
     setObjectName(QStringLiteral("SimulateForm"));
@@ -68,7 +69,15 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::str
 
     controls->addWidget(new QLabel(QStringLiteral("View")));
     ViewChoice = static_cast<QComboBox *>(name(new QComboBox, "ViewChoice"));
-    ViewChoice->addItems({QStringLiteral("Shaded relief"), QStringLiteral("Difference")});
+    // Each item carries its ViewKind, so that a choice means the same view with a roughing or
+    // without.
+    if (roughing_.program) {
+        ViewChoice->addItem(QStringLiteral("After roughing"), kAfterRoughingView);
+        ViewChoice->addItem(QStringLiteral("After both"), kShadedView);
+    } else {
+        ViewChoice->addItem(QStringLiteral("Shaded relief"), kShadedView);
+    }
+    ViewChoice->addItem(QStringLiteral("Difference"), kDifferenceView);
     controls->addWidget(ViewChoice);
 
     controls->addWidget(new QLabel(QStringLiteral("Exaggeration")));
@@ -104,10 +113,16 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::str
     // One figure a line, so that each line has its own tooltip.
     FiguresText->setWordWrap(false);
     FiguresText->setMinimumWidth(260);
-    FiguresText->setMaximumWidth(320);
+    // The roughing's figures are longer lines.
+    FiguresText->setMaximumWidth(roughing_.program ? 440 : 320);
     body->addWidget(FiguresText);
     FiguresText->installEventFilter(this);
     FiguresText->setToolTip(QStringLiteral("Point at a figure to read what it means."));
+    if (roughing_.otherJob) {
+        setWindowTitle(QStringLiteral("Simulate (finishing alone)"));
+        AddNote(QStringLiteral("The roughing program was made for other job values than this "
+                               "program: the program is carved alone, without the roughing."));
+    }
 
     poll_ = new QTimer(this);
     poll_->setInterval(50);
@@ -160,6 +175,11 @@ void SimulateWindow::Start()
     request.job = job_;
     request.cutter = cutter_;
     request.exaggeration = Exaggeration->value();
+    if (roughing_.program) {
+        request.roughing = &*roughing_.program;
+        request.roughingRadius = roughing_.radius;
+        request.stock = roughing_.stock;
+    }
     // Reading the program takes about a sixth of the time of the simulation after it: the bar's
     // first sixth shows it, while it has still to be read.
     linesRead_ = 0;
@@ -228,6 +248,9 @@ void SimulateWindow::ShowResults()
         AddNote(QStringLiteral("The picture was edited or replaced after Make NC: the figures "
                                "compare the program with the picture as it is now."));
     }
+    if (roughing_.otherJob) {
+        text += "roughing: not carved, made for other job values\n";
+    }
     text += results_->relief->Report(ShownUnit());
     FiguresText->setText(QString::fromStdString(text));
     for (QPushButton *b : {SaveRelief, SaveDifference, SaveHeightmap}) {
@@ -241,14 +264,37 @@ void SimulateWindow::ShowResults()
 void SimulateWindow::ShowView()
 {
     // The difference view shows heights as they are: exaggeration only steepens the shading.
-    Exaggeration->setEnabled(ViewChoice->currentIndex() != 1);
+    Exaggeration->setEnabled(ShownView() != kDifferenceView);
     if (!shown_) {
         return;
     }
-    const RgbImage &image =
-        ViewChoice->currentIndex() == 1 ? results_->relief->difference : results_->relief->shaded;
+    const Relief &relief = *results_->relief;
+    const int view = ShownView();
+    const RgbImage &image = view == kDifferenceView      ? relief.difference
+                            : view == kAfterRoughingView ? relief.roughingShaded
+                                                         : relief.shaded;
     View->SetImage(ImageOf(image));
     ShowLegend();
+}
+
+int SimulateWindow::ShownView() const
+{
+    return ViewChoice->currentData().toInt();
+}
+
+void SimulateWindow::ChooseView(int view)
+{
+    const int index = ViewChoice->findData(view);
+    if (index >= 0) {
+        ViewChoice->setCurrentIndex(index);
+    }
+}
+
+const HeightField &SimulateWindow::ShownField() const
+{
+    const Relief &relief = *results_->relief;
+    return ShownView() == kAfterRoughingView && relief.afterRoughing ? *relief.afterRoughing
+                                                                     : relief.field;
 }
 
 void SimulateWindow::Reshade()
@@ -256,7 +302,11 @@ void SimulateWindow::Reshade()
     if (!shown_) {
         return;
     }
-    results_->relief->shaded = ShadedRelief(results_->relief->field, Exaggeration->value());
+    Relief &relief = *results_->relief;
+    relief.shaded = ShadedRelief(relief.field, Exaggeration->value());
+    if (relief.afterRoughing) {
+        relief.roughingShaded = ShadedRelief(*relief.afterRoughing, Exaggeration->value());
+    }
     ShowView();
 }
 
@@ -277,7 +327,10 @@ void SimulateWindow::Save(int which)
         const HeightmapImage h = Heightmap(relief.field, job_.cutDepth);
         bytes = Gray16PngBytes(h.width, h.height, h.levels, h.texts);
     } else {
-        const RgbImage &view = which == 0 ? relief.shaded : relief.difference;
+        // Save Relief saves the shaded surface shown: after the roughing, or after both.
+        const RgbImage &view = which == 1                             ? relief.difference
+                               : ShownView() == kAfterRoughingView ? relief.roughingShaded
+                                                                   : relief.shaded;
         bytes = RgbPngBytes(view.width, view.height, view.rgb);
     }
     const std::string failure = SavePngFile(bytes, path->toStdString()).error;
@@ -313,6 +366,24 @@ const struct {
                    "cutter."},
     {"rapid cut at line", "The rapid move on this line of the program passes this far below "
                           "the surface already cut."},
+    {"roughing cutter", "The flat end mill the roughing program is carved with before the "
+                        "program, and its radius."},
+    {"roughing stock left", "The least and the most material the roughing leaves above the "
+                            "relief the picture asks for."},
+    {"roughing stock above", "How much of the area the roughing leaves with more than twice the "
+                             "stock to leave: more work for the finishing cutter."},
+    {"roughing below the protected surface", "The most the roughing cuts below the relief "
+                                             "raised by the stock to leave; it must be none."},
+    {"roughing deepest cut of a move", "The deepest a single roughing move cuts into the "
+                                       "material it meets, and its line."},
+    {"roughing rapid cuts", "Rapid moves of the roughing that pass through material."},
+    {"roughing rapid cut at line", "The roughing's rapid move on this line passes this far "
+                                   "below the surface already cut."},
+    {"roughing feed removing nothing", "The share of the roughing's feed length that cuts "
+                                       "only air."},
+    {"finishing deepest cut of a move", "The deepest a single move of the program cuts into "
+                                        "what the roughing left, and its line: where the "
+                                        "finishing cutter reaches into narrow valleys."},
     {"relief cutter", "The cutter the surface is carved with, flat end mill or ball, and its "
                       "radius."},
     {"The grid is coarse", "Fewer than 4 cells across the cutter's radius cannot show the "
@@ -393,8 +464,12 @@ void SimulateWindow::BuildViewParts(QBoxLayout *body, QBoxLayout *below)
 
     Cutter->setToolTip(QStringLiteral("The cutter the program is carved with; fixed by the "
                                       "offset the job was made with."));
-    ViewChoice->setToolTip(QStringLiteral("The carved surface shaded, or its difference to the "
-                                          "relief the picture asks for."));
+    ViewChoice->setToolTip(
+        roughing_.program
+            ? QStringLiteral("The block after the roughing alone or after both programs, shaded, "
+                             "or its difference to the relief the picture asks for.")
+            : QStringLiteral("The carved surface shaded, or its difference to the relief the "
+                             "picture asks for."));
     Exaggeration->setToolTip(QStringLiteral("How much steeper the shading draws the slopes; the "
                                             "difference view does not use it."));
     Progress->setToolTip(QStringLiteral("How far reading and carving the program has come."));
@@ -408,7 +483,7 @@ void SimulateWindow::ShowCell(int column, int row)
                           UnitWords(unit_) + u'.');
         return;
     }
-    const HeightField &field = Field();
+    const HeightField &field = ShownField();
     const double z = field.At(column, row);
     QString text = QStringLiteral("X %1  Y %2   simulated Z %3")
                        .arg(Length(field.grid.CellX(column)), Length(field.grid.CellY(row)),
@@ -428,18 +503,32 @@ void SimulateWindow::ShowLegend()
         return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>")
             .arg(QLatin1String(colour));
     };
-    // The radius as the figures give it: a millimetre radius (1.5875) has more decimals than a
-    // length shown in millimetres.
-    const double radius = results_->relief->cutterRadius;
+    // With a roughing the block is grown by the larger of the two cutters' radii. The radius
+    // as the figures give it: a millimetre radius (1.5875) has more decimals than a length shown
+    // in millimetres.
+    const Relief &relief = *results_->relief;
+    const bool roughingWider = relief.afterRoughing && relief.roughingRadius > relief.cutterRadius;
+    const double radius = roughingWider ? relief.roughingRadius : relief.cutterRadius;
     const QString radiusText = unit_ == ProgramUnit::Millimetre
                                    ? QString::fromStdString(LengthText(radius, unit_))
                                    : Length(radius);
     const QString border =
         swatch("#404040") + QStringLiteral(" the border around the area: the ") + radiusText +
         u' ' + UnitSymbol(unit_) +
-        QStringLiteral(" the cutter's radius adds on every side.");
-    if (ViewChoice->currentIndex() != 1) {
-        Legend->setText(QStringLiteral("Lit from the upper left. ") + border);
+        (roughingWider ? QStringLiteral(" the roughing cutter's radius adds on every side.")
+                       : QStringLiteral(" the cutter's radius adds on every side."));
+    if (ShownView() == kAfterRoughingView) {
+        Legend->setText(QStringLiteral("The block after the roughing alone, lit from the upper "
+                                       "left. ") +
+                        border);
+        return;
+    }
+    if (ShownView() != kDifferenceView) {
+        Legend->setText((relief.afterRoughing
+                             ? QStringLiteral("The block after the roughing and the program, lit "
+                                              "from the upper left. ")
+                             : QStringLiteral("Lit from the upper left. ")) +
+                        border);
         return;
     }
     const QString full = Length(double(job_.cutDepth) / 4);

@@ -28,15 +28,28 @@ class QSpinBox;
 class QTimer;
 class ReliefView;
 
+// A roughing program that Simulate carves before the program on the same block.
+struct SimulateRoughing {
+    // Its moves, X and Y from the area's lower-left corner; none: no roughing is carved.
+    std::optional<ProgramMoves> program;
+    double radius = 0.125; // of its flat cutter, inches
+    double stock = 0.01;   // it leaves over the relief, inches
+    // A roughing program exists but was made for other job values than the program: the
+    // program is carved alone, and the window says so.
+    bool otherJob = false;
+};
+
 class SimulateWindow : public QWidget {
     Q_OBJECT
 public:
     // Reads programText (lineCount lines, each ended by LF) and simulates it as the job of
     // values made it, with its work zero at zero on the area, held to picture (the picture as it
-    // is now; shared, never written here). Lengths are shown in unit.
+    // is now; shared, never written here), after roughing when it holds a program. Lengths are
+    // shown in unit.
     SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText,
                    int lineCount, const JobValues &job, const QImage &picture,
-                   ZeroOffset zero = {}, ProgramUnit unit = ProgramUnit::Inch);
+                   ZeroOffset zero = {}, ProgramUnit unit = ProgramUnit::Inch,
+                   SimulateRoughing roughing = {});
     ~SimulateWindow() override;
 
     // True once the simulation has finished and its results are shown.
@@ -45,6 +58,13 @@ public:
     const ReliefFigures &Figures() const { return results_->relief->figures; }
     // The relief the picture asks for, one Z per cell of Field(); empty without a picture.
     const std::vector<float> &Wanted() const { return results_->relief->wanted; }
+
+    // The views ViewChoice offers, by the number its items carry: the finished surface shaded,
+    // its difference to the picture, and, with a roughing, the block after the roughing alone.
+    enum ViewKind { kShadedView = 0, kDifferenceView = 1, kAfterRoughingView = 2 };
+    // The view shown, and chooses view when the window offers it.
+    int ShownView() const;
+    void ChooseView(int view);
 
     // Says in the title and the figures that a later Make NC has replaced the program shown.
     void ProgramReplaced();
@@ -96,6 +116,8 @@ private:
     // the unit's name.
     FigureUnit ShownUnit() const;
     QString Length(double inches) const;
+    // The surface the view shows: after the roughing alone, or after both.
+    const HeightField &ShownField() const;
 
     WindowDialogs &dialogs_;
     const ProgramUnit unit_;
@@ -108,6 +130,7 @@ private:
     // The lines the worker has read so far, and the share of the progress bar they fill.
     std::atomic<int> linesRead_{0};
     double readShare_ = 0;
+    const SimulateRoughing roughing_;
     const JobValues job_;
     const QImage picture_;
     // The cutter the user chose; none: the one the job's offset choice carves with.

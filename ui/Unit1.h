@@ -37,6 +37,7 @@ class QPrinter;
 
 class ImageBox;
 class SimulateWindow;
+struct SimulateRoughing;
 class JpegBitmap;
 class MachineDialog;
 class RoughingDialog;
@@ -372,6 +373,11 @@ private:
     std::unique_ptr<EngineState> roughing_;
     RoughingSettings roughingSettings_;
     RoughingInputs roughingInputs_;
+    // The picture and work zero the roughing program in roughing_ was made for, beside the area
+    // and depth in roughingInputs_: Simulate carves it before the stored program only when they
+    // are the stored program's own.
+    long long roughingPictureKey_ = 0;
+    WorkZero roughingZero_ = WorkZero::LowerLeft;
     // The outcome of the job that made the stored program (a refused job leaves it).
     std::optional<MakeNcOutcome> programJob_;
     QPointer<SimulateWindow> simulateWindow_;
@@ -380,6 +386,9 @@ private:
         int view = 0;
         int exaggeration = 1;
     } simulateChoices_;
+    // The roughing program to carve before the stored program made with job: none without one,
+    // marked as made for another job when its values differ.
+    SimulateRoughing RoughingToSimulate(const JobValues &job) const;
     // Shows window as the one Simulate window, in place of the one open.
     void ShowSimulateWindow(SimulateWindow *window);
 

@@ -106,6 +106,8 @@ void TForm1::MakeRoughingNC1Click()
             return;
         }
         roughingInputs_ = inputs;
+        roughingPictureKey_ = picture_.Key();
+        roughingZero_ = job.conventions.zero;
         SaveRoughingCNC1->setEnabled(true);
         SaveRoughingCNCforGRBL1->setEnabled(true);
         ShowRoughingProgram();

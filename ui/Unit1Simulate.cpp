@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "engine/EngineState.h"
+#include "toolpath/ProgramReader.h"
 #include "ui/SimulateWindow.h"
 
 SimulateWindow *TForm1::OpenSimulateWindow() const
@@ -45,8 +46,36 @@ void TForm1::Simulate1Click()
         const JobValues &job = *programJob_->values;
         const ZeroOffset zero = ZeroOffsetOf(programConventions_.zero, job.sizeX, job.sizeY);
         ShowSimulateWindow(new SimulateWindow(this, dialogs_, std::move(text), count, job,
-                                              picture_.Image(), zero, conventions_.unit));
+                                              picture_.Image(), zero, conventions_.unit,
+                                              RoughingToSimulate(job)));
     });
+}
+
+SimulateRoughing TForm1::RoughingToSimulate(const JobValues &job) const
+{
+    SimulateRoughing roughing;
+    if (roughing_->NcLineCount == 0) {
+        return roughing;
+    }
+    // A roughing made for another area, depth, picture or work zero would carve a block that
+    // is not the one the program finishes.
+    const RoughingInputs &made = roughingInputs_;
+    if (made.sizeX != job.sizeX || made.sizeY != job.sizeY || made.cutDepth != job.cutDepth ||
+        roughingPictureKey_ != job.pictureKey || roughingZero_ != programConventions_.zero) {
+        roughing.otherJob = true;
+        return roughing;
+    }
+    ProgramReadResult read = ReadProgramLines(
+        roughing_->NcLineCount, [&](int i) { return roughing_->NcProgram.Line(i); });
+    if (!read.error.empty()) {
+        throw std::runtime_error("The roughing program cannot be simulated: " + read.error);
+    }
+    const ZeroOffset zero = ZeroOffsetOf(roughingZero_, job.sizeX, job.sizeY);
+    PlaceWorkZero(read.program, zero.x, zero.y);
+    roughing.program = std::move(read.program);
+    roughing.radius = made.settings.cutterDiameter / 2;
+    roughing.stock = made.settings.stock;
+    return roughing;
 }
 
 void TForm1::ShowSimulateWindow(SimulateWindow *window)
@@ -58,10 +87,10 @@ void TForm1::ShowSimulateWindow(SimulateWindow *window)
         window->setGeometry(simulateWindow_->geometry());
         simulateWindow_->close();
     }
-    window->ViewChoice->setCurrentIndex(simulateChoices_.view);
+    window->ChooseView(simulateChoices_.view);
     window->Exaggeration->setValue(simulateChoices_.exaggeration);
     connect(window->ViewChoice, &QComboBox::currentIndexChanged, this,
-            [this](int index) { simulateChoices_.view = index; });
+            [this, window] { simulateChoices_.view = window->ShownView(); });
     connect(window->Exaggeration, &QSpinBox::valueChanged, this,
             [this](int value) { simulateChoices_.exaggeration = value; });
     simulateWindow_ = window;

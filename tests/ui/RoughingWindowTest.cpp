@@ -3,17 +3,22 @@
 // store untouched.
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 
 #include "engine/EngineState.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/RoughingDialog.h"
+#include "ui/ReliefView.h"
+#include "ui/SimulateWindow.h"
 
 namespace {
 
@@ -132,4 +137,113 @@ TEST_F(RoughingWindowTest, MakesItsOwnProgramAndSavesIt)
     const QByteArray grbl = FileBytes(dir.filePath("rough-grbl.nc"));
     EXPECT_TRUE(grbl.startsWith("G20 G40 G90\r\n"));
     EXPECT_FALSE(grbl.contains("%"));
+}
+
+// Simulate with a roughing made for the job of the stored program: both carved in order, the
+// block after the roughing, after both or their difference to the picture, and the roughing's
+// figures; a roughing made for other values is left out, and the window says so.
+TEST_F(RoughingWindowTest, SimulateCarvesTheRoughingFirstAndShowsEachBlock)
+{
+    form->Edit5->setText("2");
+    form->Edit6->setText("1.25");
+    form->MakeNC1->trigger();
+    form->MakeRoughingNC1->trigger();
+    ASSERT_GT(form->RoughingProgram().NcLineCount, 8);
+
+    const auto simulate = [&] {
+        form->Simulate1->trigger();
+        SimulateWindow *w = form->OpenSimulateWindow();
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
+        }
+        return w;
+    };
+    SimulateWindow *w = simulate();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Simulate");
+    QStringList views;
+    for (int i = 0; i < w->ViewChoice->count(); ++i)
+        views << w->ViewChoice->itemText(i);
+    EXPECT_EQ(views, QStringList({"After roughing", "After both", "Difference"}));
+    EXPECT_EQ(w->ViewChoice->currentText(), "After both");
+    // One block for both, grown by the roughing cutter's larger radius: (2 + 0.25) * 200 cells.
+    const QString figures = w->FiguresText->text();
+    EXPECT_TRUE(figures.startsWith("relief cutter: flat, radius 0.0625 in\nrelief cells: 450 x 300 "
+                                   "at 200 per inch\n"))
+        << figures.toStdString();
+    const qsizetype roughingAt = figures.indexOf("roughing cutter:");
+    ASSERT_GE(roughingAt, 0) << figures.toStdString();
+    EXPECT_EQ(figures.mid(roughingAt).toStdString(),
+              "roughing cutter: flat, radius 0.125 in\n"
+              "roughing stock left: smallest 0.0000 in, largest 0.2000 in\n"
+              "roughing stock above 0.0200 in: 0.0798 sq in\n"
+              "roughing below the protected surface: none\n"
+              "roughing deepest cut of a move: 0.0475 in (line 73)\n"
+              "roughing rapid cuts: 0\n"
+              "roughing feed removing nothing: 0.0 % (0.0000 of 14.2594 in)\n"
+              "finishing deepest cut of a move: 0.2000 in (line 29)\n");
+
+    // Each view its own picture; the cell readout reads the block the view shows: in the middle
+    // of the disc the roughing stops the stock above the finished depth.
+    const QImage both = w->View->Image();
+    const int column = 225, row = 150;
+    w->View->onCellHovered(column, row);
+    EXPECT_EQ(w->CellText->text(), "X 1.0025  Y 0.6225   simulated Z -0.2000   asked Z -0.2000   "
+                                   "difference 0.0000 in");
+    w->ViewChoice->setCurrentIndex(0);
+    EXPECT_EQ(w->ShownView(), SimulateWindow::kAfterRoughingView);
+    const QImage rough = w->View->Image();
+    EXPECT_NE(rough, both);
+    EXPECT_EQ(rough.size(), both.size());
+    w->View->onCellHovered(column, row);
+    EXPECT_EQ(w->CellText->text(), "X 1.0025  Y 0.6225   simulated Z -0.1900   asked Z -0.2000   "
+                                   "difference 0.0100 in");
+    EXPECT_TRUE(w->Exaggeration->isEnabled());
+    EXPECT_TRUE(w->Legend->text().startsWith("The block after the roughing alone, lit from the "
+                                             "upper left. "));
+    EXPECT_TRUE(w->Legend->text().endsWith(" the border around the area: the 0.1250 in the "
+                                           "roughing cutter's radius adds on every side."));
+    w->ViewChoice->setCurrentIndex(2);
+    EXPECT_FALSE(w->Exaggeration->isEnabled());
+    EXPECT_NE(w->View->Image(), rough);
+    EXPECT_NE(w->View->Image(), both);
+    // Exaggeration re-shades the block after the roughing too; Save Relief saves the one shown.
+    w->ViewChoice->setCurrentIndex(0);
+    w->Exaggeration->setValue(4);
+    EXPECT_NE(w->View->Image(), rough);
+    dialogs.fileAnswers = {dir.filePath("rough.png")};
+    w->SaveRelief->click();
+    EXPECT_EQ(QImage(dir.filePath("rough.png")).convertToFormat(QImage::Format_RGB888),
+              w->View->Image().convertToFormat(QImage::Format_RGB888));
+
+    // A finishing program for another area: the roughing is left out, and the window says so;
+    // the view chosen last, which it does not offer, gives way to the shaded relief.
+    form->Edit5->setText("2.5");
+    form->MakeNC1->trigger();
+    w = simulate();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Simulate (finishing alone)");
+    EXPECT_EQ(w->Note->text(), "The roughing program was made for other job values than this "
+                               "program: the program is carved alone, without the roughing.");
+    views.clear();
+    for (int i = 0; i < w->ViewChoice->count(); ++i)
+        views << w->ViewChoice->itemText(i);
+    EXPECT_EQ(views, QStringList({"Shaded relief", "Difference"}));
+    EXPECT_EQ(w->ViewChoice->currentText(), "Shaded relief");
+    EXPECT_TRUE(w->FiguresText->text().startsWith(
+        "roughing: not carved, made for other job values\nrelief cutter: flat, radius 0.0625 "
+        "in\nrelief cells: 525 x 275 at 200 per inch\n"))
+        << w->FiguresText->text().toStdString();
+    EXPECT_FALSE(w->FiguresText->text().contains("roughing cutter"));
+
+    // Roughing again for this job: both are carved again, in the view chosen last where it is
+    // offered.
+    form->MakeRoughingNC1->trigger();
+    w = simulate();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Simulate");
+    EXPECT_EQ(w->ViewChoice->currentText(), "After roughing");
+    EXPECT_TRUE(w->FiguresText->text().contains("\nroughing cutter: flat, radius 0.125 in\n"));
+    w->close();
 }
