@@ -83,6 +83,9 @@ void TForm1::Machine1Click()
 
 void TForm1::UpdateMachiningTime()
 {
+    // The roughing listing adds this program's time to its own: a new program or new machine
+    // settings change it too.
+    UpdateRoughingTimes();
     // The moves go straight to the planner: nothing of the size of the program is kept.
     GrblPlanner planner(machine_);
     const ProgramReadResult read = ReadProgramLines(

@@ -133,7 +133,8 @@ void TForm1::ShowRoughingProgram()
 
 void TForm1::UpdateRoughingTimes()
 {
-    if (roughing_->NcLineCount == 0)
+    // (The window's first time is worked out before the roughing's store exists.)
+    if (!roughing_ || roughing_->NcLineCount == 0)
         return;
     const std::optional<MachiningEstimate> rough = EstimateOf(*roughing_, machine_);
     const std::optional<MachiningEstimate> finish = EstimateOf(engine_, machine_);

@@ -123,6 +123,13 @@ TEST_F(RoughingWindowTest, MakesItsOwnProgramAndSavesIt)
               std::string(rough.NcProgram.Line(4)));
     EXPECT_TRUE(form->RoughingTimes1->text().contains("roughing "));
     EXPECT_TRUE(form->RoughingTimes1->text().contains(", both "));
+    // A slower finishing program made afterwards: its new time reaches the roughing's listing.
+    const QString before = form->RoughingTimes1->text();
+    form->Edit9->setText("5");
+    form->MakeNC1->trigger();
+    EXPECT_NE(form->RoughingTimes1->text(), before);
+    EXPECT_TRUE(form->RoughingTimes1->text().contains(", finishing " + form->Edit11->text() + ","))
+        << form->RoughingTimes1->text().toStdString();
 
     ASSERT_TRUE(form->SaveRoughingCNC1->isEnabled());
     dialogs.fileAnswers.push_back(dir.filePath("rough.nc"));
