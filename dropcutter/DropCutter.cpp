@@ -5,7 +5,7 @@
 namespace {
 
 // The pixel index whose span holds coordinate v of an axis of `count` pixels over `size` inches,
-// clamped to [-1, count]: the plain loops widen it by one on each side, so that a rounding of
+// clamped to [-1, count]: the window is widened by one on each side, so that a rounding of
 // v * count / size never leaves out a pixel that the exact distance test accepts.
 int ClampedIndex(double v, int count, double size)
 {
@@ -22,16 +22,9 @@ int ClampedIndex(double v, int count, double size)
 template <typename Visit>
 void ForEachPixelNear(const DepthGrid &grid, const Box &box, double reach, Visit visit)
 {
-    const int W = grid.Width(), H = grid.Height();
-    const int i0 = std::max(0, ClampedIndex(box.left - reach, W, grid.SizeX()) - 1);
-    const int i1 = std::min(W - 1, ClampedIndex(box.right + reach, W, grid.SizeX()) + 1);
-    // Rows count downward from the top edge.
-    const int j0 =
-        std::max(0, ClampedIndex(grid.SizeY() - (box.top + reach), H, grid.SizeY()) - 1);
-    const int j1 =
-        std::min(H - 1, ClampedIndex(grid.SizeY() - (box.bottom - reach), H, grid.SizeY()) + 1);
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i)
+    const PixelWindow w = PixelsNear(grid, box, reach);
+    for (int j = w.j0; j <= w.j1; ++j)
+        for (int i = w.i0; i <= w.i1; ++i)
             visit(i, j);
 }
 
@@ -75,6 +68,18 @@ double SegmentGapSquared(const Box &b, double x0, double y0, double x1, double y
 }
 
 } // namespace
+
+PixelWindow PixelsNear(const DepthGrid &grid, const Box &box, double reach)
+{
+    const int W = grid.Width(), H = grid.Height();
+    PixelWindow w;
+    w.i0 = std::max(0, ClampedIndex(box.left - reach, W, grid.SizeX()) - 1);
+    w.i1 = std::min(W - 1, ClampedIndex(box.right + reach, W, grid.SizeX()) + 1);
+    // Rows count downward from the top edge.
+    w.j0 = std::max(0, ClampedIndex(grid.SizeY() - (box.top + reach), H, grid.SizeY()) - 1);
+    w.j1 = std::min(H - 1, ClampedIndex(grid.SizeY() - (box.bottom - reach), H, grid.SizeY()) + 1);
+    return w;
+}
 
 double DropCutterPlain(const DepthGrid &grid, const Cutter &cutter, const Box &axis)
 {

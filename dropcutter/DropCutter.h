@@ -45,6 +45,13 @@ inline double PixelTipHeight(const Cutter &cutter, double z, double d2)
     return z - cutter.radius + std::sqrt(r2 - d2);
 }
 
+// The pixels, columns i0..i1 and rows j0..j1, that may lie within reach of box: a few more than
+// the exact distance test accepts, never fewer (empty when i0 > i1 or j0 > j1).
+struct PixelWindow {
+    int i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+};
+PixelWindow PixelsNear(const DepthGrid &grid, const Box &box, double reach);
+
 // The plain drop-cutter, the reference the fast version is held to: every pixel near the axis is
 // looked at. axis is where the cutter's axis may be, a point or an axis-aligned segment given as
 // a box with no width or height; the result is the tip height that keeps the cutter out of every

@@ -62,18 +62,6 @@ struct Block {
     bool operator<(const Block &other) const { return bound < other.bound; }
 };
 
-// The pixel index whose span holds v, on an axis of count pixels over size inches, clamped to
-// [-1, count] (a rounding is covered by widening the window by one pixel on each side).
-int IndexOf(double v, int count, double size)
-{
-    const double index = std::floor(v * count / size);
-    if (!(index > -1))
-        return -1;
-    if (index > count)
-        return count;
-    return static_cast<int>(index);
-}
-
 // Finds the pixels that may give the highest height somewhere on the stretch `stretch` (a box
 // with no width or no height) with ends `from` and `to`, highest bound first. Looks at blocks
 // from the highest bound down: a pixel within reach of both ends gives at least the lower of
@@ -99,17 +87,12 @@ public:
         int level = 0;
         while (level + 1 < pyramid_.Levels() && double(2 << level) < spanPixels)
             ++level;
-        const int i0 = std::max(0, IndexOf(stretch.left - r, W, grid_.SizeX()) - 1);
-        const int i1 = std::min(W - 1, IndexOf(stretch.right + r, W, grid_.SizeX()) + 1);
-        const int j0 =
-            std::max(0, IndexOf(grid_.SizeY() - (stretch.top + r), H, grid_.SizeY()) - 1);
-        const int j1 =
-            std::min(H - 1, IndexOf(grid_.SizeY() - (stretch.bottom - r), H, grid_.SizeY()) + 1);
+        const PixelWindow w = PixelsNear(grid_, stretch, r);
         floor_ = -std::numeric_limits<double>::infinity();
         from_ = from;
         to_ = to;
-        for (int bj = j0 >> level; bj <= (j1 >> level); ++bj)
-            for (int bi = i0 >> level; bi <= (i1 >> level); ++bi)
+        for (int bj = w.j0 >> level; bj <= (w.j1 >> level); ++bj)
+            for (int bi = w.i0 >> level; bi <= (w.i1 >> level); ++bi)
                 Offer(level, bi, bj, stretch);
         while (!blocks_.empty() && !Beaten(blocks_.front().bound)) {
             std::pop_heap(blocks_.begin(), blocks_.end());

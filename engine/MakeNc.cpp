@@ -404,7 +404,7 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     JobProgress progress;
     // The caches of this job's points; a job starts with empty ones.
     const auto workspace = std::make_unique<PointWorkspace>();
-    // The specified form is written by the specified evaluation itself; any other by the same
+    // The usual form is written by the evaluation itself; any other by the same
     // evaluation writing the form's numbers.
     workspace->form = &form;
     const EvaluateFunction evaluate =

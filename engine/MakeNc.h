@@ -53,7 +53,7 @@ struct MakeNcInputs {
     ProgramConventions conventions;
 };
 
-// The starting texts of the boxes in a unit: the specified ones, or in millimetres the same
+// The starting texts of the boxes in a unit: the usual ones, or in millimetres the same
 // values converted ("101.6" for 4, "3.175" for 0.125, a feed of "381" for 15 inches a minute).
 std::map<JobBox, std::string> StartingTexts(ProgramUnit unit);
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-// The heights of the specified program, inches: the approach at each sweep's start, the rise at
+// The heights of the usual program, inches: the approach at each sweep's start, the rise at
 // the end.
 constexpr double kApproachHeight = 0.2;
 constexpr double kRetractHeight = 0.99;
@@ -40,7 +40,7 @@ ProgramForm::ProgramForm(const ProgramConventions &conventions, float sizeX, flo
     xs_ = std::make_unique<GcodeNumberCache>(format);
     ys_ = std::make_unique<GcodeNumberCache>(format);
     if (!mm && !conventions.travelHeight) {
-        // The specified texts, down to the blank in the first and the missing 0 in the second.
+        // The usual texts, down to the blank in the first and the missing 0 in the second.
         approach_ = "G00 Z 0.2";
         retract_ = "G00 Z.99";
         return;

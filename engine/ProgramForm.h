@@ -84,9 +84,9 @@ public:
     std::string UnitsLine() const;
     // "G04 P<seconds>", or nothing without a dwell.
     std::optional<std::string> DwellLine() const;
-    // The rapid rise before each sweep's first point: "G00 Z 0.2" in the specified form.
+    // The rapid rise before each sweep's first point: "G00 Z 0.2" in the usual form.
     const std::string &ApproachLine() const { return approach_; }
-    // The rapid rise at the end: "G00 Z.99" in the specified form.
+    // The rapid rise at the end: "G00 Z.99" in the usual form.
     const std::string &RetractLine() const { return retract_; }
 
 private:

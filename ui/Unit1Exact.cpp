@@ -20,7 +20,7 @@
 
 void TForm1::BuildExactParts()
 {
-    // Under the G01 repeat box, in the column of the offset choice; no specified control moves.
+    // Under the G01 repeat box, in the column of the offset choice; no other control moves.
     QWidget *client = centralWidget();
     CheckBox5 = new QCheckBox(QStringLiteral("Exact"), client);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));

@@ -18,6 +18,7 @@
 #include "toolpath/ProgramReader.h"
 #include "ui/MachineDialog.h"
 #include "ui/SaveNames.h"
+#include "ui/StoredEstimate.h"
 
 namespace {
 
@@ -86,17 +87,13 @@ void TForm1::UpdateMachiningTime()
     // The roughing listing adds this program's time to its own: a new program or new machine
     // settings change it too.
     UpdateRoughingTimes();
-    // The moves go straight to the planner: nothing of the size of the program is kept.
-    GrblPlanner planner(machine_);
-    const ProgramReadResult read = ReadProgramLines(
-        engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); },
-        ProgramReader([&](const Move &move) { planner.Add(move); }));
-    if (!read.error.empty()) {
+    const StoredEstimate stored = EstimateStoredProgram(engine_, machine_);
+    if (!stored.estimate) {
         Edit11->setText(QStringLiteral("?"));
-        Edit11->setToolTip(QString::fromStdString(NoEstimateLine(read.error)));
+        Edit11->setToolTip(QString::fromStdString(NoEstimateLine(stored.error)));
         return;
     }
-    const MachiningEstimate e = planner.Finish(read.program.endDwellSeconds);
+    const MachiningEstimate &e = *stored.estimate;
     Edit11->setText(QString::fromStdString(FormatDuration(e.seconds)));
     QString tip = QString::fromStdString(EstimateText(e, EstimateForm::Tip));
     // A program in millimetres says so, lest it be sent to a machine set up for inches.

@@ -1,5 +1,5 @@
 // Roughing: the Roughing dialog, Make Roughing NC with its own program and listing, Save
-// Roughing CNC (also for GRBL). The specified program, its listing and its store stay as they
+// Roughing CNC (also for GRBL). Make NC's program, its listing and its store stay as they
 // are.
 
 #include "ui/Unit1.h"
@@ -20,24 +20,11 @@
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
-#include "toolpath/ProgramReader.h"
 #include "ui/RoughingDialog.h"
 #include "ui/SaveNames.h"
+#include "ui/StoredEstimate.h"
 
 namespace {
-
-// The machining time of the program in s, or nullopt when it cannot be read.
-std::optional<MachiningEstimate> EstimateOf(const EngineState &s, const MachineSettings &machine)
-{
-    GrblPlanner planner(machine);
-    const ProgramReadResult read = ReadProgramLines(
-        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
-        ProgramReader([&](const Move &move) { planner.Add(move); }));
-    if (!read.error.empty()) {
-        return std::nullopt;
-    }
-    return planner.Finish();
-}
 
 QString Duration(const std::optional<MachiningEstimate> &e)
 {
@@ -136,8 +123,8 @@ void TForm1::UpdateRoughingTimes()
     // (The window's first time is worked out before the roughing's store exists.)
     if (!roughing_ || roughing_->NcLineCount == 0)
         return;
-    const std::optional<MachiningEstimate> rough = EstimateOf(*roughing_, machine_);
-    const std::optional<MachiningEstimate> finish = EstimateOf(engine_, machine_);
+    const std::optional<MachiningEstimate> rough = EstimateStoredProgram(*roughing_, machine_).estimate;
+    const std::optional<MachiningEstimate> finish = EstimateStoredProgram(engine_, machine_).estimate;
     QString text = QStringLiteral("%1 lines. Machining time: roughing %2, finishing %3")
                        .arg(roughing_->NcLineCount)
                        .arg(Duration(rough), Duration(finish));

@@ -113,7 +113,7 @@ TEST_F(ProgramFormJobTest, TheConventionsAppearInTheProgramExactly)
                      "N" + std::to_string(s->NLineNumber - 10) + " G00 X0 Y0",
                      "N" + std::to_string(s->NLineNumber) + " M30", " %"}));
 
-    // The same job in the specified form writes the same points, one line fewer (no dwell).
+    // The same job in the usual form writes the same points, one line fewer (no dwell).
     const Lines plain = Run({});
     EXPECT_EQ(plain.size() + 1, lines.size());
 }

@@ -285,7 +285,7 @@ TEST_F(MachineWindowTest, SaveCncForGrblWritesTheGrblForm)
     form->SaveCNC1->trigger();
     EXPECT_EQ(FileBytes(grbl), "G20 G40 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\nG00 Z.99\r\n"
                                "G00 X0 Y0\r\nM30\r\n");
-    // The program as specified keeps its bytes.
+    // The usual program keeps its bytes.
     EXPECT_EQ(FileBytes(plain), "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\n"
                                 "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n");
     // Both commands are in the File menu.

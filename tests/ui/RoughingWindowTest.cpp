@@ -1,5 +1,5 @@
 // Roughing in the window: the Roughing dialog remembered between runs, Make Roughing NC with its
-// own listing and times, Save Roughing CNC (also for GRBL); the specified program, listing and
+// own listing and times, Save Roughing CNC (also for GRBL); Make NC's program, listing and
 // store untouched.
 
 #include <QAction>
@@ -113,7 +113,7 @@ TEST_F(RoughingWindowTest, MakesItsOwnProgramAndSavesIt)
     const EngineState &rough = form->RoughingProgram();
     ASSERT_GT(rough.NcLineCount, 8);
     EXPECT_EQ(rough.NcProgram.Line(3), "M03 F15");
-    // The specified store and listing are as Make NC left them.
+    // Make NC's store and listing are as Make NC left them.
     EXPECT_EQ(engine->NcLineCount, finishingLines);
     EXPECT_EQ(form->ListBox1->item(0)->text(), firstListed);
     // Its own listing, with the times of both programs.
