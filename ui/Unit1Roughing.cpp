@@ -123,8 +123,10 @@ void TForm1::UpdateRoughingTimes()
     // (The window's first time is worked out before the roughing's store exists.)
     if (!roughing_ || roughing_->NcLineCount == 0)
         return;
-    const std::optional<MachiningEstimate> rough = EstimateStoredProgram(*roughing_, machine_).estimate;
-    const std::optional<MachiningEstimate> finish = EstimateStoredProgram(engine_, machine_).estimate;
+    const std::optional<MachiningEstimate> rough =
+        EstimateStoredProgram(*roughing_, machine_).estimate;
+    const std::optional<MachiningEstimate> finish =
+        EstimateStoredProgram(engine_, machine_).estimate;
     QString text = QStringLiteral("%1 lines. Machining time: roughing %2, finishing %3")
                        .arg(roughing_->NcLineCount)
                        .arg(Duration(rough), Duration(finish));
