@@ -72,6 +72,14 @@ static bool AppendPrefixed(EngineState &s, std::string_view prefix, std::string_
     return true;
 }
 
+void StartNewProgram(EngineState &s)
+{
+    s.NLineNumber = 40;
+    s.NcLineCount = 0;
+    s.LineLimit = kNcCapacity;
+    s.ProgramFull = false;
+}
+
 bool AppendNcLine(EngineState &s, std::string_view text)
 {
     return AppendPrefixed(s, std::string_view(), std::string_view(), text);

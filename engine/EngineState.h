@@ -95,6 +95,10 @@ struct EngineState {
     bool ProgramFull = false;
 };
 
+// Empties the store for a new program: no lines, room for a whole program, and line numbers
+// going on from N40, the last of the header's fixed ones.
+void StartNewProgram(EngineState &s);
+
 // Stores text in slot NcLineCount and counts it. Returns false, storing nothing, when the store
 // already holds LineLimit lines (ProgramFull is then set).
 bool AppendNcLine(EngineState &s, std::string_view text);

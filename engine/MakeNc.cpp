@@ -377,12 +377,9 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
     ran.offsetMode = s.OffsetMode;
     ran.pictureKey = host.Picture().Key();
 
-    s.NLineNumber = 40;
     host.Canvas().SetPenColor(kBlack);
     host.Canvas().SetBrushColor(kWhite);
-    s.NcLineCount = 0;
-    s.LineLimit = kNcCapacity;
-    s.ProgramFull = false;
+    StartNewProgram(s);
     ProgramForm form(inputs.conventions, parsed[0].value_or(0), parsed[1].value_or(0));
     AppendProgramHeader(s, form, inputs.texts.at(JobBox::Speed), inputs.texts.at(JobBox::Feed));
 

@@ -392,12 +392,9 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
             return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
     }
 
-    s.NLineNumber = 40;
     host.Canvas().SetPenColor(kBlack);
     host.Canvas().SetBrushColor(kWhite);
-    s.NcLineCount = 0;
-    s.LineLimit = kNcCapacity;
-    s.ProgramFull = false;
+    StartNewProgram(s);
     ProgramForm form(conventions, parsed[0].value_or(0), parsed[1].value_or(0));
     AppendProgramHeader(s, form, inputs.texts.texts.at(JobBox::Speed),
                         inputs.texts.texts.at(JobBox::Feed));

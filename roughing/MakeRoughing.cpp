@@ -150,10 +150,7 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
 
     const std::string feed = RoughingFeedText(inputs);
     const std::string plunge = PlungeFeedText(inputs);
-    s.NLineNumber = 40;
-    s.NcLineCount = 0;
-    s.LineLimit = kNcCapacity;
-    s.ProgramFull = false;
+    StartNewProgram(s);
     ProgramForm form(conventions, inputs.sizeX, inputs.sizeY);
     AppendProgramHeader(s, form, inputs.speed, feed);
 

@@ -18,6 +18,23 @@ namespace fs = std::filesystem;
 
 using BatchTest = BatchTestBase;
 
+namespace {
+
+// 300 x 10 pixels, black from column 100 to 249, white elsewhere.
+QImage StripeBitmap()
+{
+    QImage image(300, 10, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    for (int x = 100; x < 250; ++x) {
+        for (int y = 0; y < 10; ++y) {
+            image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 TEST_F(BatchTest, WritesTheEightLineProgramsByteForByte)
 {
     EXPECT_EQ(Run({"--no-picture", "-o", Path("a.nc"), "--no-horizontal", "--no-vertical"}), 0);
@@ -36,14 +53,7 @@ TEST_F(BatchTest, WritesTheEightLineProgramsByteForByte)
 // A BMP picture black from column 100 to 249 of 300, over an area 0.3 inch wide.
 TEST_F(BatchTest, ReadsABitmapPicture)
 {
-    QImage image(300, 10, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    for (int x = 100; x < 250; ++x) {
-        for (int y = 0; y < 10; ++y) {
-            image.setPixel(x, y, qRgb(0, 0, 0));
-        }
-    }
-    ASSERT_TRUE(image.save(QString::fromStdString(Path("stripe.bmp")), "BMP"));
+    ASSERT_TRUE(StripeBitmap().save(QString::fromStdString(Path("stripe.bmp")), "BMP"));
     ASSERT_EQ(Run({Path("stripe.bmp"), "-o", Path("s.nc"), "--size-x", "0.3", "--n-codes",
                    "--no-vertical"}),
               0)
@@ -63,14 +73,7 @@ TEST_F(BatchTest, ReadsABitmapPicture)
 // written as the few lines that follow that.
 TEST_F(BatchTest, CarvesABitmapExactly)
 {
-    QImage image(300, 10, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    for (int x = 100; x < 250; ++x) {
-        for (int y = 0; y < 10; ++y) {
-            image.setPixel(x, y, qRgb(0, 0, 0));
-        }
-    }
-    ASSERT_TRUE(image.save(QString::fromStdString(Path("stripe.bmp")), "BMP"));
+    ASSERT_TRUE(StripeBitmap().save(QString::fromStdString(Path("stripe.bmp")), "BMP"));
     ASSERT_EQ(Run({Path("stripe.bmp"), "-o", Path("s.nc"), "--size-x", "0.3", "--n-codes",
                    "--no-vertical", "--offset", "end", "--exact"}),
               0)
