@@ -32,17 +32,24 @@ inline double BoxGapSquared(const Box &a, const Box &b)
     return dx * dx + dy * dy;
 }
 
+// A pixel this far beyond the rim (inches) still counts as within reach: a distance worked out
+// from rounded coordinates may come out a few units in the last place beyond a rim that touches
+// the pixel exactly, and the simulation counts a cell centre on the rim as under the cutter.
+constexpr double kRimSlack = 1e-9;
+
 // The tip height that a pixel of top z at squared distance d2 from the axis asks of the cutter;
-// -infinity when it lies beyond the radius. A flat end mill rests on z; a ball of radius r rests
-// on the rectangle's nearest point, so its tip is at z - r + sqrt(r*r - d2).
+// -infinity when it lies beyond the radius (and kRimSlack). A flat end mill rests on z; a ball
+// of radius r rests on the rectangle's nearest point, so its tip is at z - r + sqrt(r*r - d2)
+// (z - r on the rim and beyond it within the slack).
 inline double PixelTipHeight(const Cutter &cutter, double z, double d2)
 {
-    const double r2 = cutter.radius * cutter.radius;
-    if (!(d2 <= r2))
+    const double reach = cutter.radius + kRimSlack;
+    if (!(d2 <= reach * reach))
         return -std::numeric_limits<double>::infinity();
     if (cutter.shape == CutterShape::Flat)
         return z;
-    return z - cutter.radius + std::sqrt(r2 - d2);
+    const double r2 = cutter.radius * cutter.radius;
+    return z - cutter.radius + (d2 < r2 ? std::sqrt(r2 - d2) : 0.0);
 }
 
 // The pixels, columns i0..i1 and rows j0..j1, that may lie within reach of box: a few more than

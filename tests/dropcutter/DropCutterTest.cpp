@@ -127,3 +127,28 @@ TEST(DropCutter, SegmentTakesTheHighestPoint)
     const double across = DropCutterPlain(grid, ball, Box{2.5, 2.5, 0.5, 4.4});
     EXPECT_EQ(across, DropCutterPlain(grid, ball, 2.5, 4.4));
 }
+
+// A pixel whose corner lies exactly at the cutter's radius from a tool position of the program's
+// grid, where the distance comes out a few units in the last place either way: the coffee-cup
+// case of a 4 x 3 in area of 600 x 400 pixels, the axis at X 3.6864 Y 1.4177 and the corner at
+// X 3.72 Y 1.365 (a 336-527-625 triangle in ticks, r = 0.0625). The simulation counts a cell
+// centre on the rim as under the cutter, so the pixel counts too, under both shapes.
+TEST(DropCutter, CountsAPixelOnTheRimWhateverTheRounding)
+{
+    DepthGrid grid(600, 400, 4.0, 3.0, 0.2);
+    for (int j = 0; j < 400; ++j)
+        for (int i = 0; i < 600; ++i)
+            grid.SetLevel8(i, j, 0);
+    grid.SetLevel8(558, 218, 255);
+    ASSERT_EQ(grid.PixelBox(558, 218).left, 558 * 4.0 / 600);
+    ASSERT_EQ(grid.PixelBox(558, 218).top, 3.0 * 182 / 400);
+    const double x = 36864 / 1e4, y = 14177 / 1e4;
+    const struct {
+        CutterShape shape;
+        double h;
+    } cases[] = {{CutterShape::Flat, 0.0}, {CutterShape::Ball, -0.0625}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        EXPECT_EQ(DropCutterPlain(grid, Cutter{c.shape, 0.0625}, x, y), c.h);
+    }
+}
