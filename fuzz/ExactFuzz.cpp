@@ -99,12 +99,11 @@ std::string Describe(const ExactCase &c)
                        " zero " + std::to_string(static_cast<int>(c.conventions.zero)) +
                        " offset " + std::to_string(c.offsetMode) + " tolerance " +
                        std::to_string(c.tolerance) + " size " + std::to_string(c.sizeX) + " x " +
-                       std::to_string(c.sizeY) + " depth " + std::to_string(c.depth) +
-                       " cutter " + std::to_string(c.cutter) + " divisors " +
-                       std::to_string(c.along) + " " + std::to_string(c.across) + " sweeps " +
-                       std::to_string(c.horizontal) + std::to_string(c.vertical) + " picture " +
-                       std::to_string(c.kind) + " " + std::to_string(c.width) + " x " +
-                       std::to_string(c.height) + ":";
+                       std::to_string(c.sizeY) + " depth " + std::to_string(c.depth) + " cutter " +
+                       std::to_string(c.cutter) + " divisors " + std::to_string(c.along) + " " +
+                       std::to_string(c.across) + " sweeps " + std::to_string(c.horizontal) +
+                       std::to_string(c.vertical) + " picture " + std::to_string(c.kind) + " " +
+                       std::to_string(c.width) + " x " + std::to_string(c.height) + ":";
     for (int v : c.levels)
         text += " " + std::to_string(v);
     return text;
@@ -210,8 +209,8 @@ void CheckForm(const ExactCase &c, const std::vector<std::string> &lines)
     const size_t header = frame.size() - 4;
     for (size_t i = 0; i < header; ++i)
         if (lines[i] != frame[i])
-            Fail("header line " + std::to_string(i) + " \"" + lines[i] + "\" is not \"" +
-                 frame[i] + "\"");
+            Fail("header line " + std::to_string(i) + " \"" + lines[i] + "\" is not \"" + frame[i] +
+                 "\"");
     for (size_t i = 0; i < 4; ++i)
         if (Body(lines[lines.size() - 4 + i]) != Body(frame[header + i]))
             Fail("trailer line \"" + lines[lines.size() - 4 + i] + "\" is not \"" +
@@ -255,18 +254,13 @@ void CheckProgram(const ExactCase &c, const EngineState &s, const Run &run)
             b.z == moves[m - 1].z)
             Fail("line " + std::to_string(b.line) + " writes a point twice");
     }
+    // The relief the job was to protect: no picture is all white.
+    const auto level = [&](int x, int y) { return c.levels[size_t(y * c.width + x)]; };
     const DepthGrid grid =
-        c.kind == 2 ? DepthGrid(MakeDepthLevels(c.width, c.height, 65535,
-                                                [&](int x, int y) {
-                                                    return c.levels[size_t(y * c.width + x)];
-                                                }),
-                                s.SizeX, s.SizeY, s.CutDepth)
-        : c.kind == 1 ? DepthGrid(MakeDepthLevels(c.width, c.height, 255,
-                                                  [&](int x, int y) {
-                                                      return c.levels[size_t(y * c.width + x)];
-                                                  }),
-                                  s.SizeX, s.SizeY, s.CutDepth)
-                      : DepthGrid(1, 1, s.SizeX, s.SizeY, s.CutDepth);
+        c.kind == 0
+            ? DepthGrid(1, 1, s.SizeX, s.SizeY, s.CutDepth)
+            : DepthGrid(MakeDepthLevels(c.width, c.height, c.kind == 2 ? 65535 : 255, level),
+                        s.SizeX, s.SizeY, s.CutDepth);
     ExactBandCheck check;
     check.grid = &grid;
     check.cutter = {c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat,
@@ -308,8 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (mustRefuse)
         Fail("values the job must refuse made a program");
-    if (result != MakeNcResult::Finished &&
-        !(result == MakeNcResult::Stopped && c.stopAtTurn > 0))
+    if (result != MakeNcResult::Finished && !(result == MakeNcResult::Stopped && c.stopAtTurn > 0))
         Fail("the job ended with " + std::to_string(static_cast<int>(result)) + ": " +
              run.outcome.message);
     CheckProgram(c, s, run);

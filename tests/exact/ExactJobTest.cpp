@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "dropcutter/DropCutter.h"
+#include "relief/HeightField.h"
+#include "relief/ReliefViews.h"
+#include "tests/support/ExactBands.h"
+#include "tests/support/IdealCarve.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/support/TestPictures.h"
-#include "relief/HeightField.h"
 #include "toolpath/ProgramReader.h"
 
 namespace {
@@ -47,22 +50,34 @@ DepthGrid GridOf(const PictureRaster &picture, double sizeX, double sizeY, doubl
     return grid;
 }
 
-// The relief the written program carves, simulated, its work zero where zero says.
-HeightField Simulate(const EngineState &s, CutterShape shape, int cellsPerInch,
-                     WorkZero zero = WorkZero::LowerLeft)
+// The written program read back, its work zero where zero says.
+ProgramMoves PlacedProgram(const EngineState &s, WorkZero zero = WorkZero::LowerLeft)
 {
     ProgramReadResult read = ReadProgram(ProgramText(s));
     EXPECT_EQ(read.error, "");
     const ZeroOffset offset = ZeroOffsetOf(zero, s.SizeX, s.SizeY);
     PlaceWorkZero(read.program, offset.x, offset.y);
+    return std::move(read.program);
+}
+
+// The relief program carves with the cutter of s, simulated.
+HeightField SimulateMoves(const ProgramMoves &program, const EngineState &s, CutterShape shape,
+                          int cellsPerInch)
+{
     const double r = double(s.CutterDiameter) / 2;
     HeightField field;
     SimulationSettings settings;
     settings.cutter = shape == CutterShape::Ball ? SimCutter::Ball : SimCutter::Flat;
     settings.cutterRadius = r;
-    SimulateRelief(read.program, MakeReliefGrid(s.SizeX, s.SizeY, r, cellsPerInch), settings,
-                   field);
+    SimulateRelief(program, MakeReliefGrid(s.SizeX, s.SizeY, r, cellsPerInch), settings, field);
     return field;
+}
+
+// The relief the written program carves, simulated, its work zero where zero says.
+HeightField Simulate(const EngineState &s, CutterShape shape, int cellsPerInch,
+                     WorkZero zero = WorkZero::LowerLeft)
+{
+    return SimulateMoves(PlacedProgram(s, zero), s, shape, cellsPerInch);
 }
 
 // A picture of w x h random grays, the same for the same seed.
@@ -74,6 +89,32 @@ VectorPicture Noise(unsigned seed, int w, int h)
     for (int &v : levels)
         v = level(random);
     return VectorPicture(w, h, [&](int x, int y) { return Gray(levels[size_t(y * w + x)]); });
+}
+
+// A picture of soft shapes: a gradient, a few round hills and pits of random size and depth,
+// and a sharp-edged dark disc, the same for the same seed.
+VectorPicture Shapes(unsigned seed, int w, int h)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Hill {
+        double x, y, radius, height;
+    };
+    std::vector<Hill> hills(6);
+    for (Hill &hill : hills)
+        hill = {unit(random) * w, unit(random) * h, 2 + unit(random) * w / 4,
+                (unit(random) - 0.5) * 200};
+    const double discX = unit(random) * w, discY = unit(random) * h;
+    return VectorPicture(w, h, [&](int x, int y) {
+        double v = 128 + 60.0 * x / w - 40.0 * y / h;
+        for (const Hill &hill : hills) {
+            const double d2 = (x - hill.x) * (x - hill.x) + (y - hill.y) * (y - hill.y);
+            v += hill.height * std::exp(-d2 / (hill.radius * hill.radius));
+        }
+        if ((x - discX) * (x - discX) + (y - discY) * (y - discY) < w * w / 36.0)
+            v -= 90;
+        return Gray(std::clamp(static_cast<int>(v), 0, 255));
+    });
 }
 
 } // namespace
@@ -354,6 +395,91 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
         EXPECT_LE(far, cells / 200);
         if (c.everywhere) {
             EXPECT_LE(apart, kDefaultTolerance);
+        }
+    }
+}
+
+// The written program, simulated, against the ideal carve: a cutter standing at the plain
+// drop-cutter height at every point of the same path (IdealCarve.h), simulated on the same grid.
+// Every feed move keeps its band, the surface lies nowhere below the picture, and under a ball
+// nowhere more than the tolerance plus one grid cell above the ideal carve.
+//
+// "Plus one grid cell", in height: the simulation reads each surface at the centres of its
+// cells only, and the program stands within a tick of where the ideal cutter stands at the same
+// height (its band over a tick reaches the highest height within a tick of it), so on a slope, a
+// ridge between passes or a wall the two surfaces part by what the surface does between a cell
+// and its neighbours. Each cell is allowed the most the ideal surface changes from it to one of
+// its eight neighbours: nothing on a flat, the rise over one cell's width at the slope the cutter
+// makes there elsewhere.
+//
+// Under a flat end mill the bands reach a tick to either side, so they bridge a dip of its
+// profile one or two ticks wide (one pixel leaves the cutter's reach a tick or two before the
+// next enters it), into which the ideal cutter plunges and carves a whole disc: on this noise the
+// program's surface lies 0.0024 in above the ideal carve there. The end mill's rows are held to
+// the picture and their bands only; exact_carve_bench measures both cutters on photographs.
+TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
+{
+    const VectorPicture noise = Noise(23, 24, 16);
+    const VectorPicture shapes = Shapes(4, 60, 40);
+    const VectorPicture moreShapes = Shapes(9, 36, 24);
+    const struct {
+        const char *what;
+        const VectorPicture &picture;
+        int offsetMode;
+        double tolerance;
+        WorkZero zero = WorkZero::LowerLeft;
+    } cases[] = {
+        {"noise, ball", noise, 2, 0.001},
+        {"noise, end mill", noise, 1, 0.001},
+        {"shapes, ball", shapes, 2, 0.001},
+        {"shapes, end mill", shapes, 1, 0.002},
+        {"more shapes, ball, zero at the centre", moreShapes, 2, 0.005, WorkZero::Centre},
+    };
+    constexpr int kCellsPerInch = 400;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = std::make_unique<EngineState>();
+        s->OffsetMode = c.offsetMode;
+        ScriptedHost host;
+        host.picture = &c.picture;
+        host.conventions.zero = c.zero;
+        host.texts[JobBox::SizeX] = "0.6";
+        host.texts[JobBox::SizeY] = "0.4";
+        ASSERT_EQ(RunExact(*s, host, c.tolerance).result, MakeNcResult::Finished);
+        const ProgramMoves program = PlacedProgram(*s, c.zero);
+        const DepthGrid grid = GridOf(c.picture, s->SizeX, s->SizeY, s->CutDepth);
+        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const Cutter cutter{shape, double(s->CutterDiameter) / 2};
+        const double floorZ = -double(s->CutDepth);
+
+        ExactBandCheck bands;
+        bands.grid = &grid;
+        bands.cutter = cutter;
+        bands.tolerance = c.tolerance;
+        bands.floorZ = floorZ;
+        bands.zeroX = -program.workZeroX;
+        bands.zeroY = -program.workZeroY;
+        EXPECT_EQ(FirstBandFault(program.moves, bands), "");
+
+        const HeightField carved = SimulateMoves(program, *s, shape, kCellsPerInch);
+        const std::vector<float> wanted = WantedReliefOfPixels(carved.grid, grid);
+        int area = 0;
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            if (std::isnan(wanted[k]))
+                continue;
+            ++area;
+            ASSERT_GE(carved.z[k], wanted[k] - 1e-6) << "cell " << k;
+        }
+        EXPECT_EQ(area, 240 * 160);
+
+        if (shape == CutterShape::Ball) {
+            IdealCarveInputs ideal;
+            ideal.grid = &grid;
+            ideal.cutter = cutter;
+            ideal.floorZ = floorZ;
+            const HeightField best =
+                CarveIdeal(program, ideal, SimCutter::Ball, cutter.radius, carved.grid);
+            EXPECT_LE(MeasureCarveExcess(carved, best).largestBeyondACell, c.tolerance + 1e-6);
         }
     }
 }

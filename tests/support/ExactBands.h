@@ -85,12 +85,13 @@ inline std::string FirstBandFault(const LargeVector<Move> &moves, const ExactBan
         const auto at = [&](int64_t k, int64_t from, int64_t to, bool alongX) {
             const double start = alongX ? x(from) : y(from);
             if (!slanted)
-                return alongX ? x(from + (to - from) / steps * k) : y(from + (to - from) / steps * k);
+                return alongX ? x(from + (to - from) / steps * k)
+                              : y(from + (to - from) / steps * k);
             return start + double(k) / double(steps) * double(to - from) / tpi;
         };
         const auto highest = [&](double rim, int64_t k0, int64_t k1, double slack) {
-            return Highest(c, rim, at(k0, ax, bx, true), at(k0, ay, by, false), at(k1, ax, bx, true),
-                           at(k1, ay, by, false), slack);
+            return Highest(c, rim, at(k0, ax, bx, true), at(k0, ay, by, false),
+                           at(k1, ax, bx, true), at(k1, ay, by, false), slack);
         };
         const double tick = 1 / tpi;
         // h[k + 1]: the highest height over tick k of the line, for k = -1 .. steps.
