@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +76,37 @@ VectorPicture DimpledPicture(std::mt19937 &random, int noise)
     }
     return VectorPicture(
         w, h, [&](int x, int y) { return Gray(levels[size_t(y) * size_t(w) + size_t(x)]); });
+}
+
+// A photograph-like picture: soft waves, a dark disc, a bright bar and a few levels of grain.
+VectorPicture PhotoPicture(int w, int h)
+{
+    uint32_t seed = 99;
+    return VectorPicture(w, h, [&](int x, int y) {
+        const double fx = double(x) / w;
+        const double fy = double(y) / h;
+        double v = 140 + 70 * std::sin(fx * 9.0) * std::cos(fy * 6.0) + 30 * fx - 40 * fy;
+        if ((fx - 0.6) * (fx - 0.6) + (fy - 0.4) * (fy - 0.4) < 0.03) {
+            v -= 90;
+        }
+        if (fy > 0.75 && fy < 0.8) {
+            v = 250;
+        }
+        seed = seed * 1664525u + 1013904223u;
+        return Gray(std::clamp(int(v) + int(seed >> 29) - 4, 0, 255));
+    });
+}
+
+// FNV-1a of the program's lines, each ended by LF.
+uint64_t ProgramHash(const EngineState &s)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < s.NcLineCount; ++i) {
+        for (const char c : std::string(s.NcProgram.Line(i)) + "\n") {
+            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        }
+    }
+    return hash;
 }
 
 } // namespace
@@ -485,5 +518,50 @@ TEST(Roughing, InMillimetresKeepsItsGuarantees)
             apart = std::max(apart, std::fabs(double(proof.block.z[k]) - proofs[0].block.z[k]));
         }
         EXPECT_LE(apart, t + 0.001);
+    }
+}
+
+// The programs of photograph-like pictures, in both units, with the default settings and others,
+// stay byte for byte what they were when the roughing was first made: a faster way to the same
+// plan changes none of them.
+TEST(Roughing, KeepsItsProgramsOfPhotographs)
+{
+    const struct {
+        int width;
+        int height;
+        float sizeX;
+        float sizeY;
+        double cutter;
+        double stepOver;
+        double layer;
+        bool millimetres;
+        int lines;
+        uint64_t hash;
+    } cases[] = {
+        {600, 450, 4, 3, 0.25, 0.4, 0.05, false, 6795, 15559498874441982824ull},
+        {600, 450, 4, 3, 0.25, 0.4, 0.05, true, 6853, 1770591982447668844ull},
+        {1000, 700, 3.5f, 2.5f, 0.375, 0.3, 0.04, false, 4889, 10734626185722777054ull},
+        {97, 211, 1.5f, 2.7f, 0.125, 0.9, 0.07, true, 3869, 14419678878377932080ull},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.millimetres);
+        const VectorPicture picture = PhotoPicture(c.width, c.height);
+        RoughingInputs in;
+        in.sizeX = c.sizeX;
+        in.sizeY = c.sizeY;
+        in.settings.cutterDiameter = c.cutter;
+        in.settings.stepOver = c.stepOver;
+        in.settings.layerDepth = c.layer;
+        ProgramConventions conventions;
+        if (c.millimetres) {
+            conventions.unit = ProgramUnit::Millimetre;
+            conventions.zero = WorkZero::Centre;
+        }
+        EngineState s;
+        const RoughingOutcome outcome = MakeRoughing(s, in, picture, conventions);
+        ASSERT_EQ(outcome.result, RoughingResult::Finished);
+        EXPECT_EQ(s.NcLineCount, c.lines);
+        EXPECT_EQ(ProgramHash(s), c.hash);
     }
 }
