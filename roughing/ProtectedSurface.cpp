@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 DepthGrid ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
@@ -18,6 +19,52 @@ DepthGrid ReliefOfPicture(const PictureRaster &picture, double sizeX, double siz
             // The engine reads only the red byte.
             relief.SetLevel8(i, j, picture.Pixel(i, j) & 0xff);
         }
+    }
+    return relief;
+}
+
+ReliefLevels ReliefLevelsOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
+                                   double cutDepth)
+{
+    ReliefLevels relief;
+    relief.sizeX = sizeX;
+    relief.sizeY = sizeY;
+    relief.depth = cutDepth;
+    if (picture.Width() <= 0 || picture.Height() <= 0) {
+        // Without a picture every point reads as white.
+        return relief;
+    }
+    const int w = picture.Width();
+    const int h = picture.Height();
+    relief.width = w;
+    relief.height = h;
+    relief.levels.resize(size_t(w) * size_t(h));
+    // The rows are shared out among the cores, each read in one call.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto work = [&](unsigned part) {
+        std::vector<int> xs(static_cast<size_t>(w));
+        std::vector<int> ys(static_cast<size_t>(w));
+        std::vector<int> colors(static_cast<size_t>(w));
+        for (int i = 0; i < w; ++i) {
+            xs[size_t(i)] = i;
+        }
+        for (int j = int(part); j < h; j += int(cores)) {
+            std::fill(ys.begin(), ys.end(), j);
+            picture.Pixels(xs.data(), ys.data(), w, colors.data());
+            uint8_t *row = relief.levels.data() + size_t(j) * size_t(w);
+            for (int i = 0; i < w; ++i) {
+                // The engine reads only the red byte.
+                row[i] = uint8_t(colors[size_t(i)] & 0xff);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < cores && int(t) < h; ++t) {
+        helpers.emplace_back(work, t);
+    }
+    work(0);
+    for (std::thread &helper : helpers) {
+        helper.join();
     }
     return relief;
 }
@@ -133,16 +180,10 @@ std::vector<Reach> Reaches(int lineCount, W w, int count, Lo lo, Hi hi, Z z, lon
 
 } // namespace
 
-ProtectedSurface::ProtectedSurface(const DepthGrid &relief, double stock, double r)
-    : relief_(relief), stock_(stock), cutter_{CutterShape::Flat, r}
+void ProtectedLineHeightsPlain(const DepthGrid &relief, double stock, double r, LineAxis axis,
+                               double fixed, long k0, long k1, double g, double *out)
 {
-}
-
-void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1, double g,
-                                   double *out) const
-{
-    const DepthGrid &p = relief_;
-    const double r = cutter_.radius;
+    const DepthGrid &p = relief;
     // The lines of pixels across the tool's line within reach, and their half-chords.
     std::vector<int> lines;
     std::vector<double> chords;
@@ -162,19 +203,211 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
         reaches = Reaches(
             int(lines.size()), w, p.Width(), [&](int i) { return p.ColumnLeft(i); },
             [&](int i) { return p.ColumnLeft(i + 1); },
-            [&](int m, int i) { return p.Z(i, lines[size_t(m)]) + stock_; }, k0, k1, g);
+            [&](int m, int i) { return p.Z(i, lines[size_t(m)]) + stock; }, k0, k1, g);
     } else {
         // Along Y the pixels run upward from the bottom row.
         const int h = p.Height();
         reaches = Reaches(
             int(lines.size()), w, h, [&](int n) { return p.RowBottom(h - 1 - n); },
             [&](int n) { return p.RowBottom(h - 2 - n); },
-            [&](int m, int n) { return p.Z(lines[size_t(m)], h - 1 - n) + stock_; }, k0, k1, g);
+            [&](int m, int n) { return p.Z(lines[size_t(m)], h - 1 - n) + stock; }, k0, k1, g);
     }
     Envelope(reaches, k0, k1, out);
 }
 
-double ProtectedSurface::At(double x, double y) const
+double ProtectedHeightAt(const DepthGrid &relief, double stock, double r, double x, double y)
 {
-    return DropCutterPlain(relief_, cutter_, x, y) + stock_;
+    return DropCutterPlain(relief, Cutter{CutterShape::Flat, r}, x, y) + stock;
+}
+
+namespace {
+
+// long(std::ceil(x)) and long(std::floor(x)) for |x| below 2^62, without the library call.
+long CeilToLong(double x)
+{
+    const long t = long(x);
+    return double(t) < x ? t + 1 : t;
+}
+
+long FloorToLong(double x)
+{
+    const long t = long(x);
+    return double(t) > x ? t - 1 : t;
+}
+
+// A line of pixels across the tool's line within reach of it, and its half-chord.
+struct Across {
+    int line;
+    double chord;
+};
+
+// A pixel that stands higher than every pixel of its column (along the tool's line) on wider
+// lines: n along, chord index j among the lines, widest first.
+struct Record {
+    int n;
+    int j;
+};
+
+// The pieces of a line not yet given a height: each points at the first unpainted piece at or
+// after it (itself when unpainted), so painting in order from the highest height down gives
+// every piece the highest height whose reach meets it, each piece painted once.
+class Painter {
+public:
+    explicit Painter(long count) : next_(size_t(count) + 1), left_(count)
+    {
+        for (long k = 0; k <= count; ++k) {
+            next_[size_t(k)] = int32_t(k);
+        }
+    }
+    bool Done() const { return left_ == 0; }
+    // Gives height to the unpainted pieces a to b of out.
+    void Paint(long a, long b, double height, double *out)
+    {
+        for (long k = Find(a); k <= b; k = Find(k + 1)) {
+            out[k] = height;
+            next_[size_t(k)] = int32_t(k + 1);
+            --left_;
+        }
+    }
+
+private:
+    long Find(long k)
+    {
+        while (next_[size_t(k)] != k) {
+            const int32_t up = next_[size_t(next_[size_t(k)])];
+            next_[size_t(k)] = up;
+            k = up;
+        }
+        return k;
+    }
+
+    std::vector<int32_t> next_;
+    long left_;
+};
+
+} // namespace
+
+ProtectedSurface::ProtectedSurface(const ReliefLevels &relief, double stock, double r)
+    : relief_(relief), r_(r)
+{
+    // The heights and edges through the relief's own formulas: a row of 256 pixels one per level,
+    // and grids of one row and one column of the relief's size.
+    DepthGrid levels(256, 1, 1, 1, relief.depth);
+    for (int level = 0; level < 256; ++level) {
+        levels.SetLevel8(level, 0, level);
+        heightOf_[level] = levels.Z(level, 0) + stock;
+    }
+    const DepthGrid columns(relief.width, 1, relief.sizeX, relief.sizeY, 0);
+    for (int i = 0; i <= relief.width; ++i) {
+        columnLeft_.push_back(columns.ColumnLeft(i));
+    }
+    const DepthGrid rows(1, relief.height, relief.sizeX, relief.sizeY, 0);
+    for (int j = -1; j < relief.height; ++j) {
+        rowBottom_.push_back(rows.RowBottom(j));
+    }
+}
+
+void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1, double g,
+                                   double *out) const
+{
+    const double r = r_;
+    const int W = relief_.width;
+    const int H = relief_.height;
+    const bool alongX = axis == LineAxis::AlongX;
+    // The lines across within reach, widest first.
+    std::vector<Across> lines;
+    const int acrossCount = alongX ? H : W;
+    for (int m = 0; m < acrossCount; ++m) {
+        const double low = alongX ? rowBottom_[size_t(m) + 1] : columnLeft_[size_t(m)];
+        const double high = alongX ? rowBottom_[size_t(m)] : columnLeft_[size_t(m) + 1];
+        const double d = Gap(fixed, low, high);
+        if (d <= r) {
+            lines.push_back({m, std::sqrt(r * r - d * d)});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Across &a, const Across &b) { return a.chord > b.chord; });
+    std::fill(out, out + (k1 - k0), kNone);
+    if (lines.empty() || k1 <= k0) {
+        return;
+    }
+    // Pixel n along the line spans [lo(n), hi(n)]; along Y the pixels run upward from the
+    // bottom row.
+    const int count = alongX ? W : H;
+    const auto lo = [&](int n) {
+        return alongX ? columnLeft_[size_t(n)] : rowBottom_[size_t(H - 1 - n) + 1];
+    };
+    const auto hi = [&](int n) {
+        return alongX ? columnLeft_[size_t(n) + 1] : rowBottom_[size_t(H - 1 - n)];
+    };
+    // Only the pixels whose reach can meet the pieces asked for.
+    const double widest = lines[0].chord;
+    const int nFirst = FirstAtOrAfter(count, [&](int n) { return hi(n) + widest >= k0 * g - g; });
+    const int nEnd = FirstAtOrAfter(count, [&](int n) { return lo(n) - widest > k1 * g + g; });
+    if (nFirst >= nEnd) {
+        return;
+    }
+
+    // Each column along the line, line by line from the widest: a pixel counts only where it
+    // stands higher than all wider ones (their reach holds its own), so the highest so far is
+    // kept per column and only the pixels that raise it are recorded. Most do not, and a block
+    // of them is passed over with a few wide comparisons.
+    const int span = nEnd - nFirst;
+    std::vector<uint8_t> highest(size_t(span), 0);
+    std::vector<std::vector<Record>> byLevel(256);
+    const uint8_t *levels = relief_.levels.data();
+    std::vector<uint8_t> column;
+    for (size_t j = 0; j < lines.size(); ++j) {
+        const int m = lines[j].line;
+        const uint8_t *row = nullptr;
+        if (alongX) {
+            row = levels + size_t(m) * size_t(W) + size_t(nFirst);
+        } else {
+            column.resize(size_t(span));
+            for (int n = 0; n < span; ++n) {
+                column[size_t(n)] = levels[size_t(H - 1 - (nFirst + n)) * size_t(W) + size_t(m)];
+            }
+            row = column.data();
+        }
+        if (j == 0) {
+            // The widest line: every pixel stands higher than nothing.
+            for (int n = 0; n < span; ++n) {
+                highest[size_t(n)] = row[n];
+                byLevel[row[n]].push_back({nFirst + n, 0});
+            }
+            continue;
+        }
+        constexpr int kBlock = 32;
+        for (int b = 0; b < span; b += kBlock) {
+            const int e = std::min(span, b + kBlock);
+            unsigned raised = 0;
+            for (int n = b; n < e; ++n) {
+                raised |= unsigned(row[n] > highest[size_t(n)]);
+            }
+            if (raised == 0) {
+                continue;
+            }
+            for (int n = b; n < e; ++n) {
+                if (row[n] > highest[size_t(n)]) {
+                    highest[size_t(n)] = row[n];
+                    byLevel[row[n]].push_back({nFirst + n, int(j)});
+                }
+            }
+        }
+    }
+
+    // From the highest level down, each recorded pixel over the pieces its reach meets (slightly
+    // widened so that rounding never drops one), as the plain one takes them.
+    Painter painter(k1 - k0);
+    for (int level = 255; level >= 0 && !painter.Done(); --level) {
+        const double height = heightOf_[level];
+        for (const Record &rec : byLevel[size_t(level)]) {
+            const double reach = lines[size_t(rec.j)].chord;
+            const long ka = std::max(k0, CeilToLong((lo(rec.n) - reach) / g - 1 - 1e-9));
+            const long kb = std::min(k1 - 1, FloorToLong((hi(rec.n) + reach) / g + 1e-9));
+            if (ka <= kb) {
+                painter.Paint(ka - k0, kb - k0, height, out);
+            }
+        }
+    }
 }

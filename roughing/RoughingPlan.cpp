@@ -53,7 +53,7 @@ public:
                 AddLeg({false, end, passes[r], passes[r + 1], pieces}, pieces);
             }
         }
-        height_.resize(size_t(pieces));
+        height_.resize(size_t(pieces) + 1);
         // The legs are independent of each other: they are shared out among the cores.
         std::atomic<size_t> next{0};
         const auto work = [&] {
@@ -82,30 +82,33 @@ public:
         for (std::thread &helper : helpers) {
             helper.join();
         }
+        // Every layer asks the height at vertices: each is the higher of the two pieces that
+        // meet there, found once here, in place from the last (vertex v replaces piece v only
+        // after vertex v + 1 has read it).
+        const int64_t last = pieces;
+        for (int64_t v = last; v >= 0; --v) {
+            double h = kNoHeight;
+            if (v > 0) {
+                h = std::max(h, height_[size_t(v - 1)]);
+            }
+            if (v < last) {
+                h = std::max(h, height_[size_t(v)]);
+            }
+            height_[size_t(v)] = h;
+        }
+        corner_.assign(size_t(last) + 1, 0);
+        for (const Leg &leg : legs_) {
+            if (leg.firstPiece > 0) {
+                corner_[size_t(leg.firstPiece)] = 1;
+            }
+        }
     }
 
-    int64_t Pieces() const { return int64_t(height_.size()); }
-    double Piece(int64_t p) const { return height_[size_t(p)]; }
+    int64_t Pieces() const { return int64_t(height_.size()) - 1; }
     // The highest the surface reaches at vertex v: over both pieces that meet there.
-    double Vertex(int64_t v) const
-    {
-        double h = -std::numeric_limits<double>::infinity();
-        if (v > 0) {
-            h = std::max(h, Piece(v - 1));
-        }
-        if (v < Pieces()) {
-            h = std::max(h, Piece(v));
-        }
-        return h;
-    }
+    double Vertex(int64_t v) const { return height_[size_t(v)]; }
     // Whether v joins two legs (the path turns there).
-    bool Corner(int64_t v) const
-    {
-        const auto it = std::lower_bound(
-            legs_.begin(), legs_.end(), v,
-            [](const Leg &leg, int64_t value) { return leg.firstPiece < value; });
-        return v > 0 && it != legs_.end() && it->firstPiece == v;
-    }
+    bool Corner(int64_t v) const { return corner_[size_t(v)] != 0; }
     // The corners strictly between vertices a and b.
     std::vector<int64_t> CornersBetween(int64_t a, int64_t b) const
     {
@@ -143,8 +146,13 @@ private:
         }
     }
 
+    static constexpr double kNoHeight = -std::numeric_limits<double>::infinity();
+
     std::vector<Leg> legs_;
+    // The highest the surface reaches over each piece while the legs are measured, then at each
+    // vertex (one more, made room for from the start).
     std::vector<double> height_;
+    std::vector<uint8_t> corner_;
 };
 
 // Writes the moves of the layers into plan.
@@ -292,6 +300,11 @@ private:
         double hi = std::numeric_limits<double>::infinity();
         int64_t last = a;
         for (int64_t v = a + dir; v != b + dir;) {
+            if (v != b && !path_.Corner(v)) {
+                // Over a run of vertices at one target height the band narrows steadily: it is
+                // checked at the run's ends, and at the vertex where it closes, if it does.
+                v = AcrossRun(v, b, start, startZ, lo, hi, last);
+            }
             const double d = double(std::llabs(v - start));
             const double target = Target(v);
             const double newLo = std::max(lo, (target - startZ) / d);
@@ -328,6 +341,66 @@ private:
         }
         vertex_ = b;
     }
+
+    // From vertex v (neither b nor a corner), on the way to b from start (at height startZ, the
+    // band of slopes lo to hi holding up to last): takes the vertices after v that stand at v's
+    // target height, short of b and of the next corner, into the band as Follow's loop would one
+    // by one; returns the first vertex it did not take, where the loop goes on.
+    int64_t AcrossRun(int64_t v, int64_t b, int64_t start, double startZ, double &lo, double &hi,
+                      int64_t &last) const
+    {
+        const int64_t dir = b > v ? 1 : -1;
+        const double target = Target(v);
+        int64_t end = v; // the last vertex of the run
+        while (end + dir != b && !path_.Corner(end + dir) && Target(end + dir) == target) {
+            end += dir;
+        }
+        if (std::llabs(end - v) < kShortRun) {
+            return v;
+        }
+        // Along the run the distance d from start grows, so each bound (target - startZ) / d,
+        // taken in Follow's own arithmetic, is monotone: the band at a vertex is the one at the
+        // run's first vertex narrowed by the bounds at that vertex, and once closed it stays so.
+        const double below = target - startZ;
+        const double above = target + g_.tolerance - startZ;
+        const double firstD = double(std::llabs(v - start));
+        const double lo0 = std::max(lo, below / firstD);
+        const double hi0 = std::min(hi, above / firstD);
+        const auto band = [&](int64_t u, double &bandLo, double &bandHi) {
+            const double d = double(std::llabs(u - start));
+            bandLo = std::max(lo0, below / d);
+            bandHi = std::min(hi0, above / d);
+            return bandLo <= bandHi;
+        };
+        double endLo = 0;
+        double endHi = 0;
+        if (band(end, endLo, endHi)) {
+            lo = endLo;
+            hi = endHi;
+            last = end;
+            return end + dir;
+        }
+        // The band closes within the run: at the first vertex where it is closed.
+        int64_t open = 0;         // steps from v that keep it open (at least 0: v is taken)
+        int64_t closed = std::llabs(end - v); // steps from v where it is closed
+        if (!band(v, endLo, endHi)) {
+            return v;
+        }
+        while (closed - open > 1) {
+            const int64_t mid = open + (closed - open) / 2;
+            if (band(v + dir * mid, endLo, endHi)) {
+                open = mid;
+            } else {
+                closed = mid;
+            }
+        }
+        band(v + dir * open, lo, hi);
+        last = v + dir * open;
+        return v + dir * closed;
+    }
+
+    // Runs shorter than this are taken one vertex at a time.
+    static constexpr int64_t kShortRun = 8;
 
     const LayerPath &path_;
     const RoughingGeometry &g_;
