@@ -96,6 +96,12 @@ public:
             }
             height_[size_t(v)] = h;
         }
+        for (int64_t first = 0; first <= last; first += kBlock) {
+            const auto begin = height_.begin() + first;
+            const auto end = height_.begin() + std::min(first + kBlock, last + 1);
+            blockLow_.push_back(*std::min_element(begin, end));
+            blockHigh_.push_back(*std::max_element(begin, end));
+        }
         corner_.assign(size_t(last) + 1, 0);
         for (const Leg &leg : legs_) {
             if (leg.firstPiece > 0) {
@@ -107,6 +113,44 @@ public:
     int64_t Pieces() const { return int64_t(height_.size()) - 1; }
     // The highest the surface reaches at vertex v: over both pieces that meet there.
     double Vertex(int64_t v) const { return height_[size_t(v)]; }
+    // The lowest vertex height.
+    double Lowest() const { return *std::min_element(blockLow_.begin(), blockLow_.end()); }
+    // The highest vertex height from vertex a to b (a <= b).
+    double Highest(int64_t a, int64_t b) const
+    {
+        double h = kNoHeight;
+        while (a <= b) {
+            if (a % kBlock == 0 && a + kBlock - 1 <= b) {
+                h = std::max(h, blockHigh_[size_t(a / kBlock)]);
+                a += kBlock;
+            } else {
+                h = std::max(h, Vertex(a));
+                ++a;
+            }
+        }
+        return h;
+    }
+    // The first vertex from v on, going dir (1 or -1), whose height is below limit (below) or
+    // not below it (!below); -1 or Pieces() + 1 when there is none.
+    int64_t Next(int64_t v, int64_t dir, double limit, bool below) const
+    {
+        const int64_t last = Pieces();
+        const auto wanted = [&](double h) { return (h < limit) == below; };
+        while (v >= 0 && v <= last) {
+            // A whole block at once where none of it can be wanted.
+            const bool blockStart = dir > 0 ? v % kBlock == 0 : v % kBlock == kBlock - 1;
+            if (blockStart && v / kBlock < int64_t(blockLow_.size()) &&
+                !wanted(below ? blockLow_[size_t(v / kBlock)] : blockHigh_[size_t(v / kBlock)])) {
+                v += dir * kBlock;
+                continue;
+            }
+            if (wanted(Vertex(v))) {
+                return v;
+            }
+            v += dir;
+        }
+        return v < 0 ? -1 : last + 1;
+    }
     // Whether v joins two legs (the path turns there).
     bool Corner(int64_t v) const { return corner_[size_t(v)] != 0; }
     // The corners strictly between vertices a and b.
@@ -152,6 +196,11 @@ private:
     // The highest the surface reaches over each piece while the legs are measured, then at each
     // vertex (one more, made room for from the start).
     std::vector<double> height_;
+    // The lowest and highest vertex heights of each block of kBlock vertices, from vertex 0: a
+    // layer passes over a block at once where none of it is cut, or all of it.
+    static constexpr int64_t kBlock = 64;
+    std::vector<double> blockLow_;
+    std::vector<double> blockHigh_;
     std::vector<uint8_t> corner_;
 };
 
@@ -184,18 +233,13 @@ private:
         z_ = z;
         const int64_t last = path_.Pieces();
         const double skip = above - std::min(g_.tolerance, 0.001) / 2;
-        const auto cut = [&](int64_t v) {
-            return v >= 0 && v <= last && path_.Vertex(v) < skip;
-        };
-        for (int64_t v = direction > 0 ? 0 : last; v >= 0 && v <= last;) {
-            if (!cut(v)) {
-                v += direction;
-                continue;
+        // A stretch is a run of vertices below skip.
+        for (int64_t v = direction > 0 ? 0 : last;;) {
+            v = path_.Next(v, direction, skip, true);
+            if (v < 0 || v > last) {
+                break;
             }
-            int64_t end = v;
-            while (cut(end + direction)) {
-                end += direction;
-            }
+            const int64_t end = path_.Next(v, direction, skip, false) - direction;
             Stretch(v, end);
             v = end + direction;
         }
@@ -204,15 +248,15 @@ private:
     // The height this layer cuts to at vertex v, inches.
     double Target(int64_t v) const { return std::max(z_, path_.Vertex(v)); }
 
-    // The most material that can be left under the cutter at vertex v before this layer: the
-    // block's top before the first, else the height the layer before cut to there, within the
-    // tolerance and the written step.
-    double Left(int64_t v) const
+    // The most material that can be left under the cutter at a vertex of height h before this
+    // layer: the block's top before the first, else the height the layer before cut to there,
+    // within the tolerance and the written step.
+    double Left(double h) const
     {
         if (first_) {
             return 0;
         }
-        return std::min(0.0, std::max(above_, path_.Vertex(v)) + g_.tolerance + g_.step);
+        return std::min(0.0, std::max(above_, h) + g_.tolerance + g_.step);
     }
 
     void Emit(RoughMoveKind kind, int64_t x, int64_t y, int64_t z)
@@ -231,13 +275,11 @@ private:
         if (vertex_ != a) {
             const int64_t lo = std::min(vertex_, a);
             const int64_t hi = std::max(vertex_, a);
-            double left = -std::numeric_limits<double>::infinity();
             // A vertex more on each side: between two vertices the cutter stood up to a
-            // tolerance above the higher.
-            for (int64_t v = std::max<int64_t>(lo - 1, 0); v <= std::min(hi + 1, path_.Pieces());
-                 ++v) {
-                left = std::max(left, Left(v));
-            }
+            // tolerance above the higher. What is left grows with the height, so the most is
+            // at the highest vertex.
+            const double left = Left(path_.Highest(std::max<int64_t>(lo - 1, 0),
+                                                   std::min(hi + 1, path_.Pieces())));
             const int64_t clear =
                 std::max({StepsAtOrAbove(left + g_.clearance, g_.step), zNow_, entry});
             // A short way over done pieces (shorter than the cutter's radius and than the way
@@ -451,10 +493,7 @@ RoughingPlan PlanRoughing(const ProtectedSurface &surface, const RoughingGeometr
         plan.passes.push_back(y);
     }
     const LayerPath path(surface, geometry, plan.passes);
-    plan.deepest = std::numeric_limits<double>::infinity();
-    for (int64_t v = 0; v <= path.Pieces(); ++v) {
-        plan.deepest = std::min(plan.deepest, path.Vertex(v));
-    }
+    plan.deepest = path.Lowest();
     if (path.Pieces() == 0 || !(plan.deepest < 0)) {
         plan.deepest = std::max(plan.deepest, 0.0);
         return plan;
