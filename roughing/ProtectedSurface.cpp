@@ -1,10 +1,15 @@
 #include "roughing/ProtectedSurface.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 DepthGrid ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
                           double cutDepth)
@@ -235,26 +240,14 @@ long FloorToLong(double x)
     return double(t) > x ? t - 1 : t;
 }
 
-// A line of pixels across the tool's line within reach of it, and its half-chord.
-struct Across {
-    int line;
-    double chord;
-};
-
-// A pixel that stands higher than every pixel of its column (along the tool's line) on wider
-// lines: n along, chord index j among the lines, widest first.
-struct Record {
-    int n;
-    int j;
-};
-
-// The pieces of a line not yet given a height: each points at the first unpainted piece at or
-// after it (itself when unpainted), so painting in order from the highest height down gives
-// every piece the highest height whose reach meets it, each piece painted once.
+// The pieces of a line not yet given a height: each points at or before the first unpainted
+// piece after it (itself when unpainted), so painting in order from the highest height down
+// gives every piece the highest height whose reach meets it, each piece painted once.
 class Painter {
 public:
-    explicit Painter(long count) : next_(size_t(count) + 1), left_(count)
+    Painter(long count, std::vector<int32_t> &next) : next_(next), left_(count)
     {
+        next_.resize(size_t(count) + 1);
         for (long k = 0; k <= count; ++k) {
             next_[size_t(k)] = int32_t(k);
         }
@@ -263,10 +256,19 @@ public:
     // Gives height to the unpainted pieces a to b of out.
     void Paint(long a, long b, double height, double *out)
     {
-        for (long k = Find(a); k <= b; k = Find(k + 1)) {
-            out[k] = height;
-            next_[size_t(k)] = int32_t(k + 1);
-            --left_;
+        for (long k = Find(a); k <= b;) {
+            // The unpainted run from k, then the first unpainted piece after it.
+            long end = k;
+            while (end <= b && next_[size_t(end)] == end) {
+                out[end] = height;
+                ++end;
+            }
+            const int32_t after = int32_t(Find(end));
+            for (long m = k; m < end; ++m) {
+                next_[size_t(m)] = after;
+            }
+            left_ -= end - k;
+            k = after;
         }
     }
 
@@ -281,7 +283,7 @@ private:
         return k;
     }
 
-    std::vector<int32_t> next_;
+    std::vector<int32_t> &next_;
     long left_;
 };
 
@@ -308,27 +310,33 @@ ProtectedSurface::ProtectedSurface(const ReliefLevels &relief, double stock, dou
 }
 
 void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1, double g,
-                                   double *out) const
+                                   double *out, LineWorkspace &ws) const
 {
     const double r = r_;
     const int W = relief_.width;
     const int H = relief_.height;
     const bool alongX = axis == LineAxis::AlongX;
     // The lines across within reach, widest first.
-    std::vector<Across> lines;
+    ws.lines.clear();
+    ws.chords.clear();
     const int acrossCount = alongX ? H : W;
     for (int m = 0; m < acrossCount; ++m) {
         const double low = alongX ? rowBottom_[size_t(m) + 1] : columnLeft_[size_t(m)];
         const double high = alongX ? rowBottom_[size_t(m)] : columnLeft_[size_t(m) + 1];
         const double d = Gap(fixed, low, high);
         if (d <= r) {
-            lines.push_back({m, std::sqrt(r * r - d * d)});
+            ws.lines.push_back(m);
+            ws.chords.push_back(std::sqrt(r * r - d * d));
         }
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Across &a, const Across &b) { return a.chord > b.chord; });
+    ws.order.resize(ws.lines.size());
+    for (size_t j = 0; j < ws.order.size(); ++j) {
+        ws.order[j] = int(j);
+    }
+    std::stable_sort(ws.order.begin(), ws.order.end(),
+                     [&](int a, int b) { return ws.chords[size_t(a)] > ws.chords[size_t(b)]; });
     std::fill(out, out + (k1 - k0), kNone);
-    if (lines.empty() || k1 <= k0) {
+    if (ws.lines.empty() || k1 <= k0) {
         return;
     }
     // Pixel n along the line spans [lo(n), hi(n)]; along Y the pixels run upward from the
@@ -341,7 +349,7 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
         return alongX ? columnLeft_[size_t(n) + 1] : rowBottom_[size_t(H - 1 - n)];
     };
     // Only the pixels whose reach can meet the pieces asked for.
-    const double widest = lines[0].chord;
+    const double widest = ws.chords[size_t(ws.order[0])];
     const int nFirst = FirstAtOrAfter(count, [&](int n) { return hi(n) + widest >= k0 * g - g; });
     const int nEnd = FirstAtOrAfter(count, [&](int n) { return lo(n) - widest > k1 * g + g; });
     if (nFirst >= nEnd) {
@@ -350,61 +358,70 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
 
     // Each column along the line, line by line from the widest: a pixel counts only where it
     // stands higher than all wider ones (their reach holds its own), so the highest so far is
-    // kept per column and only the pixels that raise it are recorded. Most do not, and a block
-    // of them is passed over with a few wide comparisons.
+    // kept per column and only the pixels that raise it are recorded. Most do not, and sixteen
+    // of them are passed over with a few wide comparisons.
     const int span = nEnd - nFirst;
-    std::vector<uint8_t> highest(size_t(span), 0);
-    std::vector<std::vector<Record>> byLevel(256);
+    ws.highest.assign(size_t(span), 0);
+    for (std::vector<uint64_t> &raised : ws.raised) {
+        raised.clear();
+    }
     const uint8_t *levels = relief_.levels.data();
-    std::vector<uint8_t> column;
-    for (size_t j = 0; j < lines.size(); ++j) {
-        const int m = lines[j].line;
+    uint8_t *highest = ws.highest.data();
+    const auto record = [&](int n, uint64_t j, uint8_t level) {
+        highest[n] = level;
+        ws.raised[level].push_back(uint64_t(uint32_t(nFirst + n)) | j << 32);
+    };
+    for (size_t j = 0; j < ws.order.size(); ++j) {
+        const int m = ws.lines[size_t(ws.order[j])];
         const uint8_t *row = nullptr;
         if (alongX) {
             row = levels + size_t(m) * size_t(W) + size_t(nFirst);
         } else {
-            column.resize(size_t(span));
+            ws.column.resize(size_t(span));
             for (int n = 0; n < span; ++n) {
-                column[size_t(n)] = levels[size_t(H - 1 - (nFirst + n)) * size_t(W) + size_t(m)];
+                ws.column[size_t(n)] =
+                    levels[size_t(H - 1 - (nFirst + n)) * size_t(W) + size_t(m)];
             }
-            row = column.data();
+            row = ws.column.data();
         }
         if (j == 0) {
             // The widest line: every pixel stands higher than nothing.
             for (int n = 0; n < span; ++n) {
-                highest[size_t(n)] = row[n];
-                byLevel[row[n]].push_back({nFirst + n, 0});
+                record(n, j, row[n]);
             }
             continue;
         }
-        constexpr int kBlock = 32;
-        for (int b = 0; b < span; b += kBlock) {
-            const int e = std::min(span, b + kBlock);
-            unsigned raised = 0;
-            for (int n = b; n < e; ++n) {
-                raised |= unsigned(row[n] > highest[size_t(n)]);
+        int n = 0;
+#if defined(__SSE2__)
+        for (; n + 16 <= span; n += 16) {
+            const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + n));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(highest + n));
+            unsigned rise = unsigned(
+                ~_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(now, before), before)) & 0xffff);
+            while (rise != 0) {
+                const int at = n + std::countr_zero(rise);
+                record(at, j, row[at]);
+                rise &= rise - 1;
             }
-            if (raised == 0) {
-                continue;
-            }
-            for (int n = b; n < e; ++n) {
-                if (row[n] > highest[size_t(n)]) {
-                    highest[size_t(n)] = row[n];
-                    byLevel[row[n]].push_back({nFirst + n, int(j)});
-                }
+        }
+#endif
+        for (; n < span; ++n) {
+            if (row[n] > highest[n]) {
+                record(n, j, row[n]);
             }
         }
     }
 
     // From the highest level down, each recorded pixel over the pieces its reach meets (slightly
     // widened so that rounding never drops one), as the plain one takes them.
-    Painter painter(k1 - k0);
+    Painter painter(k1 - k0, ws.next);
     for (int level = 255; level >= 0 && !painter.Done(); --level) {
         const double height = heightOf_[level];
-        for (const Record &rec : byLevel[size_t(level)]) {
-            const double reach = lines[size_t(rec.j)].chord;
-            const long ka = std::max(k0, CeilToLong((lo(rec.n) - reach) / g - 1 - 1e-9));
-            const long kb = std::min(k1 - 1, FloorToLong((hi(rec.n) + reach) / g + 1e-9));
+        for (const uint64_t raised : ws.raised[size_t(level)]) {
+            const int n = int(uint32_t(raised));
+            const double reach = ws.chords[size_t(ws.order[size_t(raised >> 32)])];
+            const long ka = std::max(k0, CeilToLong((lo(n) - reach) / g - 1 - 1e-9));
+            const long kb = std::min(k1 - 1, FloorToLong((hi(n) + reach) / g + 1e-9));
             if (ka <= kb) {
                 painter.Paint(ka - k0, kb - k0, height, out);
             }

@@ -32,6 +32,20 @@ ReliefLevels ReliefLevelsOfPicture(const PictureRaster &picture, double sizeX, d
 
 enum class LineAxis { AlongX, AlongY };
 
+// The scratch space of ProtectedSurface::LineHeights, kept by its caller from line to line (one
+// per thread) so that a line allocates nothing once the first has run.
+struct LineWorkspace {
+    std::vector<int> lines;
+    std::vector<double> chords;
+    std::vector<int> order;
+    std::vector<uint8_t> highest;
+    std::vector<uint8_t> column;
+    // The pixels that stand higher than every wider line's in their column, by level: along
+    // index n in the low half, line order index j in the high half.
+    std::vector<uint64_t> raised[256];
+    std::vector<int32_t> next;
+};
+
 class ProtectedSurface {
 public:
     // relief raised by stock, under a flat end mill of radius r (inches). Keeps a reference to
@@ -42,7 +56,13 @@ public:
     // the line y = fixed (AlongX) or x = fixed (AlongY), into out[k - k0]; -infinity where no
     // pixel is within reach. Inches. The same values as ProtectedLineHeightsPlain on the
     // relief's heights, bit for bit. Safe to call from several threads at once.
-    void LineHeights(LineAxis axis, double fixed, long k0, long k1, double g, double *out) const;
+    void LineHeights(LineAxis axis, double fixed, long k0, long k1, double g, double *out,
+                     LineWorkspace &workspace) const;
+    void LineHeights(LineAxis axis, double fixed, long k0, long k1, double g, double *out) const
+    {
+        LineWorkspace workspace;
+        LineHeights(axis, fixed, k0, k1, g, out, workspace);
+    }
 
     double Radius() const { return r_; }
 

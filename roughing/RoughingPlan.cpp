@@ -58,6 +58,7 @@ public:
         std::atomic<size_t> next{0};
         const auto work = [&] {
             std::vector<double> line;
+            LineWorkspace workspace;
             for (size_t l = next++; l < legs_.size(); l = next++) {
                 const Leg &leg = legs_[l];
                 const int64_t lo = std::min(leg.from, leg.to);
@@ -65,7 +66,7 @@ public:
                 line.resize(static_cast<size_t>(n));
                 surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
                                     Inches(leg.fixed, g.step), long(lo), long(lo + n), g.step,
-                                    line.data());
+                                    line.data(), workspace);
                 for (int64_t m = 0; m < n; ++m) {
                     // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
                     const int64_t cell = leg.to > leg.from ? m : n - 1 - m;
