@@ -3,6 +3,7 @@
 // sweeps), picture loaded in both; and the peak memory of the process.
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "bench/BenchJob.h"
@@ -50,16 +51,21 @@ int main()
     const ProgramMoves finishMoves = movesOf(*finishing);
     const ReliefGrid grid =
         MakeReliefGrid(4, 3, 0.125, DefaultCellsPerInch(picture.Width(), 4, 3, 0.125));
+    // The processor time of all threads as well: on a busy machine it weighs less than the
+    // clock does.
+    double processor = 1e30;
     const double simulate = BestSeconds(3, [&] {
+        const std::clock_t start = std::clock();
         HeightField field;
         field.grid = grid;
         field.z.assign(size_t(grid.Cells()), 0.0f);
         CarveInOrder(roughMoves, SimCutter::Flat, 0.125, field);
         CarveInOrder(finishMoves, SimCutter::Ball, 0.0625, field);
+        processor = std::min(processor, double(std::clock() - start) / CLOCKS_PER_SEC);
     });
-    std::printf("roughing and finishing simulated in order (%d x %d cells): %.3f s, %.2f x "
-                "making both (at most 3: %s)\n",
-                grid.columns, grid.rows, simulate, simulate / (make + ball),
+    std::printf("roughing and finishing simulated in order (%d x %d cells): %.3f s (%.3f s of "
+                "processor time), %.2f x making both (at most 3: %s)\n",
+                grid.columns, grid.rows, simulate, processor, simulate / (make + ball),
                 simulate <= 3 * (make + ball) ? "met" : "NOT MET");
     std::printf("peak memory: %.0f MB\n", PeakMegabytes());
     return 0;

@@ -28,6 +28,12 @@ constexpr double kRemovesNothing = 0.0001;
 std::vector<MoveCut> CarveInOrder(const ProgramMoves &program, SimCutter shape, double r,
                                   HeightField &field, int threads = 0);
 
+// The plain version of CarveInOrder: every cell within reach of every move through the
+// swept-volume formulas. Slow; held beside the fast one to check it, which leaves the same
+// cells and measures the same cuts to the last bit.
+std::vector<MoveCut> CarveInOrderReference(const ProgramMoves &program, SimCutter shape, double r,
+                                           HeightField &field, int threads = 0);
+
 // What a roughing did to the block, and the finishing after it, measured against the relief the
 // picture asks for (wanted, from WantedRelief: NaN outside the area).
 struct RoughingFigures {

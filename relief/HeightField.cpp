@@ -14,7 +14,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // The flat cutter's edge: a cell centre exactly on the rim of the disc counts as under it. The
 // few parts in a billion keep the fast and the plain version agreeing on such cells, whatever
 // rounding each takes on the way.
-constexpr double kEdge = 1e-9;
+constexpr double kEdge = kFlatRim;
 // Cell ranges are found from real positions; this much of a cell is added on both sides so that
 // no cell on the border between two pieces is lost to rounding.
 constexpr double kCellSlack = 1e-7;

@@ -129,7 +129,9 @@ struct TipSegment {
 };
 
 // Z of the lowest cutter surface over (x, y) while the tip moves along s; +infinity where the
-// cutter never comes over (x, y). The flat cutter is a disc of radius r at the tip height, the
-// ball a sphere of radius r whose lowest point is the tip.
+// cutter never comes over (x, y). The flat cutter is a disc of radius r at the tip height (a
+// point kFlatRim outside its rim counts as under it), the ball a sphere of radius r whose lowest
+// point is the tip.
+constexpr double kFlatRim = 1e-9;
 double FlatSweepHeight(const TipSegment &s, double x, double y, double r);
 double BallSweepHeight(const TipSegment &s, double x, double y, double r);

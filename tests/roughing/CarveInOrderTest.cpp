@@ -1,5 +1,8 @@
 #include "relief/CarveInOrder.h"
 
+#include <cstring>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "toolpath/ProgramReader.h"
@@ -11,6 +14,84 @@ ProgramMoves Moves(const std::string &text)
     const ProgramReadResult read = ReadProgram(text);
     EXPECT_EQ(read.error, "");
     return read.program;
+}
+
+// A program of every kind of move a carving meets, its work zero at the block's corner: passes
+// along X and along Y whose depth changes from move to move (a roughing's layers, a finishing's
+// raster), level passes, plunges and lifts, rapids over the block and through it, diagonals,
+// steep moves, moves of a hair's breadth and moves across the whole block and beyond; some
+// points on cell centres of grid g (where the formulas meet their zeros), some far off it.
+ProgramMoves RandomMoves(std::mt19937 &random, const ReliefGrid &g, int count)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double size = 1.5;
+    ProgramMoves p;
+    double x = 0;
+    double y = 0;
+    double z = 0.2;
+    const auto onCentre = [&](double v, bool column) {
+        const double cell = column ? std::floor((v - g.originX) * g.cellsPerInch)
+                                   : std::floor((g.originY - v) * g.cellsPerInch);
+        return column ? g.CellX(int(cell)) : g.CellY(int(cell));
+    };
+    const auto add = [&](double nx, double ny, double nz, bool rapid) {
+        Move m;
+        m.x = x = nx;
+        m.y = y = ny;
+        m.z = z = nz;
+        m.rapid = rapid;
+        m.feed = 20;
+        m.line = int(p.moves.size()) + 1;
+        p.moves.push_back(m);
+    };
+    const auto depth = [&] { return -unit(random) * 0.25; };
+    while (int(p.moves.size()) < count) {
+        const double kind = unit(random);
+        if (kind < 0.45) { // a pass along X or Y, its depth changing as it goes
+            const bool alongX = unit(random) < 0.5;
+            const bool level = unit(random) < 0.3;
+            double cross = unit(random) * size;
+            if (unit(random) < 0.3) {
+                cross = onCentre(cross, !alongX);
+            }
+            const bool forward = unit(random) < 0.5;
+            double along = forward ? 0 : size;
+            add(alongX ? along : cross, alongX ? cross : along, z, true);
+            double passZ = depth();
+            add(x, y, passZ, false);
+            for (int k = 0; k < 30; ++k) {
+                along += (forward ? 1 : -1) * (0.005 + unit(random) * 0.15);
+                if (unit(random) < 0.2) {
+                    along = onCentre(along, alongX);
+                }
+                if (!level) {
+                    passZ = unit(random) < 0.1 ? 0 : depth();
+                }
+                add(alongX ? along : cross, alongX ? cross : along, passZ, false);
+            }
+            add(x, y, 0.1, false);
+        } else if (kind < 0.6) { // a plunge and a lift
+            const double nx = unit(random) * size;
+            const double ny = unit(random) * size;
+            add(nx, ny, 0.1, true);
+            add(nx, ny, depth(), false);
+            add(nx, ny, 0.1, false);
+        } else if (kind < 0.7) { // a rapid over the block, or through it
+            add(unit(random) * size, unit(random) * size, unit(random) < 0.5 ? 0.1 : depth(), true);
+        } else if (kind < 0.8) { // a diagonal, sometimes steep
+            const double span = unit(random) < 0.3 ? 0.002 : 0.4;
+            add(x + (unit(random) - 0.5) * span, y + (unit(random) - 0.5) * span, depth(), false);
+        } else if (kind < 0.9) { // a hair's breadth along X, along Y or askew
+            const double hair = unit(random) < 0.5 ? 1e-13 : 1e-7;
+            const int way = int(unit(random) * 3);
+            add(x + (way != 1 ? hair : 0), y + (way != 0 ? hair : 0), z - unit(random) * 0.01,
+                false);
+        } else { // across the whole block and beyond, or far off it
+            const double far = unit(random) < 0.2 ? 5000 : 3;
+            add(far * (unit(random) - 0.3), y, depth(), unit(random) < 0.5);
+        }
+    }
+    return p;
 }
 
 } // namespace
@@ -65,6 +146,47 @@ TEST(CarveInOrder, MeasuresEachMovesCutIntoWhatItMeets)
         EXPECT_NEAR(cuts[k].removed, expected[k].removed, 1e-7);
     }
     EXPECT_NEAR(cuts[1].length, 1.0, 1e-12);
+}
+
+// The fast carving against the cell-by-cell one, on random programs carved one after another
+// on one block with random cutters: the same cells to the last bit and the same cut for every
+// move, whatever the number of threads.
+TEST(CarveInOrder, FastAgreesWithTheCellByCellCarving)
+{
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int trial = 0; trial < 16; ++trial) {
+        SCOPED_TRACE(trial);
+        const double r = 0.02 + 0.15 * unit(random);
+        const ReliefGrid g = MakeReliefGrid(1.5, 1.5, r, 60 + int(unit(random) * 90));
+        HeightField fast;
+        fast.grid = g;
+        fast.z.assign(size_t(g.Cells()), 0.0f);
+        HeightField plain = fast;
+        // A roughing and a finishing: the second meets what the first left. One trial in four
+        // runs the first program again, every cell it meets already as low as it goes.
+        SimCutter shape = SimCutter::Flat;
+        double radius = r;
+        ProgramMoves p;
+        for (int program = 0; program < 2; ++program) {
+            SCOPED_TRACE(program);
+            if (program == 0 || trial % 4 != 3) {
+                shape = unit(random) < 0.5 ? SimCutter::Flat : SimCutter::Ball;
+                radius = program == 0 ? r : r * (0.3 + 0.7 * unit(random));
+                p = RandomMoves(random, g, 150);
+            }
+            const std::vector<MoveCut> expected = CarveInOrderReference(p, shape, radius, plain, 1);
+            const std::vector<MoveCut> cuts = CarveInOrder(p, shape, radius, fast, 1 + trial % 3);
+            ASSERT_EQ(cuts.size(), expected.size());
+            for (size_t k = 0; k < cuts.size(); ++k) {
+                ASSERT_EQ(cuts[k].line, expected[k].line);
+                ASSERT_EQ(cuts[k].rapid, expected[k].rapid);
+                ASSERT_EQ(cuts[k].length, expected[k].length);
+                ASSERT_EQ(cuts[k].removed, expected[k].removed) << "line " << cuts[k].line;
+            }
+            ASSERT_EQ(std::memcmp(fast.z.data(), plain.z.data(), fast.z.size() * sizeof(float)), 0);
+        }
+    }
 }
 
 // The roughing's figures as they are printed, in inches and in millimetres.
