@@ -152,6 +152,42 @@ public:
         }
         return v < 0 ? -1 : last + 1;
     }
+    // The farthest vertex u from v, going dir (1 or -1) short of vertex stop, with every
+    // vertex from v to u at most limit high (v itself is).
+    int64_t LastAtOrBelow(int64_t v, int64_t dir, double limit, int64_t stop) const
+    {
+        int64_t u = v;
+        while (u + dir != stop) {
+            const int64_t next = u + dir;
+            // The block that starts at next (going dir), when it lies before stop.
+            const int64_t far = next + dir * (kBlock - 1);
+            const bool whole = (dir > 0 ? next % kBlock == 0 : next % kBlock == kBlock - 1) &&
+                               (dir > 0 ? far < stop : far > stop);
+            if (whole && blockHigh_[size_t(next / kBlock)] <= limit) {
+                u = far;
+            } else if (Vertex(next) <= limit) {
+                u = next;
+            } else {
+                break;
+            }
+        }
+        return u;
+    }
+    // The first corner after vertex v going dir (1 or -1); -1 or Pieces() + 1 when none is.
+    int64_t NextCorner(int64_t v, int64_t dir) const
+    {
+        if (dir > 0) {
+            const auto it = std::upper_bound(
+                legs_.begin(), legs_.end(), v,
+                [](int64_t value, const Leg &leg) { return value < leg.firstPiece; });
+            return it == legs_.end() ? Pieces() + 1 : it->firstPiece;
+        }
+        const auto it = std::lower_bound(
+            legs_.begin(), legs_.end(), v,
+            [](const Leg &leg, int64_t value) { return leg.firstPiece < value; });
+        // The legs before it start before v; the first leg's start is no corner.
+        return it == legs_.begin() || it - 1 == legs_.begin() ? -1 : (it - 1)->firstPiece;
+    }
     // Whether v joins two legs (the path turns there).
     bool Corner(int64_t v) const { return corner_[size_t(v)] != 0; }
     // The corners strictly between vertices a and b.
@@ -394,9 +430,17 @@ private:
     {
         const int64_t dir = b > v ? 1 : -1;
         const double target = Target(v);
+        // The run ends before b and before the next corner.
+        const int64_t corner = path_.NextCorner(v, dir);
+        const int64_t stop = dir > 0 ? std::min(b, corner) : std::max(b, corner);
         int64_t end = v; // the last vertex of the run
-        while (end + dir != b && !path_.Corner(end + dir) && Target(end + dir) == target) {
-            end += dir;
+        if (path_.Vertex(v) <= z_) {
+            // At the layer's own height: so is every vertex no higher.
+            end = path_.LastAtOrBelow(v, dir, z_, stop);
+        } else {
+            while (end + dir != stop && path_.Vertex(end + dir) == path_.Vertex(v)) {
+                end += dir;
+            }
         }
         if (std::llabs(end - v) < kShortRun) {
             return v;
