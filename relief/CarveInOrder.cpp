@@ -155,6 +155,27 @@ inline void Lower(float &cell, double h, double &removed)
     }
 }
 
+// Lowers the cells from..to of row above lowest to h, as Lower does each; returns the most it
+// lowered one by. Cells are compared as floats, with the largest float not above the higher of
+// h and lowest, so that the loop runs on several cells at once.
+double LowerTo(float *row, int from, int to, double h, double lowest)
+{
+    const double above = std::max(h, lowest);
+    float limit = static_cast<float>(above);
+    if (double(limit) > above) {
+        limit = std::nextafter(limit, -std::numeric_limits<float>::infinity());
+    }
+    const float to32 = static_cast<float>(h);
+    float top = -std::numeric_limits<float>::infinity();
+    for (int i = from; i <= to; ++i) {
+        const float cell = row[i];
+        const bool lower = cell > limit;
+        top = std::max(top, lower ? cell : -std::numeric_limits<float>::infinity());
+        row[i] = lower ? to32 : cell;
+    }
+    return top > limit ? double(top) - h : 0.0;
+}
+
 // The first i of lo..hi where test(i) holds, test holding from there on; hi + 1 when nowhere.
 template <typename Test> int FirstWhere(int lo, int hi, Test test)
 {
@@ -244,16 +265,24 @@ void LowerFlatRow(const ReliefGrid &g, float *row, int i0, int i1, const double 
             clampFrom = FirstWhereNear(start, end, v, [&](int i) { return a(i) <= 0; });
         }
     }
-    for (int i = start; i <= end; ++i) {
-        if (row[i] <= lowest) {
-            continue;
+    const auto worked = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            if (row[i] <= lowest) {
+                continue;
+            }
+            const double h = dz < 0 ? z0 + std::min(1.0, b(i)) * dz : z0 + std::max(0.0, a(i)) * dz;
+            Lower(row[i], h != 0 ? h : formula(i), removed);
         }
-        double h = clamped;
-        if (i < clampFrom || i > clampTo) {
-            h = dz < 0 ? z0 + std::min(1.0, b(i)) * dz : z0 + std::max(0.0, a(i)) * dz;
-        }
-        Lower(row[i], h != 0 ? h : formula(i), removed);
+    };
+    clampFrom = std::max(clampFrom, start);
+    clampTo = std::min(clampTo, end);
+    if (clampFrom > clampTo || clamped == 0) {
+        worked(start, end);
+        return;
     }
+    worked(start, clampFrom - 1);
+    worked(clampTo + 1, end);
+    removed = std::max(removed, LowerTo(row, clampFrom, clampTo, clamped, lowest));
 }
 
 // The flat cutter along X or Y: the disc covers a cell over an interval of the move's
@@ -274,16 +303,17 @@ double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
     }
     thread_local Columns col;
     col.Size(i1 - i0 + 1);
-    // Per column: wx dx, wx dy and, along Y, the root of the disc's interval.
+    // Per column: wx dx and, along Y, the root of the disc's interval.
     for (int i = i0; i <= i1; ++i) {
         const size_t k = size_t(i - i0);
         const double wx = g.CellX(i) - s.x0;
         col.a[k] = wx * w.dx;
-        const double wxDy = wx * w.dy;
-        // The product with a zero (dx along Y, dy along X) adds nothing to across: its square
-        // is the square of the other product.
-        const double disc = hhReach - wxDy * wxDy;
-        col.b[k] = disc < 0 ? -1.0 : std::sqrt(disc);
+        if (!alongX) {
+            // wy dx is a zero: it adds nothing to across, whose square is that of wx dy.
+            const double wxDy = wx * w.dy;
+            const double disc = hhReach - wxDy * wxDy;
+            col.b[k] = disc < 0 ? -1.0 : std::sqrt(disc);
+        }
     }
     double removed = 0;
     for (int j = j0; j <= j1; ++j) {
@@ -292,6 +322,7 @@ double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
         const double wyDx = wy * w.dx;
         double rowRoot = 0;
         if (alongX) {
+            // wx dy is a zero: it adds nothing to across, whose square is that of wy dx.
             const double disc = hhReach - wyDx * wyDx;
             if (disc < 0) {
                 continue;
