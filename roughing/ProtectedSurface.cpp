@@ -1,10 +1,11 @@
 #include "roughing/ProtectedSurface.h"
 
+#include "roughing/ShareOut.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -45,32 +46,43 @@ ReliefLevels ReliefLevelsOfPicture(const PictureRaster &picture, double sizeX, d
     relief.height = h;
     relief.levels.resize(size_t(w) * size_t(h));
     // The rows are shared out among the cores, each read in one call.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto work = [&](unsigned part) {
-        std::vector<int> xs(static_cast<size_t>(w));
-        std::vector<int> ys(static_cast<size_t>(w));
-        std::vector<int> colors(static_cast<size_t>(w));
-        for (int i = 0; i < w; ++i) {
-            xs[size_t(i)] = i;
-        }
-        for (int j = int(part); j < h; j += int(cores)) {
-            std::fill(ys.begin(), ys.end(), j);
-            picture.Pixels(xs.data(), ys.data(), w, colors.data());
-            uint8_t *row = relief.levels.data() + size_t(j) * size_t(w);
-            for (int i = 0; i < w; ++i) {
-                // The engine reads only the red byte.
-                row[i] = uint8_t(colors[size_t(i)] & 0xff);
-            }
-        }
+    struct RowScratch {
+        std::vector<int> xs;
+        std::vector<int> ys;
+        std::vector<int> colors;
     };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < cores && int(t) < h; ++t) {
-        helpers.emplace_back(work, t);
-    }
-    work(0);
-    for (std::thread &helper : helpers) {
-        helper.join();
-    }
+    const size_t count = size_t(w);
+    uint8_t *levels = relief.levels.data();
+    ShareOut<RowScratch>(size_t(h), [&picture, count, levels](size_t j, RowScratch &scratch) {
+        if (scratch.xs.empty()) {
+            for (size_t i = 0; i < count; ++i) {
+                scratch.xs.push_back(int(i));
+            }
+            scratch.colors.resize(count);
+        }
+        scratch.ys.assign(count, int(j));
+        picture.Pixels(scratch.xs.data(), scratch.ys.data(), int(count), scratch.colors.data());
+        uint8_t *row = levels + j * count;
+        const int *color = scratch.colors.data();
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Sixteen at a time: the red bytes (0 to 255) packed into bytes without saturating.
+        const __m128i red = _mm_set1_epi32(0xff);
+        const auto four = [&](size_t at) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(color + at)),
+                                 red);
+        };
+        for (; i + 16 <= count; i += 16) {
+            const __m128i low = _mm_packs_epi32(four(i), four(i + 4));
+            const __m128i high = _mm_packs_epi32(four(i + 8), four(i + 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; i < count; ++i) {
+            // The engine reads only the red byte.
+            row[i] = uint8_t(color[i] & 0xff);
+        }
+    });
     return relief;
 }
 

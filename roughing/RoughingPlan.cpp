@@ -1,10 +1,10 @@
 #include "roughing/RoughingPlan.h"
 
+#include "roughing/ShareOut.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -54,55 +54,64 @@ public:
             }
         }
         height_.resize(size_t(pieces) + 1);
-        // The legs are independent of each other: they are shared out among the cores.
-        std::atomic<size_t> next{0};
-        const auto work = [&] {
+        // Every layer asks the height at vertices: each is the higher of the two pieces that
+        // meet there. A leg gives those inside it, and its first and last pieces for the
+        // vertices where it meets the legs before and after.
+        std::vector<double> legFirst(legs_.size());
+        std::vector<double> legLast(legs_.size());
+        struct LegScratch {
             std::vector<double> line;
             LineWorkspace workspace;
-            for (size_t l = next++; l < legs_.size(); l = next++) {
-                const Leg &leg = legs_[l];
-                const int64_t lo = std::min(leg.from, leg.to);
-                const int64_t n = leg.Length();
-                line.resize(static_cast<size_t>(n));
-                surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
-                                    Inches(leg.fixed, g.step), long(lo), long(lo + n), g.step,
-                                    line.data(), workspace);
-                for (int64_t m = 0; m < n; ++m) {
-                    // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
-                    const int64_t cell = leg.to > leg.from ? m : n - 1 - m;
-                    height_[size_t(leg.firstPiece + m)] = line[size_t(cell)];
-                }
-            }
         };
-        std::vector<std::thread> helpers;
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned t = 1; t < cores && t < legs_.size(); ++t) {
-            helpers.emplace_back(work);
-        }
-        work();
-        for (std::thread &helper : helpers) {
-            helper.join();
-        }
-        // Every layer asks the height at vertices: each is the higher of the two pieces that
-        // meet there, found once here, in place from the last (vertex v replaces piece v only
-        // after vertex v + 1 has read it).
+        // The legs are independent of each other: they are shared out among the cores.
+        ShareOut<LegScratch>(legs_.size(), [&](size_t l, LegScratch &scratch) {
+            const Leg &leg = legs_[l];
+            const int64_t lo = std::min(leg.from, leg.to);
+            const int64_t n = leg.Length();
+            std::vector<double> &line = scratch.line;
+            line.resize(static_cast<size_t>(n));
+            surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
+                                Inches(leg.fixed, g.step), long(lo), long(lo + n), g.step,
+                                line.data(), scratch.workspace);
+            // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
+            const auto piece = [&](int64_t m) {
+                return line[size_t(leg.to > leg.from ? m : n - 1 - m)];
+            };
+            for (int64_t m = 1; m < n; ++m) {
+                height_[size_t(leg.firstPiece + m)] = VertexHeight(piece(m - 1), piece(m));
+            }
+            legFirst[l] = piece(0);
+            legLast[l] = piece(n - 1);
+        });
         const int64_t last = pieces;
-        for (int64_t v = last; v >= 0; --v) {
-            double h = kNoHeight;
-            if (v > 0) {
-                h = std::max(h, height_[size_t(v - 1)]);
-            }
-            if (v < last) {
-                h = std::max(h, height_[size_t(v)]);
-            }
-            height_[size_t(v)] = h;
+        for (size_t l = 0; l < legs_.size(); ++l) {
+            height_[size_t(legs_[l].firstPiece)] =
+                l == 0 ? VertexHeight(kNoHeight, legFirst[l], false)
+                       : VertexHeight(legLast[l - 1], legFirst[l]);
         }
-        for (int64_t first = 0; first <= last; first += kBlock) {
-            const auto begin = height_.begin() + first;
-            const auto end = height_.begin() + std::min(first + kBlock, last + 1);
-            blockLow_.push_back(*std::min_element(begin, end));
-            blockHigh_.push_back(*std::max_element(begin, end));
-        }
+        height_[size_t(last)] = legs_.empty() ? kNoHeight
+                                              : VertexHeight(legLast.back(), kNoHeight, true,
+                                                             false);
+        const size_t blocks = size_t(last / kBlock) + 1;
+        blockLow_.resize(blocks);
+        blockHigh_.resize(blocks);
+        constexpr size_t kBlocksAtOnce = 1024;
+        struct NoScratch {};
+        ShareOut<NoScratch>((blocks + kBlocksAtOnce - 1) / kBlocksAtOnce, [&](size_t part,
+                                                                              NoScratch &) {
+            for (size_t b = part * kBlocksAtOnce; b < std::min(blocks, (part + 1) * kBlocksAtOnce);
+                 ++b) {
+                const int64_t first = int64_t(b) * kBlock;
+                double low = Vertex(first);
+                double high = low;
+                for (int64_t v = first + 1; v < std::min(first + kBlock, last + 1); ++v) {
+                    low = std::min(low, Vertex(v));
+                    high = std::max(high, Vertex(v));
+                }
+                blockLow_[b] = low;
+                blockHigh_[b] = high;
+            }
+        });
         corner_.assign(size_t(last) + 1, 0);
         for (const Leg &leg : legs_) {
             if (leg.firstPiece > 0) {
@@ -152,6 +161,43 @@ public:
         }
         return v < 0 ? -1 : last + 1;
     }
+    // The farthest vertex u from v, going dir (1 or -1) short of vertex stop, with every
+    // vertex from v to u from low to high (v itself is).
+    int64_t LastWithin(int64_t v, int64_t dir, double low, double high, int64_t stop) const
+    {
+        int64_t u = v;
+        while (u + dir != stop) {
+            const int64_t next = u + dir;
+            // The block that starts at next (going dir), when it lies before stop.
+            const int64_t far = next + dir * (kBlock - 1);
+            const bool whole = (dir > 0 ? next % kBlock == 0 : next % kBlock == kBlock - 1) &&
+                               (dir > 0 ? far < stop : far > stop);
+            if (whole && blockLow_[size_t(next / kBlock)] >= low &&
+                blockHigh_[size_t(next / kBlock)] <= high) {
+                u = far;
+            } else if (Vertex(next) >= low && Vertex(next) <= high) {
+                u = next;
+            } else {
+                break;
+            }
+        }
+        return u;
+    }
+    // The first corner after vertex v going dir (1 or -1); -1 or Pieces() + 1 when none is.
+    int64_t NextCorner(int64_t v, int64_t dir) const
+    {
+        if (dir > 0) {
+            const auto it = std::upper_bound(
+                legs_.begin(), legs_.end(), v,
+                [](int64_t value, const Leg &leg) { return value < leg.firstPiece; });
+            return it == legs_.end() ? Pieces() + 1 : it->firstPiece;
+        }
+        const auto it = std::lower_bound(
+            legs_.begin(), legs_.end(), v,
+            [](const Leg &leg, int64_t value) { return leg.firstPiece < value; });
+        // The legs before it start before v; the first leg's start is no corner.
+        return it == legs_.begin() || it - 1 == legs_.begin() ? -1 : (it - 1)->firstPiece;
+    }
     // Whether v joins two legs (the path turns there).
     bool Corner(int64_t v) const { return corner_[size_t(v)] != 0; }
     // The corners strictly between vertices a and b.
@@ -183,6 +229,20 @@ public:
     }
 
 private:
+    // The height at a vertex between the pieces before and after it (where there are such).
+    static double VertexHeight(double before, double after, bool hasBefore = true,
+                               bool hasAfter = true)
+    {
+        double h = kNoHeight;
+        if (hasBefore) {
+            h = std::max(h, before);
+        }
+        if (hasAfter) {
+            h = std::max(h, after);
+        }
+        return h;
+    }
+
     void AddLeg(const Leg &leg, int64_t &pieces)
     {
         if (leg.Length() > 0) {
@@ -394,10 +454,15 @@ private:
     {
         const int64_t dir = b > v ? 1 : -1;
         const double target = Target(v);
-        int64_t end = v; // the last vertex of the run
-        while (end + dir != b && !path_.Corner(end + dir) && Target(end + dir) == target) {
-            end += dir;
-        }
+        // The run ends before b and before the next corner.
+        const int64_t corner = path_.NextCorner(v, dir);
+        const int64_t stop = dir > 0 ? std::min(b, corner) : std::max(b, corner);
+        // At the layer's own height every vertex no higher is, above it those of v's height.
+        const double height = path_.Vertex(v);
+        const int64_t end =
+            height <= z_ ? path_.LastWithin(v, dir, -std::numeric_limits<double>::infinity(), z_,
+                                            stop)
+                         : path_.LastWithin(v, dir, height, height, stop); // the run's last vertex
         if (std::llabs(end - v) < kShortRun) {
             return v;
         }

@@ -315,6 +315,36 @@ TEST(ProtectedSurface, LineHeightsAreTheHighestOverEachPiece)
     }
 }
 
+// The levels are the red bytes of the pixels, row by row from the top, whatever the other
+// bytes; a picture with no pixels reads as one white pixel.
+TEST(ProtectedSurface, ReadsTheRedByteOfEveryPixel)
+{
+    std::mt19937 random(5);
+    for (const auto &[w, h] : {std::pair{37, 5}, std::pair{16, 3}, std::pair{1, 1}}) {
+        std::vector<int> colors(size_t(w) * size_t(h));
+        for (int &c : colors) {
+            c = int(random() % 0x1000000);
+        }
+        const VectorPicture picture(
+            w, h, [&](int x, int y) { return colors[size_t(y) * size_t(w) + size_t(x)]; });
+        const ReliefLevels relief = ReliefLevelsOfPicture(picture, 2, 1, 0.3);
+        ASSERT_EQ(relief.width, w);
+        ASSERT_EQ(relief.height, h);
+        std::vector<uint8_t> reds;
+        for (const int c : colors) {
+            reds.push_back(uint8_t(c & 0xff));
+        }
+        EXPECT_EQ(relief.levels, reds);
+        EXPECT_EQ(relief.sizeX, 2);
+        EXPECT_EQ(relief.sizeY, 1);
+        EXPECT_EQ(relief.depth, 0.3);
+    }
+    const ReliefLevels none = ReliefLevelsOfPicture(EmptyPicture(), 2, 1, 0.3);
+    EXPECT_EQ(none.width, 1);
+    EXPECT_EQ(none.height, 1);
+    EXPECT_EQ(none.levels, std::vector<uint8_t>{255});
+}
+
 // The surface on the picture's levels against the plain one on its heights, bit for bit: random
 // pictures (noise, smooth waves, plateaus of one level), cutters, stock, steps and lines, along X
 // and Y, inside the area, on pixel edges, at and beyond its borders, whole and in short parts.
