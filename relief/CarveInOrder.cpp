@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -157,7 +158,8 @@ inline void Lower(float &cell, double h, double &removed)
 
 // Lowers the cells from..to of row above lowest to h, as Lower does each; returns the most it
 // lowered one by. Cells are compared as floats, with the largest float not above the higher of
-// h and lowest, so that the loop runs on several cells at once.
+// h and lowest (a float lies above that float exactly when it lies above the higher), four at
+// a time.
 double LowerTo(float *row, int from, int to, double h, double lowest)
 {
     const double above = std::max(h, lowest);
@@ -166,12 +168,28 @@ double LowerTo(float *row, int from, int to, double h, double lowest)
         limit = std::nextafter(limit, -std::numeric_limits<float>::infinity());
     }
     const float to32 = static_cast<float>(h);
-    float top = -std::numeric_limits<float>::infinity();
-    for (int i = from; i <= to; ++i) {
-        const float cell = row[i];
-        const bool lower = cell > limit;
-        top = std::max(top, lower ? cell : -std::numeric_limits<float>::infinity());
-        row[i] = lower ? to32 : cell;
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    using Four = float __attribute__((vector_size(16)));
+    using FourMasks = int __attribute__((vector_size(16)));
+    const Four limits = {limit, limit, limit, limit};
+    const Four lowered = {to32, to32, to32, to32};
+    Four tops = {kNone, kNone, kNone, kNone};
+    int i = from;
+    for (; i + 3 <= to; i += 4) {
+        Four cells;
+        std::memcpy(&cells, row + i, sizeof cells);
+        const FourMasks lower = cells > limits;
+        const FourMasks higher = lower & (cells > tops);
+        tops = higher ? cells : tops;
+        cells = lower ? lowered : cells;
+        std::memcpy(row + i, &cells, sizeof cells);
+    }
+    float top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+    for (; i <= to; ++i) {
+        if (row[i] > limit) {
+            top = std::max(top, row[i]);
+            row[i] = to32;
+        }
     }
     return top > limit ? double(top) - h : 0.0;
 }
