@@ -436,7 +436,7 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
                 rowLenC = w.length * std::sqrt(r2 - across * across);
             }
             if (w.bounded) {
-                rowBound = std::max(lowest, floor - std::sqrt(std::max(0.0, r2 - wySq)));
+                rowBound = std::max(lowest, floor - rowRim);
             }
         } else {
             const double along = (wy * w.dy) / w.hl;
