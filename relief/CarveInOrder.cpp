@@ -93,8 +93,11 @@ double Stamp(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, double
 // per column and once per row, with the very operations the formulas do, so that every cell
 // gets the same height to the last bit. Besides, a ball never comes lower over a cell than its
 // lowest tip raised by the sphere's rise at the cell's distance from the move: a cell already
-// below that (less a margin far above the formulas' rounding) is left alone. Other moves go
-// through the formulas cell by cell.
+// below that (less a margin far above the formulas' rounding) is left alone; and a part of the
+// formula that can't lower a cell is not worked out. The flat cutter along X covers one run of
+// each row, most of it at one height. Other moves go through the formulas cell by cell. Rows
+// don't meet: each band of rows takes the moves in program order on its own thread, and what a
+// move removed is the most over the bands, whatever the bands.
 
 // A move prepared once for all bands.
 struct Sweep {
@@ -136,7 +139,7 @@ Sweep Prepare(const TipSegment &s)
     return w;
 }
 
-// Per-column values of one move, kept by each thread between calls.
+// Per-column values of one move (from its first column), kept by each thread between calls.
 struct Columns {
     std::vector<double> a, b, c, d, e, f;
     void Size(int count)
@@ -303,24 +306,17 @@ void LowerFlatRow(const ReliefGrid &g, float *row, int i0, int i1, const double 
     removed = std::max(removed, LowerTo(row, clampFrom, clampTo, clamped, lowest));
 }
 
-// The flat cutter along X or Y: the disc covers a cell over an interval of the move's
-// parameter, and Z is lowest at one of its ends.
+// The flat cutter along X or Y over rows j0..j1 and the columns i0..i1 it reaches (col: the
+// thread's per-column values): the disc covers a cell over an interval of the move's
+// parameter, and Z is lowest at one of its ends. Returns the most it lowered a cell by.
 double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Sweep &w, int j0,
-                 int j1)
+                 int j1, int i0, int i1, Columns &col)
 {
     const TipSegment &s = w.s;
     const double reach = r + kFlatRim;
     const double hhReach = w.hh * reach * reach;
     const double lowest = LowestOf(s);
     const bool alongX = w.kind == Sweep::Kind::AlongX;
-    int i0 = 0;
-    int i1 = -1;
-    ColumnsOfRow(g, s, r, g.CellY(j0), i0, i1);
-    if (i1 < i0) {
-        return 0;
-    }
-    thread_local Columns col;
-    col.Size(i1 - i0 + 1);
     // Per column: wx dx and, along Y, the root of the disc's interval.
     for (int i = i0; i <= i1; ++i) {
         const size_t k = size_t(i - i0);
@@ -373,9 +369,9 @@ double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
     return removed;
 }
 
-// The ball along X or Y: the spheres at both ends and the cylinder between them.
+// The ball along X or Y, likewise: the spheres at both ends and the cylinder between them.
 double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Sweep &w, int j0,
-                 int j1)
+                 int j1, int i0, int i1, Columns &col)
 {
     const TipSegment &s = w.s;
     const double r2 = r * r;
@@ -384,16 +380,9 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
     const double lowest = LowestOf(s);
     const double floor = std::min(s.z0, s.z1) + r - kBoundMargin * std::max(1.0, r);
     const bool alongX = w.kind == Sweep::Kind::AlongX;
-    int i0 = 0;
-    int i1 = -1;
-    ColumnsOfRow(g, s, r, g.CellY(j0), i0, i1);
-    if (i1 < i0) {
-        return 0;
-    }
-    thread_local Columns col;
-    col.Size(i1 - i0 + 1);
     // Per column: wx squared, vx squared; along X, dz along and along hl; along Y, across's
-    // part of zeta (or -1 where the cylinder is out of reach) and the bound's rise.
+    // part of zeta (or -1 where the cylinder is out of reach), the bound, and the sphere's
+    // half-chord squared and half its inverse (for the bounds below).
     for (int i = i0; i <= i1; ++i) {
         const size_t k = size_t(i - i0);
         const double x = g.CellX(i);
@@ -447,7 +436,7 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
                 rowLenC = w.length * std::sqrt(r2 - across * across);
             }
             if (w.bounded) {
-                rowBound = std::max(lowest, floor - std::sqrt(std::max(0.0, r2 - wySq)));
+                rowBound = std::max(lowest, floor - rowRim);
             }
         } else {
             const double along = (wy * w.dy) / w.hl;
@@ -512,7 +501,17 @@ double StampFast(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, do
     if (w.kind == Sweep::Kind::Other) {
         return Stamp(g, z, shape, r, w.s, j0, j1);
     }
-    return shape == SimCutter::Ball ? StampBall(g, z, r, w, j0, j1) : StampFlat(g, z, r, w, j0, j1);
+    // Along X or Y, the move reaches the same columns from every row.
+    int i0 = 0;
+    int i1 = -1;
+    ColumnsOfRow(g, w.s, r, g.CellY(j0), i0, i1);
+    if (i1 < i0) {
+        return 0;
+    }
+    thread_local Columns col;
+    col.Size(i1 - i0 + 1);
+    return shape == SimCutter::Ball ? StampBall(g, z, r, w, j0, j1, i0, i1, col)
+                                    : StampFlat(g, z, r, w, j0, j1, i0, i1, col);
 }
 
 // The moves of program as tip segments, and a MoveCut for each with its line, kind and length.
