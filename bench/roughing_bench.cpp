@@ -28,18 +28,37 @@ int main()
     RoughingOutcome outcome;
     double ball = 1e30;
     double make = 1e30;
+    // The processor time of all threads too: the roughing uses every core, the job one.
+    double ballProcessor = 1e30;
+    double makeProcessor = 1e30;
+    const auto processorSeconds = [](auto f) {
+        const std::clock_t start = std::clock();
+        f();
+        return double(std::clock() - start) / CLOCKS_PER_SEC;
+    };
     // The two take turns, so that whatever else the machine does weighs on both alike.
-    for (int round = 0; round < 5; ++round) {
-        ball = std::min(ball, BestSeconds(1, [&] { MakeNc(*finishing, inputs, host); }));
-        make = std::min(make, BestSeconds(1, [&] {
-                            outcome = MakeRoughing(*roughing, rough, picture);
-                        }));
+    for (int round = 0; round < 9; ++round) {
+        ballProcessor = std::min(ballProcessor, processorSeconds([&] {
+                                     ball = std::min(ball, BestSeconds(1, [&] {
+                                                         MakeNc(*finishing, inputs, host);
+                                                     }));
+                                 }));
+        makeProcessor = std::min(makeProcessor, processorSeconds([&] {
+                                     make = std::min(make, BestSeconds(1, [&] {
+                                                         outcome =
+                                                             MakeRoughing(*roughing, rough, picture);
+                                                     }));
+                                 }));
     }
-    std::printf("ball mill offset job: %.3f s, %d lines\n", ball, finishing->NcLineCount);
-    std::printf("roughing program:     %.3f s, %d lines, %d layers, %d stretches, %d lifts "
-                "(%.2f x the ball mill job; at most 1: %s)\n",
-                make, roughing->NcLineCount, outcome.layers, outcome.stretches, outcome.lifts,
-                make / ball, make <= ball ? "met" : "NOT MET");
+    std::printf("ball mill offset job: %.3f s (%.3f s of processor time), %d lines\n", ball,
+                ballProcessor, finishing->NcLineCount);
+    std::printf("roughing program:     %.3f s (%.3f s of processor time), %d lines, %d layers, "
+                "%d stretches, %d lifts\n",
+                make, makeProcessor, roughing->NcLineCount, outcome.layers, outcome.stretches,
+                outcome.lifts);
+    std::printf("roughing against the ball mill job: %.2f x the time (at most 1: %s), %.2f x the "
+                "processor time\n",
+                make / ball, make <= ball ? "met" : "NOT MET", makeProcessor / ballProcessor);
 
     // Both programs simulated in order on one block at the picture's density (within the
     // default cell limit), each with its own cutter, against the time of making both.

@@ -317,25 +317,99 @@ private:
     MillCanvas *canvas_ = nullptr;
 };
 
-// Bands of legs [first, last) worked out on threads (each leg on its own: the program does not
-// depend on the number of threads).
-std::vector<std::vector<Band>> BandsOf(const BandMaker &maker, const std::vector<Leg> &legs,
-                                       size_t first, size_t last, int threads)
+// Runs work(k) for every k in [first, last), on threads.
+template <class Work>
+void OnThreads(size_t first, size_t last, int threads, const Work &work)
 {
-    std::vector<std::vector<Band>> bands(last - first);
     std::atomic<size_t> next{first};
-    const auto work = [&] {
+    const auto run = [&] {
         for (size_t k = next++; k < last; k = next++)
-            bands[k - first] = maker.Bands(legs[k]);
+            work(k);
     };
     std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
+    for (int t = 1; t < threads && size_t(t) < last - first; ++t)
+        workers.emplace_back(run);
+    run();
     for (auto &w : workers)
         w.join();
-    return bands;
 }
+
+// The written path of one leg. Where it starts is decided by the bands on either side of its
+// first point alone, and it ends where the next leg starts when it can, so each leg is fitted on
+// its own and the program does not depend on the number of threads.
+struct LegPath {
+    int64_t startZ = 0;
+    std::vector<BandVertex> vertices;
+};
+
+// The paths of a sweep's legs, a batch at a time: the bands of a batch and of the leg after it
+// (whose start the batch's last leg ends at) on threads, then the fitting on threads.
+class LegPaths {
+public:
+    LegPaths(const BandMaker &maker, const std::vector<Leg> &legs, double ticksPerInch,
+             int threads)
+        : maker_(maker), legs_(legs), bands_(legs.size()), ready_(legs.size(), false),
+          starts_(legs.size(), 0),
+          ticksPerInch_(ticksPerInch), threads_(threads)
+    {
+    }
+
+    // The path of leg k; legs are asked for in order.
+    const LegPath &Path(size_t k)
+    {
+        if (k < first_ || k >= first_ + paths_.size())
+            Prepare(k);
+        return paths_[k - first_];
+    }
+
+private:
+    void Prepare(size_t first)
+    {
+        const size_t batch = size_t(std::max(8, 4 * threads_));
+        const size_t last = std::min(first + batch, legs_.size());
+        OnThreads(first, std::min(last + 1, legs_.size()), threads_, [&](size_t k) {
+            if (!ready_[k])
+                bands_[k] = maker_.Bands(legs_[k]);
+        });
+        std::fill(ready_.begin() + std::ptrdiff_t(first),
+                  ready_.begin() + std::ptrdiff_t(std::min(last + 1, legs_.size())), true);
+        // Where each leg starts: at the lowest height both the last band of the leg before and its
+        // own first band allow, or at the lowest its own band allows where they do not meet.
+        // (The batch's first leg had its start worked out with the batch before.)
+        for (size_t k = first == 0 ? 0 : first + 1; k < std::min(last + 1, legs_.size()); ++k) {
+            const Band &own = bands_[k].front();
+            starts_[k] = StartHeight(own, ticksPerInch_);
+            if (k > 0) {
+                const Band &before = bands_[k - 1].back();
+                const int64_t low = TicksAtOrAbove(std::max(before.low, own.low), ticksPerInch_);
+                if (low <= TicksAtOrBelow(std::min(before.high, own.high), ticksPerInch_))
+                    starts_[k] = low;
+            }
+        }
+        first_ = first;
+        paths_.assign(last - first, LegPath{});
+        OnThreads(first, last, threads_, [&](size_t k) {
+            LegPath &path = paths_[k - first];
+            path.startZ = starts_[k];
+            std::optional<int64_t> endZ;
+            if (k + 1 < legs_.size())
+                endZ = starts_[k + 1];
+            path.vertices = FitPolyline(bands_[k], path.startZ, ticksPerInch_, endZ);
+        });
+        for (size_t k = first; k < last; ++k)
+            std::vector<Band>().swap(bands_[k]);
+    }
+
+    const BandMaker &maker_;
+    const std::vector<Leg> &legs_;
+    std::vector<std::vector<Band>> bands_;
+    std::vector<bool> ready_;
+    std::vector<int64_t> starts_;
+    double ticksPerInch_;
+    int threads_;
+    size_t first_ = 0;
+    std::vector<LegPath> paths_;
+};
 
 DepthGrid GridOfPicture(const PictureRaster &picture, double sizeX, double sizeY, double depth)
 {
@@ -458,16 +532,13 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
             continue;
         writer.SetCanvas(host.Canvas());
         const GridPoint start = run.path.points.front();
+        LegPaths paths(maker, run.legs, ticksPerInch, threads);
         int64_t z;
-        std::vector<std::vector<Band>> batch;
-        size_t batchFirst = 0;
-        const size_t batchSize = size_t(std::max(8, 4 * threads));
         if (run.legs.empty()) {
             const double h = DropCutterPlain(grid, cutter, out.X(start.x), out.Y(start.y));
             z = TicksAtOrAbove(std::max(h, floorZ), ticksPerInch);
         } else {
-            batch = BandsOf(maker, run.legs, 0, std::min(batchSize, run.legs.size()), threads);
-            z = StartHeight(batch[0][0], ticksPerInch);
+            z = paths.Path(0).startZ;
         }
         writer.Approach(start, z);
         int pass = 0;
@@ -496,20 +567,13 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
                 ++passesDone;
                 writer.SetCanvas(host.Canvas());
             }
-            if (k >= batchFirst + batch.size()) {
-                batchFirst = k;
-                batch = BandsOf(maker, run.legs, k, std::min(k + batchSize, run.legs.size()),
-                                threads);
-            }
-            const std::vector<Band> &bands = batch[k - batchFirst];
+            const LegPath &path = paths.Path(k);
             bool room = true;
-            const Band &first = bands.front();
-            if (out.Z(z) < first.low || out.Z(z) > first.high) {
-                z = out.Z(z) < first.low ? TicksAtOrAbove(first.low, ticksPerInch)
-                                         : TicksAtOrBelow(first.high, ticksPerInch);
+            if (z != path.startZ) {
+                z = path.startZ;
                 room = writer.Move(leg.from, z);
             }
-            for (const BandVertex &v : FitPolyline(bands, z, ticksPerInch)) {
+            for (const BandVertex &v : path.vertices) {
                 if (!room)
                     break;
                 z = v.z;

@@ -3,6 +3,7 @@
 // cut within a band over every interval of the move.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Coordinates of the output grid: the program writes four decimals, so a tick is 0.0001 inch.
@@ -29,13 +30,15 @@ int64_t TicksAtOrBelow(double z, double ticksPerInch = kTicksPerInch);
 
 // Fits the path over a move of bands.size() unit steps, bands[k] holding from step k to step
 // k + 1, starting at height startZ (ticks), which must lie within bands[0]. The path is made of
-// straight segments between grid points, each as long as the bands allow, and of vertical moves
-// at a grid point where the band changes by more than a segment can follow (both heights then
-// lie within the bands on either side of that point). Returns the vertices after the start, in
-// order; the last one is at step bands.size(). Each band must be at least one tick wide. The
-// heights are ticks of a grid of ticksPerInch.
+// straight segments between grid points, as few as the bands allow, and of vertical moves at a
+// grid point where the band changes by more than a segment can follow (both heights then lie
+// within the bands on either side of that point). Returns the vertices after the start, in
+// order; the last one is at step bands.size(), at height endZ when the path can end there with
+// as few segments (else as near to it as it can), or without endZ at the lowest it can. Each band must be at least one tick wide.
+// The heights are ticks of a grid of ticksPerInch.
 std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t startZ,
-                                    double ticksPerInch = kTicksPerInch);
+                                    double ticksPerInch = kTicksPerInch,
+                                    std::optional<int64_t> endZ = std::nullopt);
 
 // The height (ticks) the path may start at over bands[0]: the lowest allowed one.
 int64_t StartHeight(const Band &band, double ticksPerInch = kTicksPerInch);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -92,8 +93,11 @@ double Stamp(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, double
 // per column and once per row, with the very operations the formulas do, so that every cell
 // gets the same height to the last bit. Besides, a ball never comes lower over a cell than its
 // lowest tip raised by the sphere's rise at the cell's distance from the move: a cell already
-// below that (less a margin far above the formulas' rounding) is left alone. Other moves go
-// through the formulas cell by cell.
+// below that (less a margin far above the formulas' rounding) is left alone; and a part of the
+// formula that can't lower a cell is not worked out. The flat cutter along X covers one run of
+// each row, most of it at one height. Other moves go through the formulas cell by cell. Rows
+// don't meet: each band of rows takes the moves in program order on its own thread, and what a
+// move removed is the most over the bands, whatever the bands.
 
 // A move prepared once for all bands.
 struct Sweep {
@@ -101,13 +105,15 @@ struct Sweep {
     TipSegment s{};
     Kind kind = Kind::Other;
     double dx = 0, dy = 0, dz = 0, hh = 0, hl = 0, length = 0;
-    // The ball's bound on the height over a cell may be used: the move is not steep and its
-    // coordinates are moderate, so that the formulas' rounding stays far below kBoundMargin.
+    // The ball's bounds may be used: the move is not steep and its coordinates are moderate, so
+    // that the formulas' rounding stays far below kBoundMargin and kTauMargin.
     bool bounded = false;
 };
 
-// Below the ball's bound, per inch of radius (and at least this).
+// Below the ball's bound, per inch of radius (and at least this); and beyond the ends of a
+// move, inches, before the cylinder's lowest point is taken for off it without the formula.
 constexpr double kBoundMargin = 1e-6;
+constexpr double kTauMargin = 1e-8;
 
 Sweep Prepare(const TipSegment &s)
 {
@@ -129,16 +135,16 @@ Sweep Prepare(const TipSegment &s)
     }
     const double most = std::max({std::fabs(s.x0), std::fabs(s.x1), std::fabs(s.y0),
                                   std::fabs(s.y1), std::fabs(s.z0), std::fabs(s.z1)});
-    w.bounded = most <= 1000 && std::fabs(w.dz) <= 4 * w.hl;
+    w.bounded = most <= 100 && std::fabs(w.dz) <= 4 * w.hl;
     return w;
 }
 
-// Per-column values of one move, kept by each thread between calls.
+// Per-column values of one move (from its first column), kept by each thread between calls.
 struct Columns {
-    std::vector<double> a, b, c, d, e;
+    std::vector<double> a, b, c, d, e, f;
     void Size(int count)
     {
-        for (std::vector<double> *v : {&a, &b, &c, &d, &e}) {
+        for (std::vector<double> *v : {&a, &b, &c, &d, &e, &f}) {
             v->resize(size_t(std::max(count, 0)));
         }
     }
@@ -153,34 +159,175 @@ inline void Lower(float &cell, double h, double &removed)
     }
 }
 
-// The flat cutter along X or Y: the disc covers a cell over an interval of the move's
-// parameter, and Z is lowest at one of its ends.
+// Lowers the cells from..to of row above lowest to h, as Lower does each; returns the most it
+// lowered one by. Cells are compared as floats, with the largest float not above the higher of
+// h and lowest (a float lies above that float exactly when it lies above the higher), four at
+// a time.
+double LowerTo(float *row, int from, int to, double h, double lowest)
+{
+    const double above = std::max(h, lowest);
+    float limit = static_cast<float>(above);
+    if (double(limit) > above) {
+        limit = std::nextafter(limit, -std::numeric_limits<float>::infinity());
+    }
+    const float to32 = static_cast<float>(h);
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    using Four = float __attribute__((vector_size(16)));
+    using FourMasks = int __attribute__((vector_size(16)));
+    const Four limits = {limit, limit, limit, limit};
+    const Four lowered = {to32, to32, to32, to32};
+    Four tops = {kNone, kNone, kNone, kNone};
+    int i = from;
+    for (; i + 3 <= to; i += 4) {
+        Four cells;
+        std::memcpy(&cells, row + i, sizeof cells);
+        const FourMasks lower = cells > limits;
+        const FourMasks higher = lower & (cells > tops);
+        tops = higher ? cells : tops;
+        cells = lower ? lowered : cells;
+        std::memcpy(row + i, &cells, sizeof cells);
+    }
+    float top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+    for (; i <= to; ++i) {
+        if (row[i] > limit) {
+            top = std::max(top, row[i]);
+            row[i] = to32;
+        }
+    }
+    return top > limit ? double(top) - h : 0.0;
+}
+
+// The first i of lo..hi where test(i) holds, test holding from there on; hi + 1 when nowhere.
+template <typename Test> int FirstWhere(int lo, int hi, Test test)
+{
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (test(mid)) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
+// The same, starting from a guess near that i: a few steps from a good guess.
+template <typename Test> int FirstWhereNear(int lo, int hi, double guess, Test test)
+{
+    int i = std::isfinite(guess) ? int(std::clamp(guess, double(lo), double(hi) + 1)) : lo;
+    for (int step = 0; step < 4; ++step) {
+        if (i <= hi && !test(i)) {
+            ++i;
+        } else if (i > lo && test(i - 1)) {
+            --i;
+        } else {
+            return i;
+        }
+    }
+    return FirstWhere(lo, hi, test);
+}
+
+// Lowers the columns i0..i1 of one row that the flat cutter covers while it moves along X (wx dx
+// per column from i0, wy dy and the root of the row). The disc covers a cell over the interval
+// (along - root) / hh .. (along + root) / hh of the move's parameter, clamped to 0..1, and Z is
+// lowest at one of its ends. Both ends move one way along the row, as along does whatever the
+// rounding, so the covered cells are one run of the row, found by bisection with the formulas'
+// own tests; Z being lowest at the far end (falling) or the near one (rising), only one end is
+// worked out, and none where it is clamped to the move's end or start. Those shortcuts give the
+// formula's value; where it is zero, whose sign they might not give, the formula itself is used.
+void LowerFlatRow(const ReliefGrid &g, float *row, int i0, int i1, const double *wxDx, double wyDy,
+                  double root, const Sweep &w, double lowest, double &removed)
+{
+    const double z0 = w.s.z0;
+    const double dz = w.dz;
+    const auto a = [&](int i) { return (wxDx[i - i0] + wyDy - root) / w.hh; };
+    const auto b = [&](int i) { return (wxDx[i - i0] + wyDy + root) / w.hh; };
+    const auto formula = [&](int i) {
+        const double t0 = std::max(0.0, a(i));
+        const double t1 = std::min(1.0, b(i));
+        return std::min(z0 + t0 * dz, z0 + t1 * dz);
+    };
+    // Near the column where along (wx dx, nearly) reaches v.
+    const auto near = [&](double v) {
+        return (w.s.x0 + v / w.dx - g.originX) * g.cellsPerInch - 0.5;
+    };
+    const double hh = w.hh;
+    // Covered: b >= 0 and a <= 1; a and b rise along the row when dx does.
+    const bool rising = w.dx > 0;
+    const int start =
+        rising ? FirstWhereNear(i0, i1, near(-root), [&](int i) { return b(i) >= 0; })
+               : FirstWhereNear(i0, i1, near(hh + root), [&](int i) { return a(i) <= 1; });
+    const int end =
+        (rising ? FirstWhereNear(i0, i1, near(hh + root), [&](int i) { return a(i) > 1; })
+                : FirstWhereNear(i0, i1, near(-root), [&](int i) { return b(i) < 0; })) -
+        1;
+    if (end < start) {
+        return;
+    }
+    // Where the lowest end of the interval is clamped (t1 = 1 falling, t0 = 0 rising), Z is the
+    // move's end or start: cells clampFrom..clampTo; the others work out that end.
+    int clampFrom = start;
+    int clampTo = end;
+    double clamped = z0 + 0.0;
+    if (dz < 0) {
+        clamped = z0 + 1.0 * dz;
+        const double v = near(hh - root);
+        if (rising) {
+            clampFrom = FirstWhereNear(start, end, v, [&](int i) { return b(i) >= 1; });
+        } else {
+            clampTo = FirstWhereNear(start, end, v, [&](int i) { return b(i) < 1; }) - 1;
+        }
+    } else if (dz > 0) {
+        clamped = z0 + 0.0 * dz;
+        const double v = near(root);
+        if (rising) {
+            clampTo = FirstWhereNear(start, end, v, [&](int i) { return a(i) > 0; }) - 1;
+        } else {
+            clampFrom = FirstWhereNear(start, end, v, [&](int i) { return a(i) <= 0; });
+        }
+    }
+    const auto worked = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            if (row[i] <= lowest) {
+                continue;
+            }
+            const double h = dz < 0 ? z0 + std::min(1.0, b(i)) * dz : z0 + std::max(0.0, a(i)) * dz;
+            Lower(row[i], h != 0 ? h : formula(i), removed);
+        }
+    };
+    clampFrom = std::max(clampFrom, start);
+    clampTo = std::min(clampTo, end);
+    if (clampFrom > clampTo || clamped == 0) {
+        worked(start, end);
+        return;
+    }
+    worked(start, clampFrom - 1);
+    worked(clampTo + 1, end);
+    removed = std::max(removed, LowerTo(row, clampFrom, clampTo, clamped, lowest));
+}
+
+// The flat cutter along X or Y over rows j0..j1 and the columns i0..i1 it reaches (col: the
+// thread's per-column values): the disc covers a cell over an interval of the move's
+// parameter, and Z is lowest at one of its ends. Returns the most it lowered a cell by.
 double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Sweep &w, int j0,
-                 int j1)
+                 int j1, int i0, int i1, Columns &col)
 {
     const TipSegment &s = w.s;
     const double reach = r + kFlatRim;
     const double hhReach = w.hh * reach * reach;
     const double lowest = LowestOf(s);
     const bool alongX = w.kind == Sweep::Kind::AlongX;
-    int i0 = 0;
-    int i1 = -1;
-    ColumnsOfRow(g, s, r, g.CellY(j0), i0, i1);
-    if (i1 < i0) {
-        return 0;
-    }
-    thread_local Columns col;
-    col.Size(i1 - i0 + 1);
-    // Per column: wx dx, wx dy and, along Y, the root of the disc's interval.
+    // Per column: wx dx and, along Y, the root of the disc's interval.
     for (int i = i0; i <= i1; ++i) {
         const size_t k = size_t(i - i0);
         const double wx = g.CellX(i) - s.x0;
         col.a[k] = wx * w.dx;
-        const double wxDy = wx * w.dy;
-        // The product with a zero (dx along Y, dy along X) adds nothing to across: its square
-        // is the square of the other product.
-        const double disc = hhReach - wxDy * wxDy;
-        col.b[k] = disc < 0 ? -1.0 : std::sqrt(disc);
+        if (!alongX) {
+            // wy dx is a zero: it adds nothing to across, whose square is that of wx dy.
+            const double wxDy = wx * w.dy;
+            const double disc = hhReach - wxDy * wxDy;
+            col.b[k] = disc < 0 ? -1.0 : std::sqrt(disc);
+        }
     }
     double removed = 0;
     for (int j = j0; j <= j1; ++j) {
@@ -189,6 +336,7 @@ double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
         const double wyDx = wy * w.dx;
         double rowRoot = 0;
         if (alongX) {
+            // wx dy is a zero: it adds nothing to across, whose square is that of wy dx.
             const double disc = hhReach - wyDx * wyDx;
             if (disc < 0) {
                 continue;
@@ -196,12 +344,16 @@ double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
             rowRoot = std::sqrt(disc);
         }
         float *row = z.data() + size_t(j) * size_t(g.columns);
+        if (alongX) {
+            LowerFlatRow(g, row, i0, i1, col.a.data(), wyDy, rowRoot, w, lowest, removed);
+            continue;
+        }
         for (int i = i0; i <= i1; ++i) {
             if (row[i] <= lowest) {
                 continue;
             }
             const size_t k = size_t(i - i0);
-            const double root = alongX ? rowRoot : col.b[k];
+            const double root = col.b[k];
             if (root < 0) {
                 continue;
             }
@@ -217,9 +369,9 @@ double StampFlat(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
     return removed;
 }
 
-// The ball along X or Y: the spheres at both ends and the cylinder between them.
+// The ball along X or Y, likewise: the spheres at both ends and the cylinder between them.
 double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Sweep &w, int j0,
-                 int j1)
+                 int j1, int i0, int i1, Columns &col)
 {
     const TipSegment &s = w.s;
     const double r2 = r * r;
@@ -228,16 +380,9 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
     const double lowest = LowestOf(s);
     const double floor = std::min(s.z0, s.z1) + r - kBoundMargin * std::max(1.0, r);
     const bool alongX = w.kind == Sweep::Kind::AlongX;
-    int i0 = 0;
-    int i1 = -1;
-    ColumnsOfRow(g, s, r, g.CellY(j0), i0, i1);
-    if (i1 < i0) {
-        return 0;
-    }
-    thread_local Columns col;
-    col.Size(i1 - i0 + 1);
     // Per column: wx squared, vx squared; along X, dz along and along hl; along Y, across's
-    // part of zeta (or -1 where the cylinder is out of reach) and the bound's rise.
+    // part of zeta (or -1 where the cylinder is out of reach), the bound, and the sphere's
+    // half-chord squared and half its inverse (for the bounds below).
     for (int i = i0; i <= i1; ++i) {
         const size_t k = size_t(i - i0);
         const double x = g.CellX(i);
@@ -254,9 +399,22 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
             // wy dx is a zero: across is wx dy / hl.
             const double across = (wx * w.dy) / w.hl;
             col.c[k] = across * across > r2 ? -1.0 : w.length * std::sqrt(r2 - across * across);
-            col.e[k] = w.bounded ? floor - std::sqrt(std::max(0.0, r2 - col.a[k])) : -kInf;
+            const double rim = std::sqrt(std::max(0.0, r2 - col.a[k]));
+            col.e[k] = w.bounded ? floor - rim : -kInf;
+            col.d[k] = rim * rim;
+            col.f[k] = 0.5 / rim;
         }
     }
+    // A part of the formula (a sphere, the cylinder) whose cheap lower bound lies above a cell
+    // can't lower it, nor change what the others lower it to: it is left out. A sphere's
+    // sqrt(q) is at most (q + c^2) / 2c for any c, c the sphere's half-chord across the row or
+    // column, where it is tight; the cylinder's zeta is nearly its numerator times 1 / hl, and
+    // the place of its lowest point on the axis, tau, nearly its numerator times 1 / length: a
+    // cylinder whose tau lies clearly off the move is left out as well.
+    const double margin = w.bounded ? kBoundMargin * std::max(1.0, r) : kInf;
+    const double tauMargin = w.bounded ? kTauMargin : kInf;
+    const double inverseHl = 1 / w.hl;
+    const double inverseLength = 1 / w.length;
     double removed = 0;
     for (int j = j0; j <= j1; ++j) {
         const double y = g.CellY(j);
@@ -269,13 +427,16 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
         double rowBound = lowest;
         double rowDzAlong = 0;
         double rowAlongHl = 0;
+        const double rowRim = std::sqrt(std::max(0.0, r2 - wySq));
+        const double rowRimSq = rowRim * rowRim;
+        const double rowRimHalf = 0.5 / rowRim;
         if (alongX) {
             const double across = (0.0 - wy * w.dx) / w.hl;
             if (!(across * across > r2)) {
                 rowLenC = w.length * std::sqrt(r2 - across * across);
             }
             if (w.bounded) {
-                rowBound = std::max(lowest, floor - std::sqrt(std::max(0.0, r2 - wySq)));
+                rowBound = std::max(lowest, floor - rowRim);
             }
         } else {
             const double along = (wy * w.dy) / w.hl;
@@ -289,23 +450,38 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
             if (cell <= rowBound || (!alongX && cell <= col.e[k])) {
                 continue;
             }
+            const double above = cell + margin;
+            const double rimSq = alongX ? rowRimSq : col.d[k];
+            const double rimHalf = alongX ? rowRimHalf : col.f[k];
             double best = kInf;
             const double d0 = col.a[k] + wySq;
             if (d0 <= r2) {
-                best = z0r - std::sqrt(r2 - d0);
+                const double q = r2 - d0;
+                if (!(z0r - (q + rimSq) * rimHalf >= above)) {
+                    best = z0r - std::sqrt(q);
+                }
             }
             const double d1 = col.b[k] + vySq;
             if (d1 <= r2) {
-                best = std::min(best, z1r - std::sqrt(r2 - d1));
+                const double q = r2 - d1;
+                if (!(z1r - (q + rimSq) * rimHalf >= above)) {
+                    best = std::min(best, z1r - std::sqrt(q));
+                }
             }
             const double lenC = alongX ? rowLenC : col.c[k];
             if (lenC >= 0) {
                 const double dzAlong = alongX ? col.c[k] : rowDzAlong;
                 const double alongHl = alongX ? col.d[k] : rowAlongHl;
-                const double zeta = (dzAlong - lenC) / w.hl;
-                const double tau = (alongHl + zeta * w.dz) / w.length;
-                if (tau >= 0 && tau <= w.length) {
-                    best = std::min(best, z0r + zeta);
+                const double numerator = dzAlong - lenC;
+                const double zetaNear = numerator * inverseHl;
+                const double tauNear = (alongHl + zetaNear * w.dz) * inverseLength;
+                if (!(z0r + zetaNear >= above || tauNear < -tauMargin ||
+                      tauNear > w.length + tauMargin)) {
+                    const double zeta = numerator / w.hl;
+                    const double tau = (alongHl + zeta * w.dz) / w.length;
+                    if (tau >= 0 && tau <= w.length) {
+                        best = std::min(best, z0r + zeta);
+                    }
                 }
             }
             Lower(row[i], best, removed);
@@ -325,7 +501,17 @@ double StampFast(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, do
     if (w.kind == Sweep::Kind::Other) {
         return Stamp(g, z, shape, r, w.s, j0, j1);
     }
-    return shape == SimCutter::Ball ? StampBall(g, z, r, w, j0, j1) : StampFlat(g, z, r, w, j0, j1);
+    // Along X or Y, the move reaches the same columns from every row.
+    int i0 = 0;
+    int i1 = -1;
+    ColumnsOfRow(g, w.s, r, g.CellY(j0), i0, i1);
+    if (i1 < i0) {
+        return 0;
+    }
+    thread_local Columns col;
+    col.Size(i1 - i0 + 1);
+    return shape == SimCutter::Ball ? StampBall(g, z, r, w, j0, j1, i0, i1, col)
+                                    : StampFlat(g, z, r, w, j0, j1, i0, i1, col);
 }
 
 // The moves of program as tip segments, and a MoveCut for each with its line, kind and length.

@@ -138,8 +138,8 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
         return outcome;
     }
 
-    const DepthGrid relief =
-        ReliefOfPicture(picture, inputs.sizeX, inputs.sizeY, inputs.cutDepth);
+    const ReliefLevels relief =
+        ReliefLevelsOfPicture(picture, inputs.sizeX, inputs.sizeY, inputs.cutDepth);
     const ProtectedSurface surface(relief, inputs.settings.stock,
                                    inputs.settings.cutterDiameter / 2);
     const RoughingPlan plan = PlanRoughing(surface, geometry);

@@ -1,10 +1,10 @@
 #include "roughing/RoughingPlan.h"
 
+#include "roughing/ShareOut.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -53,59 +53,153 @@ public:
                 AddLeg({false, end, passes[r], passes[r + 1], pieces}, pieces);
             }
         }
-        height_.resize(size_t(pieces));
-        // The legs are independent of each other: they are shared out among the cores.
-        std::atomic<size_t> next{0};
-        const auto work = [&] {
+        height_.resize(size_t(pieces) + 1);
+        // Every layer asks the height at vertices: each is the higher of the two pieces that
+        // meet there. A leg gives those inside it, and its first and last pieces for the
+        // vertices where it meets the legs before and after.
+        std::vector<double> legFirst(legs_.size());
+        std::vector<double> legLast(legs_.size());
+        struct LegScratch {
             std::vector<double> line;
-            for (size_t l = next++; l < legs_.size(); l = next++) {
-                const Leg &leg = legs_[l];
-                const int64_t lo = std::min(leg.from, leg.to);
-                const int64_t n = leg.Length();
-                line.resize(static_cast<size_t>(n));
-                surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
-                                    Inches(leg.fixed, g.step), long(lo), long(lo + n), g.step,
-                                    line.data());
-                for (int64_t m = 0; m < n; ++m) {
-                    // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
-                    const int64_t cell = leg.to > leg.from ? m : n - 1 - m;
-                    height_[size_t(leg.firstPiece + m)] = line[size_t(cell)];
-                }
-            }
+            LineWorkspace workspace;
         };
-        std::vector<std::thread> helpers;
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned t = 1; t < cores && t < legs_.size(); ++t) {
-            helpers.emplace_back(work);
+        // The legs are independent of each other: they are shared out among the cores.
+        ShareOut<LegScratch>(legs_.size(), [&](size_t l, LegScratch &scratch) {
+            const Leg &leg = legs_[l];
+            const int64_t lo = std::min(leg.from, leg.to);
+            const int64_t n = leg.Length();
+            std::vector<double> &line = scratch.line;
+            line.resize(static_cast<size_t>(n));
+            surface.LineHeights(leg.alongX ? LineAxis::AlongX : LineAxis::AlongY,
+                                Inches(leg.fixed, g.step), long(lo), long(lo + n), g.step,
+                                line.data(), scratch.workspace);
+            // Piece m of the leg runs from from + m * dir to from + (m + 1) * dir.
+            const auto piece = [&](int64_t m) {
+                return line[size_t(leg.to > leg.from ? m : n - 1 - m)];
+            };
+            for (int64_t m = 1; m < n; ++m) {
+                height_[size_t(leg.firstPiece + m)] = VertexHeight(piece(m - 1), piece(m));
+            }
+            legFirst[l] = piece(0);
+            legLast[l] = piece(n - 1);
+        });
+        const int64_t last = pieces;
+        for (size_t l = 0; l < legs_.size(); ++l) {
+            height_[size_t(legs_[l].firstPiece)] =
+                l == 0 ? VertexHeight(kNoHeight, legFirst[l], false)
+                       : VertexHeight(legLast[l - 1], legFirst[l]);
         }
-        work();
-        for (std::thread &helper : helpers) {
-            helper.join();
+        height_[size_t(last)] = legs_.empty() ? kNoHeight
+                                              : VertexHeight(legLast.back(), kNoHeight, true,
+                                                             false);
+        const size_t blocks = size_t(last / kBlock) + 1;
+        blockLow_.resize(blocks);
+        blockHigh_.resize(blocks);
+        constexpr size_t kBlocksAtOnce = 1024;
+        struct NoScratch {};
+        ShareOut<NoScratch>((blocks + kBlocksAtOnce - 1) / kBlocksAtOnce, [&](size_t part,
+                                                                              NoScratch &) {
+            for (size_t b = part * kBlocksAtOnce; b < std::min(blocks, (part + 1) * kBlocksAtOnce);
+                 ++b) {
+                const int64_t first = int64_t(b) * kBlock;
+                double low = Vertex(first);
+                double high = low;
+                for (int64_t v = first + 1; v < std::min(first + kBlock, last + 1); ++v) {
+                    low = std::min(low, Vertex(v));
+                    high = std::max(high, Vertex(v));
+                }
+                blockLow_[b] = low;
+                blockHigh_[b] = high;
+            }
+        });
+        corner_.assign(size_t(last) + 1, 0);
+        for (const Leg &leg : legs_) {
+            if (leg.firstPiece > 0) {
+                corner_[size_t(leg.firstPiece)] = 1;
+            }
         }
     }
 
-    int64_t Pieces() const { return int64_t(height_.size()); }
-    double Piece(int64_t p) const { return height_[size_t(p)]; }
+    int64_t Pieces() const { return int64_t(height_.size()) - 1; }
     // The highest the surface reaches at vertex v: over both pieces that meet there.
-    double Vertex(int64_t v) const
+    double Vertex(int64_t v) const { return height_[size_t(v)]; }
+    // The lowest vertex height.
+    double Lowest() const { return *std::min_element(blockLow_.begin(), blockLow_.end()); }
+    // The highest vertex height from vertex a to b (a <= b).
+    double Highest(int64_t a, int64_t b) const
     {
-        double h = -std::numeric_limits<double>::infinity();
-        if (v > 0) {
-            h = std::max(h, Piece(v - 1));
-        }
-        if (v < Pieces()) {
-            h = std::max(h, Piece(v));
+        double h = kNoHeight;
+        while (a <= b) {
+            if (a % kBlock == 0 && a + kBlock - 1 <= b) {
+                h = std::max(h, blockHigh_[size_t(a / kBlock)]);
+                a += kBlock;
+            } else {
+                h = std::max(h, Vertex(a));
+                ++a;
+            }
         }
         return h;
     }
-    // Whether v joins two legs (the path turns there).
-    bool Corner(int64_t v) const
+    // The first vertex from v on, going dir (1 or -1), whose height is below limit (below) or
+    // not below it (!below); -1 or Pieces() + 1 when there is none.
+    int64_t Next(int64_t v, int64_t dir, double limit, bool below) const
     {
+        const int64_t last = Pieces();
+        const auto wanted = [&](double h) { return (h < limit) == below; };
+        while (v >= 0 && v <= last) {
+            // A whole block at once where none of it can be wanted.
+            const bool blockStart = dir > 0 ? v % kBlock == 0 : v % kBlock == kBlock - 1;
+            if (blockStart && v / kBlock < int64_t(blockLow_.size()) &&
+                !wanted(below ? blockLow_[size_t(v / kBlock)] : blockHigh_[size_t(v / kBlock)])) {
+                v += dir * kBlock;
+                continue;
+            }
+            if (wanted(Vertex(v))) {
+                return v;
+            }
+            v += dir;
+        }
+        return v < 0 ? -1 : last + 1;
+    }
+    // The farthest vertex u from v, going dir (1 or -1) short of vertex stop, with every
+    // vertex from v to u from low to high (v itself is).
+    int64_t LastWithin(int64_t v, int64_t dir, double low, double high, int64_t stop) const
+    {
+        int64_t u = v;
+        while (u + dir != stop) {
+            const int64_t next = u + dir;
+            // The block that starts at next (going dir), when it lies before stop.
+            const int64_t far = next + dir * (kBlock - 1);
+            const bool whole = (dir > 0 ? next % kBlock == 0 : next % kBlock == kBlock - 1) &&
+                               (dir > 0 ? far < stop : far > stop);
+            if (whole && blockLow_[size_t(next / kBlock)] >= low &&
+                blockHigh_[size_t(next / kBlock)] <= high) {
+                u = far;
+            } else if (Vertex(next) >= low && Vertex(next) <= high) {
+                u = next;
+            } else {
+                break;
+            }
+        }
+        return u;
+    }
+    // The first corner after vertex v going dir (1 or -1); -1 or Pieces() + 1 when none is.
+    int64_t NextCorner(int64_t v, int64_t dir) const
+    {
+        if (dir > 0) {
+            const auto it = std::upper_bound(
+                legs_.begin(), legs_.end(), v,
+                [](int64_t value, const Leg &leg) { return value < leg.firstPiece; });
+            return it == legs_.end() ? Pieces() + 1 : it->firstPiece;
+        }
         const auto it = std::lower_bound(
             legs_.begin(), legs_.end(), v,
             [](const Leg &leg, int64_t value) { return leg.firstPiece < value; });
-        return v > 0 && it != legs_.end() && it->firstPiece == v;
+        // The legs before it start before v; the first leg's start is no corner.
+        return it == legs_.begin() || it - 1 == legs_.begin() ? -1 : (it - 1)->firstPiece;
     }
+    // Whether v joins two legs (the path turns there).
+    bool Corner(int64_t v) const { return corner_[size_t(v)] != 0; }
     // The corners strictly between vertices a and b.
     std::vector<int64_t> CornersBetween(int64_t a, int64_t b) const
     {
@@ -135,6 +229,20 @@ public:
     }
 
 private:
+    // The height at a vertex between the pieces before and after it (where there are such).
+    static double VertexHeight(double before, double after, bool hasBefore = true,
+                               bool hasAfter = true)
+    {
+        double h = kNoHeight;
+        if (hasBefore) {
+            h = std::max(h, before);
+        }
+        if (hasAfter) {
+            h = std::max(h, after);
+        }
+        return h;
+    }
+
     void AddLeg(const Leg &leg, int64_t &pieces)
     {
         if (leg.Length() > 0) {
@@ -143,8 +251,18 @@ private:
         }
     }
 
+    static constexpr double kNoHeight = -std::numeric_limits<double>::infinity();
+
     std::vector<Leg> legs_;
+    // The highest the surface reaches over each piece while the legs are measured, then at each
+    // vertex (one more, made room for from the start).
     std::vector<double> height_;
+    // The lowest and highest vertex heights of each block of kBlock vertices, from vertex 0: a
+    // layer passes over a block at once where none of it is cut, or all of it.
+    static constexpr int64_t kBlock = 64;
+    std::vector<double> blockLow_;
+    std::vector<double> blockHigh_;
+    std::vector<uint8_t> corner_;
 };
 
 // Writes the moves of the layers into plan.
@@ -176,18 +294,13 @@ private:
         z_ = z;
         const int64_t last = path_.Pieces();
         const double skip = above - std::min(g_.tolerance, 0.001) / 2;
-        const auto cut = [&](int64_t v) {
-            return v >= 0 && v <= last && path_.Vertex(v) < skip;
-        };
-        for (int64_t v = direction > 0 ? 0 : last; v >= 0 && v <= last;) {
-            if (!cut(v)) {
-                v += direction;
-                continue;
+        // A stretch is a run of vertices below skip.
+        for (int64_t v = direction > 0 ? 0 : last;;) {
+            v = path_.Next(v, direction, skip, true);
+            if (v < 0 || v > last) {
+                break;
             }
-            int64_t end = v;
-            while (cut(end + direction)) {
-                end += direction;
-            }
+            const int64_t end = path_.Next(v, direction, skip, false) - direction;
             Stretch(v, end);
             v = end + direction;
         }
@@ -196,15 +309,15 @@ private:
     // The height this layer cuts to at vertex v, inches.
     double Target(int64_t v) const { return std::max(z_, path_.Vertex(v)); }
 
-    // The most material that can be left under the cutter at vertex v before this layer: the
-    // block's top before the first, else the height the layer before cut to there, within the
-    // tolerance and the written step.
-    double Left(int64_t v) const
+    // The most material that can be left under the cutter at a vertex of height h before this
+    // layer: the block's top before the first, else the height the layer before cut to there,
+    // within the tolerance and the written step.
+    double Left(double h) const
     {
         if (first_) {
             return 0;
         }
-        return std::min(0.0, std::max(above_, path_.Vertex(v)) + g_.tolerance + g_.step);
+        return std::min(0.0, std::max(above_, h) + g_.tolerance + g_.step);
     }
 
     void Emit(RoughMoveKind kind, int64_t x, int64_t y, int64_t z)
@@ -223,13 +336,11 @@ private:
         if (vertex_ != a) {
             const int64_t lo = std::min(vertex_, a);
             const int64_t hi = std::max(vertex_, a);
-            double left = -std::numeric_limits<double>::infinity();
             // A vertex more on each side: between two vertices the cutter stood up to a
-            // tolerance above the higher.
-            for (int64_t v = std::max<int64_t>(lo - 1, 0); v <= std::min(hi + 1, path_.Pieces());
-                 ++v) {
-                left = std::max(left, Left(v));
-            }
+            // tolerance above the higher. What is left grows with the height, so the most is
+            // at the highest vertex.
+            const double left = Left(path_.Highest(std::max<int64_t>(lo - 1, 0),
+                                                   std::min(hi + 1, path_.Pieces())));
             const int64_t clear =
                 std::max({StepsAtOrAbove(left + g_.clearance, g_.step), zNow_, entry});
             // A short way over done pieces (shorter than the cutter's radius and than the way
@@ -292,6 +403,11 @@ private:
         double hi = std::numeric_limits<double>::infinity();
         int64_t last = a;
         for (int64_t v = a + dir; v != b + dir;) {
+            if (v != b && !path_.Corner(v)) {
+                // Over a run of vertices at one target height the band narrows steadily: it is
+                // checked at the run's ends, and at the vertex where it closes, if it does.
+                v = AcrossRun(v, b, start, startZ, lo, hi, last);
+            }
             const double d = double(std::llabs(v - start));
             const double target = Target(v);
             const double newLo = std::max(lo, (target - startZ) / d);
@@ -328,6 +444,71 @@ private:
         }
         vertex_ = b;
     }
+
+    // From vertex v (neither b nor a corner), on the way to b from start (at height startZ, the
+    // band of slopes lo to hi holding up to last): takes the vertices after v that stand at v's
+    // target height, short of b and of the next corner, into the band as Follow's loop would one
+    // by one; returns the first vertex it did not take, where the loop goes on.
+    int64_t AcrossRun(int64_t v, int64_t b, int64_t start, double startZ, double &lo, double &hi,
+                      int64_t &last) const
+    {
+        const int64_t dir = b > v ? 1 : -1;
+        const double target = Target(v);
+        // The run ends before b and before the next corner.
+        const int64_t corner = path_.NextCorner(v, dir);
+        const int64_t stop = dir > 0 ? std::min(b, corner) : std::max(b, corner);
+        // At the layer's own height every vertex no higher is, above it those of v's height.
+        const double height = path_.Vertex(v);
+        const int64_t end =
+            height <= z_ ? path_.LastWithin(v, dir, -std::numeric_limits<double>::infinity(), z_,
+                                            stop)
+                         : path_.LastWithin(v, dir, height, height, stop); // the run's last vertex
+        if (std::llabs(end - v) < kShortRun) {
+            return v;
+        }
+        // Along the run the distance d from start grows, so each bound (target - startZ) / d,
+        // taken in Follow's own arithmetic, is monotone: the band at a vertex is the one at the
+        // run's first vertex narrowed by the bounds at that vertex, and once closed it stays so.
+        const double below = target - startZ;
+        const double above = target + g_.tolerance - startZ;
+        const double firstD = double(std::llabs(v - start));
+        const double lo0 = std::max(lo, below / firstD);
+        const double hi0 = std::min(hi, above / firstD);
+        const auto band = [&](int64_t u, double &bandLo, double &bandHi) {
+            const double d = double(std::llabs(u - start));
+            bandLo = std::max(lo0, below / d);
+            bandHi = std::min(hi0, above / d);
+            return bandLo <= bandHi;
+        };
+        double endLo = 0;
+        double endHi = 0;
+        if (band(end, endLo, endHi)) {
+            lo = endLo;
+            hi = endHi;
+            last = end;
+            return end + dir;
+        }
+        // The band closes within the run: at the first vertex where it is closed.
+        int64_t open = 0;         // steps from v that keep it open (at least 0: v is taken)
+        int64_t closed = std::llabs(end - v); // steps from v where it is closed
+        if (!band(v, endLo, endHi)) {
+            return v;
+        }
+        while (closed - open > 1) {
+            const int64_t mid = open + (closed - open) / 2;
+            if (band(v + dir * mid, endLo, endHi)) {
+                open = mid;
+            } else {
+                closed = mid;
+            }
+        }
+        band(v + dir * open, lo, hi);
+        last = v + dir * open;
+        return v + dir * closed;
+    }
+
+    // Runs shorter than this are taken one vertex at a time.
+    static constexpr int64_t kShortRun = 8;
 
     const LayerPath &path_;
     const RoughingGeometry &g_;
@@ -378,10 +559,7 @@ RoughingPlan PlanRoughing(const ProtectedSurface &surface, const RoughingGeometr
         plan.passes.push_back(y);
     }
     const LayerPath path(surface, geometry, plan.passes);
-    plan.deepest = std::numeric_limits<double>::infinity();
-    for (int64_t v = 0; v <= path.Pieces(); ++v) {
-        plan.deepest = std::min(plan.deepest, path.Vertex(v));
-    }
+    plan.deepest = path.Lowest();
     if (path.Pieces() == 0 || !(plan.deepest < 0)) {
         plan.deepest = std::max(plan.deepest, 0.0);
         return plan;

@@ -18,9 +18,11 @@
 
 namespace {
 
-MakeNcOutcome RunExact(EngineState &s, ScriptedHost &host, double tolerance = kDefaultTolerance)
+MakeNcOutcome RunExact(EngineState &s, ScriptedHost &host, double tolerance = kDefaultTolerance,
+                       int threads = 0)
 {
     ExactJobInputs inputs;
+    inputs.threads = threads;
     inputs.texts.texts = host.texts;
     inputs.texts.conventions = host.conventions;
     inputs.tolerance = tolerance;
@@ -342,6 +344,31 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
 // everywhere; under an end mill nearly everywhere: on noise its rim stands on a pixel's edge
 // here and there, where the millimetre grid's points (up to 0.00005 in from the inch grid's)
 // decide between two pixels' depths.
+// Each move is fitted on its own, its start decided by the bands on either side of it: the
+// program is the same on any number of threads, and batches of moves of any size join up.
+TEST(ExactJob, TheProgramDoesNotDependOnTheThreads)
+{
+    const VectorPicture noise = Noise(5, 40, 30);
+    for (int offsetMode : {1, 2}) {
+        SCOPED_TRACE(offsetMode);
+        std::string first;
+        for (int threads : {1, 2, 3, 7}) {
+            auto s = std::make_unique<EngineState>();
+            s->OffsetMode = offsetMode;
+            ScriptedHost host;
+            host.picture = &noise;
+            host.texts[JobBox::SizeX] = "1.1";
+            host.texts[JobBox::SizeY] = "0.9";
+            ASSERT_EQ(RunExact(*s, host, kDefaultTolerance, threads).result,
+                      MakeNcResult::Finished);
+            const std::string text = ProgramText(*s);
+            if (first.empty())
+                first = text;
+            EXPECT_EQ(text, first) << threads << " threads";
+        }
+    }
+}
+
 TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
 {
     const VectorPicture noise = Noise(5, 24, 16);

@@ -85,6 +85,24 @@ TEST(Polyline, KeepsWithinTheBandsOnRandomProfiles)
     }
 }
 
+// The path ends at the height asked for when the last segment can reach it, else at the nearest
+// height it can; without one, at the lowest. A flat band: any height within it.
+TEST(Polyline, EndsAtTheHeightAskedFor)
+{
+    const std::vector<Band> flat(500, Band{-0.01, -0.009});
+    const struct {
+        std::optional<int64_t> endZ;
+        int64_t end;
+    } cases[] = {{std::nullopt, -100}, {-95, -95}, {-90, -90}, {-80, -90}, {-120, -100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.end);
+        const std::vector<BandVertex> path = FitPolyline(flat, -100, kTicksPerInch, c.endZ);
+        ASSERT_EQ(path.size(), 1u);
+        EXPECT_EQ(path.back().step, 500);
+        EXPECT_EQ(path.back().z, c.end);
+    }
+}
+
 TEST(Polyline, TicksRoundTowardTheirSide)
 {
     const struct {

@@ -163,12 +163,18 @@ TEST(CarveInOrder, FastAgreesWithTheCellByCellCarving)
         fast.grid = g;
         fast.z.assign(size_t(g.Cells()), 0.0f);
         HeightField plain = fast;
-        // A roughing and a finishing: the second meets what the first left.
+        // A roughing and a finishing: the second meets what the first left. One trial in four
+        // runs the first program again, every cell it meets already as low as it goes.
+        SimCutter shape = SimCutter::Flat;
+        double radius = r;
+        ProgramMoves p;
         for (int program = 0; program < 2; ++program) {
             SCOPED_TRACE(program);
-            const SimCutter shape = unit(random) < 0.5 ? SimCutter::Flat : SimCutter::Ball;
-            const double radius = program == 0 ? r : r * (0.3 + 0.7 * unit(random));
-            const ProgramMoves p = RandomMoves(random, g, 150);
+            if (program == 0 || trial % 4 != 3) {
+                shape = unit(random) < 0.5 ? SimCutter::Flat : SimCutter::Ball;
+                radius = program == 0 ? r : r * (0.3 + 0.7 * unit(random));
+                p = RandomMoves(random, g, 150);
+            }
             const std::vector<MoveCut> expected = CarveInOrderReference(p, shape, radius, plain, 1);
             const std::vector<MoveCut> cuts = CarveInOrder(p, shape, radius, fast, 1 + trial % 3);
             ASSERT_EQ(cuts.size(), expected.size());

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +77,37 @@ VectorPicture DimpledPicture(std::mt19937 &random, int noise)
     }
     return VectorPicture(
         w, h, [&](int x, int y) { return Gray(levels[size_t(y) * size_t(w) + size_t(x)]); });
+}
+
+// A photograph-like picture: soft waves, a dark disc, a bright bar and a few levels of grain.
+VectorPicture PhotoPicture(int w, int h)
+{
+    uint32_t seed = 99;
+    return VectorPicture(w, h, [&](int x, int y) {
+        const double fx = double(x) / w;
+        const double fy = double(y) / h;
+        double v = 140 + 70 * std::sin(fx * 9.0) * std::cos(fy * 6.0) + 30 * fx - 40 * fy;
+        if ((fx - 0.6) * (fx - 0.6) + (fy - 0.4) * (fy - 0.4) < 0.03) {
+            v -= 90;
+        }
+        if (fy > 0.75 && fy < 0.8) {
+            v = 250;
+        }
+        seed = seed * 1664525u + 1013904223u;
+        return Gray(std::clamp(int(v) + int(seed >> 29) - 4, 0, 255));
+    });
+}
+
+// FNV-1a of the program's lines, each ended by LF.
+uint64_t ProgramHash(const EngineState &s)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < s.NcLineCount; ++i) {
+        for (const char c : std::string(s.NcProgram.Line(i)) + "\n") {
+            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        }
+    }
+    return hash;
 }
 
 } // namespace
@@ -201,7 +235,7 @@ TEST(Roughing, SkipsWhatAnEarlierLayerFinishedOnASteppedPyramid)
     const int levels[20] = {0,   0,   0,   0,   102, 102, 102, 102, 255, 255,
                             255, 255, 102, 102, 102, 102, 0,   0,   0,   0};
     const VectorPicture picture(20, 1, [&](int x, int) { return Gray(levels[x]); });
-    const DepthGrid relief = ReliefOfPicture(picture, 2, 0.1, 0.25);
+    const ReliefLevels relief = ReliefLevelsOfPicture(picture, 2, 0.1, 0.25);
     const ProtectedSurface surface(relief, 0, 0.1);
     RoughingGeometry g;
     g.columns = 20000;
@@ -258,7 +292,9 @@ TEST(ProtectedSurface, LineHeightsAreTheHighestOverEachPiece)
     std::mt19937 random(7);
     const VectorPicture picture(13, 9, [&](int, int) { return Gray(int(random() % 256)); });
     const DepthGrid relief = ReliefOfPicture(picture, 1.3, 0.9, 0.2);
-    const ProtectedSurface surface(relief, 0.01, 0.125);
+    const ReliefLevels levels = ReliefLevelsOfPicture(picture, 1.3, 0.9, 0.2);
+    const ProtectedSurface surface(levels, 0.01, 0.125);
+    const auto at = [&](double x, double y) { return ProtectedHeightAt(relief, 0.01, 0.125, x, y); };
     const double g = 0.0013;
     for (const auto &[axis, fixed, count] :
          {std::tuple{LineAxis::AlongX, 0.3, 1000}, std::tuple{LineAxis::AlongX, 0.0, 1000},
@@ -270,12 +306,103 @@ TEST(ProtectedSurface, LineHeightsAreTheHighestOverEachPiece)
             // The pieces are closed: their ends, a hair beyond rounding, belong to them.
             for (int m = 0; m <= 20; ++m) {
                 const double t = (k + m / 20.0) * g + (m == 0 ? -1e-12 : m == 20 ? 1e-12 : 0);
-                highest = std::max(highest, axis == LineAxis::AlongX ? surface.At(t, fixed)
-                                                                     : surface.At(fixed, t));
+                highest = std::max(highest, axis == LineAxis::AlongX ? at(t, fixed) : at(fixed, t));
             }
             SCOPED_TRACE(k);
             EXPECT_GE(heights[size_t(k)], highest);
             EXPECT_LE(heights[size_t(k)], highest + 1e-7);
+        }
+    }
+}
+
+// The levels are the red bytes of the pixels, row by row from the top, whatever the other
+// bytes; a picture with no pixels reads as one white pixel.
+TEST(ProtectedSurface, ReadsTheRedByteOfEveryPixel)
+{
+    std::mt19937 random(5);
+    for (const auto &[w, h] : {std::pair{37, 5}, std::pair{16, 3}, std::pair{1, 1}}) {
+        std::vector<int> colors(size_t(w) * size_t(h));
+        for (int &c : colors) {
+            c = int(random() % 0x1000000);
+        }
+        const VectorPicture picture(
+            w, h, [&](int x, int y) { return colors[size_t(y) * size_t(w) + size_t(x)]; });
+        const ReliefLevels relief = ReliefLevelsOfPicture(picture, 2, 1, 0.3);
+        ASSERT_EQ(relief.width, w);
+        ASSERT_EQ(relief.height, h);
+        std::vector<uint8_t> reds;
+        for (const int c : colors) {
+            reds.push_back(uint8_t(c & 0xff));
+        }
+        EXPECT_EQ(relief.levels, reds);
+        EXPECT_EQ(relief.sizeX, 2);
+        EXPECT_EQ(relief.sizeY, 1);
+        EXPECT_EQ(relief.depth, 0.3);
+    }
+    const ReliefLevels none = ReliefLevelsOfPicture(EmptyPicture(), 2, 1, 0.3);
+    EXPECT_EQ(none.width, 1);
+    EXPECT_EQ(none.height, 1);
+    EXPECT_EQ(none.levels, std::vector<uint8_t>{255});
+}
+
+// The surface on the picture's levels against the plain one on its heights, bit for bit: random
+// pictures (noise, smooth waves, plateaus of one level), cutters, stock, steps and lines, along X
+// and Y, inside the area, on pixel edges, at and beyond its borders, whole and in short parts.
+TEST(ProtectedSurface, LineHeightsAreThePlainOnesBitForBit)
+{
+    std::mt19937 random(31);
+    const auto uniform = [&](double a, double b) {
+        return a + (b - a) * double(random() % 1000001) / 1000000;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int w = 1 + int(random() % 60);
+        const int h = 1 + int(random() % 45);
+        const int kind = round % 3;
+        const int plateau = int(random() % 256);
+        const VectorPicture picture(w, h, [&](int x, int y) {
+            if (kind == 0) {
+                return Gray(int(random() % 256));
+            }
+            if (kind == 1) {
+                return Gray(int(127 + 120 * std::sin(x * 0.3) * std::cos(y * 0.2)));
+            }
+            return Gray(x < w / 2 ? plateau : int(random() % 3) * 100);
+        });
+        // Every other picture has round sizes and cutters, so that reaches end on steps.
+        const bool exact = round % 4 < 2;
+        const double radii[] = {0.0625, 0.1, 0.125, 0.25};
+        const double sizeX = exact ? w * 0.05 : uniform(0.2, 3);
+        const double sizeY = exact ? h * 0.1 : uniform(0.2, 3);
+        const double depth = round % 7 == 0 ? 0.0 : uniform(0.01, 0.5);
+        const double stock = round % 5 == 0 ? 0.0 : uniform(0, 0.03);
+        const double r = exact ? radii[random() % 4] : uniform(0.01, 0.4);
+        const double g = round % 2 == 0 ? kRoughingStep : kRoughingStepMm;
+        const DepthGrid relief = ReliefOfPicture(picture, sizeX, sizeY, depth);
+        const ReliefLevels levels = ReliefLevelsOfPicture(picture, sizeX, sizeY, depth);
+        const ProtectedSurface surface(levels, stock, r);
+        for (int line = 0; line < 8; ++line) {
+            SCOPED_TRACE(line);
+            const LineAxis axis = line % 2 == 0 ? LineAxis::AlongX : LineAxis::AlongY;
+            const double across = axis == LineAxis::AlongX ? sizeY : sizeX;
+            const double along = axis == LineAxis::AlongX ? sizeX : sizeY;
+            const int pixels = axis == LineAxis::AlongX ? h : w;
+            const double fixed = line < 2   ? 0.0
+                                 : line < 4 ? across * int(random() % (pixels + 1)) / pixels
+                                 : line < 6 ? uniform(-r - 0.01, across + r + 0.01)
+                                            : uniform(0, across);
+            const long end = std::lround(along / g);
+            long k0 = 0;
+            long k1 = end;
+            if (line >= 6) {
+                k0 = long(random() % (end + 1));
+                k1 = std::min(end, k0 + long(random() % 3000));
+            }
+            std::vector<double> fast(size_t(k1 - k0) + 1, 7.0);
+            std::vector<double> plain(size_t(k1 - k0) + 1, 7.0);
+            surface.LineHeights(axis, fixed, k0, k1, g, fast.data());
+            ProtectedLineHeightsPlain(relief, stock, r, axis, fixed, k0, k1, g, plain.data());
+            ASSERT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(double)), 0);
         }
     }
 }
@@ -397,7 +524,11 @@ TEST(Roughing, RandomPicturesStayAboveTheReliefInLayers)
         EXPECT_LE(proof.deepestRapidCut, 0.0);
 
         // The same passes following the protected surface exactly, at the written grid.
-        const ProtectedSurface surface(relief, in.settings.stock, r);
+        const ReliefLevels levels = ReliefLevelsOfPicture(picture, in.sizeX, in.sizeY, in.cutDepth);
+        const ProtectedSurface surface(levels, in.settings.stock, r);
+        const auto at = [&](double x, double y) {
+            return ProtectedHeightAt(relief, in.settings.stock, r, x, y);
+        };
         const RoughingPlan plan = PlanRoughing(
             surface, {std::lround(in.sizeX / kRoughingStep), std::lround(in.sizeY / kRoughingStep),
                       r, in.settings.stepOver * 2 * r, in.settings.layerDepth, 0.02, t});
@@ -411,7 +542,7 @@ TEST(Roughing, RandomPicturesStayAboveTheReliefInLayers)
             for (int m = 0; m * 0.001 <= in.sizeX; ++m) {
                 const double px = m * 0.001;
                 along.back().push_back(std::max(
-                    {surface.At(px, py), surface.At(px - g, py), surface.At(px + g, py)}));
+                    {at(px, py), at(px - g, py), at(px + g, py)}));
             }
         }
         const ReliefGrid &grid = proof.block.grid;
@@ -485,5 +616,50 @@ TEST(Roughing, InMillimetresKeepsItsGuarantees)
             apart = std::max(apart, std::fabs(double(proof.block.z[k]) - proofs[0].block.z[k]));
         }
         EXPECT_LE(apart, t + 0.001);
+    }
+}
+
+// The programs of photograph-like pictures, in both units, with the default settings and others,
+// stay byte for byte what they were when the roughing was first made: a faster way to the same
+// plan changes none of them.
+TEST(Roughing, KeepsItsProgramsOfPhotographs)
+{
+    const struct {
+        int width;
+        int height;
+        float sizeX;
+        float sizeY;
+        double cutter;
+        double stepOver;
+        double layer;
+        bool millimetres;
+        int lines;
+        uint64_t hash;
+    } cases[] = {
+        {600, 450, 4, 3, 0.25, 0.4, 0.05, false, 6795, 15559498874441982824ull},
+        {600, 450, 4, 3, 0.25, 0.4, 0.05, true, 6853, 1770591982447668844ull},
+        {1000, 700, 3.5f, 2.5f, 0.375, 0.3, 0.04, false, 4889, 10734626185722777054ull},
+        {97, 211, 1.5f, 2.7f, 0.125, 0.9, 0.07, true, 3869, 14419678878377932080ull},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.millimetres);
+        const VectorPicture picture = PhotoPicture(c.width, c.height);
+        RoughingInputs in;
+        in.sizeX = c.sizeX;
+        in.sizeY = c.sizeY;
+        in.settings.cutterDiameter = c.cutter;
+        in.settings.stepOver = c.stepOver;
+        in.settings.layerDepth = c.layer;
+        ProgramConventions conventions;
+        if (c.millimetres) {
+            conventions.unit = ProgramUnit::Millimetre;
+            conventions.zero = WorkZero::Centre;
+        }
+        EngineState s;
+        const RoughingOutcome outcome = MakeRoughing(s, in, picture, conventions);
+        ASSERT_EQ(outcome.result, RoughingResult::Finished);
+        EXPECT_EQ(s.NcLineCount, c.lines);
+        EXPECT_EQ(ProgramHash(s), c.hash);
     }
 }
