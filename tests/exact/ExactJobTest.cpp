@@ -29,6 +29,22 @@ MakeNcOutcome RunExact(EngineState &s, ScriptedHost &host, double tolerance = kD
     return MakeExactNc(s, inputs, host);
 }
 
+// The exact job over 0.6 x 0.4 in of picture, finished.
+std::unique_ptr<EngineState> ExactOn(const PictureRaster &picture, int offsetMode,
+                                     double tolerance = kDefaultTolerance,
+                                     WorkZero zero = WorkZero::LowerLeft)
+{
+    auto s = std::make_unique<EngineState>();
+    s->OffsetMode = offsetMode;
+    ScriptedHost host;
+    host.picture = &picture;
+    host.conventions.zero = zero;
+    host.texts[JobBox::SizeX] = "0.6";
+    host.texts[JobBox::SizeY] = "0.4";
+    EXPECT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
+    return s;
+}
+
 std::string ProgramText(const EngineState &s)
 {
     std::string text;
@@ -221,13 +237,7 @@ TEST(ExactJob, SimulatedProgramNeverCutsBelowThePicture)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        auto s = std::make_unique<EngineState>();
-        s->OffsetMode = c.offsetMode;
-        ScriptedHost host;
-        host.picture = &c.picture;
-        host.texts[JobBox::SizeX] = "0.6";
-        host.texts[JobBox::SizeY] = "0.4";
-        ASSERT_EQ(RunExact(*s, host).result, MakeNcResult::Finished);
+        const auto s = ExactOn(c.picture, c.offsetMode);
         const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
         const HeightField field = Simulate(*s, shape, 400);
         const DepthGrid grid = GridOf(c.picture, 0.6f, 0.4f, 0.2f);
@@ -465,14 +475,7 @@ TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
     constexpr int kCellsPerInch = 400;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        auto s = std::make_unique<EngineState>();
-        s->OffsetMode = c.offsetMode;
-        ScriptedHost host;
-        host.picture = &c.picture;
-        host.conventions.zero = c.zero;
-        host.texts[JobBox::SizeX] = "0.6";
-        host.texts[JobBox::SizeY] = "0.4";
-        ASSERT_EQ(RunExact(*s, host, c.tolerance).result, MakeNcResult::Finished);
+        const auto s = ExactOn(c.picture, c.offsetMode, c.tolerance, c.zero);
         const ProgramMoves program = PlacedProgram(*s, c.zero);
         const DepthGrid grid = GridOf(c.picture, s->SizeX, s->SizeY, s->CutDepth);
         const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
