@@ -2,7 +2,7 @@
 // What every feed move of an exact program keeps to, read back from its text: over each tick of
 // the output grid the written line lies at or above the highest drop-cutter height of that tick
 // (so it enters no pixel's column anywhere), and at most the tolerance above the highest height
-// within a tick of it.
+// near it.
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +51,12 @@ inline double Highest(const ExactBandCheck &c, double rim, double x0, double y0,
 // The first feed move of moves (machine coordinates of a program whose work zero is the
 // machine's, as an exact job writes it) that leaves its band, as a readable line; empty when
 // every move keeps to it. Over tick k both ends of the written line lie at or above the highest
-// height of the tick, and at most the tolerance above the highest height within a tick of ticks
-// k - 1 to k + 1 (a tick in the plane: the closing move of a sweep is written on grid points
-// within a tick of its slanted line, and its bounds are taken that wide). A move in place (a
-// plunge, or a change of height at a grid point) is held at its end to the height under it.
+// height of the tick, and at most the tolerance above the highest height along ticks k - 1 to
+// k + 1 or, failing that, within two ticks of them in the plane: a slanted move (the closing move
+// of a sweep) is written on grid points within half a tick of its line, and its bounds are taken
+// a tick around the chords between such points, so a piece of it may stand up to two ticks from
+// where its bound was found. A move in place (a plunge, or a change of height at a grid point) is
+// held at its end to the height under it.
 inline std::string FirstBandFault(const LargeVector<Move> &moves, const ExactBandCheck &c)
 {
     using exact_bands::Highest;
@@ -93,7 +95,7 @@ inline std::string FirstBandFault(const LargeVector<Move> &moves, const ExactBan
             return Highest(c, rim, at(k0, ax, bx, true), at(k0, ay, by, false),
                            at(k1, ax, bx, true), at(k1, ay, by, false), slack);
         };
-        const double tick = 1 / tpi;
+        const double aside = 2 / tpi;
         // h[k + 1]: the highest height over tick k of the line, for k = -1 .. steps.
         std::vector<double> h(size_t(steps) + 2);
         for (int64_t k = -1; k <= steps; ++k)
@@ -107,9 +109,9 @@ inline std::string FirstBandFault(const LargeVector<Move> &moves, const ExactBan
                     return where + "below the drop-cutter height over tick " + std::to_string(k) +
                            " by " + std::to_string(low - z) + " in";
                 // Within the tolerance of the line's own heights near it, or else of the heights
-                // a tick to either side of it.
+                // two ticks to either side of it.
                 if (z > near + c.tolerance + kRounding &&
-                    z > highest(1e-9, k - 1, k + 2, tick) + c.tolerance + kRounding)
+                    z > highest(1e-9, k - 1, k + 2, aside) + c.tolerance + kRounding)
                     return where + "above the band over tick " + std::to_string(k) + " by " +
                            std::to_string(z - near - c.tolerance) + " in";
             }
