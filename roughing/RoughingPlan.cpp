@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -53,7 +54,9 @@ public:
                 AddLeg({false, end, passes[r], passes[r + 1], pieces}, pieces);
             }
         }
-        height_.resize(size_t(pieces) + 1);
+        // Every vertex is written below: no time is spent clearing them first.
+        height_ = std::make_unique_for_overwrite<double[]>(size_t(pieces) + 1);
+        vertices_ = pieces + 1;
         // Every layer asks the height at vertices: each is the higher of the two pieces that
         // meet there. A leg gives those inside it, and its first and last pieces for the
         // vertices where it meets the legs before and after.
@@ -120,7 +123,7 @@ public:
         }
     }
 
-    int64_t Pieces() const { return int64_t(height_.size()) - 1; }
+    int64_t Pieces() const { return vertices_ - 1; }
     // The highest the surface reaches at vertex v: over both pieces that meet there.
     double Vertex(int64_t v) const { return height_[size_t(v)]; }
     // The lowest vertex height.
@@ -254,9 +257,9 @@ private:
     static constexpr double kNoHeight = -std::numeric_limits<double>::infinity();
 
     std::vector<Leg> legs_;
-    // The highest the surface reaches over each piece while the legs are measured, then at each
-    // vertex (one more, made room for from the start).
-    std::vector<double> height_;
+    // The highest the surface reaches at each vertex, over both pieces that meet there.
+    std::unique_ptr<double[]> height_;
+    int64_t vertices_ = 0;
     // The lowest and highest vertex heights of each block of kBlock vertices, from vertex 0: a
     // layer passes over a block at once where none of it is cut, or all of it.
     static constexpr int64_t kBlock = 64;
