@@ -426,16 +426,22 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
 
     // From the highest level down, each recorded pixel over the pieces its reach meets (slightly
     // widened so that rounding never drops one), as the plain one takes them.
+    // The pieces of a level's pixels are worked out together first, so that the divisions
+    // overlap instead of waiting on the painting one by one.
     Painter painter(k1 - k0, ws.next);
     for (int level = 255; level >= 0 && !painter.Done(); --level) {
+        const std::vector<uint64_t> &raised = ws.raised[size_t(level)];
+        ws.reaches.resize(raised.size());
+        for (size_t i = 0; i < raised.size(); ++i) {
+            const int n = int(uint32_t(raised[i]));
+            const double reach = ws.chords[size_t(ws.order[size_t(raised[i] >> 32)])];
+            ws.reaches[i] = {std::max(k0, CeilToLong((lo(n) - reach) / g - 1 - 1e-9)) - k0,
+                             std::min(k1 - 1, FloorToLong((hi(n) + reach) / g + 1e-9)) - k0};
+        }
         const double height = heightOf_[level];
-        for (const uint64_t raised : ws.raised[size_t(level)]) {
-            const int n = int(uint32_t(raised));
-            const double reach = ws.chords[size_t(ws.order[size_t(raised >> 32)])];
-            const long ka = std::max(k0, CeilToLong((lo(n) - reach) / g - 1 - 1e-9));
-            const long kb = std::min(k1 - 1, FloorToLong((hi(n) + reach) / g + 1e-9));
+        for (const auto &[ka, kb] : ws.reaches) {
             if (ka <= kb) {
-                painter.Paint(ka - k0, kb - k0, height, out);
+                painter.Paint(ka, kb, height, out);
             }
         }
     }

@@ -4,6 +4,7 @@
 // it through the exact drop-cutter.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "dropcutter/DepthGrid.h"
@@ -43,6 +44,8 @@ struct LineWorkspace {
     // The pixels that stand higher than every wider line's in their column, by level: along
     // index n in the low half, line order index j in the high half.
     std::vector<uint64_t> raised[256];
+    // The pieces a level's pixels reach, first and last.
+    std::vector<std::pair<long, long>> reaches;
     std::vector<int32_t> next;
 };
 
