@@ -98,8 +98,12 @@ struct SimulationControl {
     // How far it has come, 0 to 1.
     double Fraction() const
     {
+        // Done first: a step adds to total before it adds to done, so a total read after done
+        // holds the work of every step done has come from. Read the other way round, a total
+        // from before a step began could meet its done, and the fraction go back later.
+        const int64_t already = done.load();
         const int64_t all = total.load();
-        return all > 0 ? std::min(1.0, double(done.load()) / double(all)) : 0.0;
+        return all > 0 ? std::min(1.0, double(already) / double(all)) : 0.0;
     }
 };
 

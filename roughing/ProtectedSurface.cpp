@@ -265,6 +265,13 @@ public:
         }
     }
     bool Done() const { return left_ == 0; }
+    // Gives height to every piece still unpainted.
+    void PaintTheRest(double height, double *out)
+    {
+        if (left_ > 0) {
+            Paint(0, long(next_.size()) - 2, height, out);
+        }
+    }
     // Gives height to the unpainted pieces a to b of out.
     void Paint(long a, long b, double height, double *out)
     {
@@ -347,8 +354,8 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
     }
     std::stable_sort(ws.order.begin(), ws.order.end(),
                      [&](int a, int b) { return ws.chords[size_t(a)] > ws.chords[size_t(b)]; });
-    std::fill(out, out + (k1 - k0), kNone);
     if (ws.lines.empty() || k1 <= k0) {
+        std::fill(out, out + std::max(k1 - k0, 0L), kNone);
         return;
     }
     // Pixel n along the line spans [lo(n), hi(n)]; along Y the pixels run upward from the
@@ -365,6 +372,7 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
     const int nFirst = FirstAtOrAfter(count, [&](int n) { return hi(n) + widest >= k0 * g - g; });
     const int nEnd = FirstAtOrAfter(count, [&](int n) { return lo(n) - widest > k1 * g + g; });
     if (nFirst >= nEnd) {
+        std::fill(out, out + (k1 - k0), kNone);
         return;
     }
 
@@ -445,4 +453,6 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
             }
         }
     }
+    // Where no pixel reaches.
+    painter.PaintTheRest(kNone, out);
 }

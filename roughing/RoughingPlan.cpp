@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -53,7 +54,9 @@ public:
                 AddLeg({false, end, passes[r], passes[r + 1], pieces}, pieces);
             }
         }
-        height_.resize(size_t(pieces) + 1);
+        // Every vertex is written below: no time is spent clearing them first.
+        height_ = std::make_unique_for_overwrite<double[]>(size_t(pieces) + 1);
+        vertices_ = pieces + 1;
         // Every layer asks the height at vertices: each is the higher of the two pieces that
         // meet there. A leg gives those inside it, and its first and last pieces for the
         // vertices where it meets the legs before and after.
@@ -120,7 +123,7 @@ public:
         }
     }
 
-    int64_t Pieces() const { return int64_t(height_.size()) - 1; }
+    int64_t Pieces() const { return vertices_ - 1; }
     // The highest the surface reaches at vertex v: over both pieces that meet there.
     double Vertex(int64_t v) const { return height_[size_t(v)]; }
     // The lowest vertex height.
@@ -254,9 +257,9 @@ private:
     static constexpr double kNoHeight = -std::numeric_limits<double>::infinity();
 
     std::vector<Leg> legs_;
-    // The highest the surface reaches over each piece while the legs are measured, then at each
-    // vertex (one more, made room for from the start).
-    std::vector<double> height_;
+    // The highest the surface reaches at each vertex, over both pieces that meet there.
+    std::unique_ptr<double[]> height_;
+    int64_t vertices_ = 0;
     // The lowest and highest vertex heights of each block of kBlock vertices, from vertex 0: a
     // layer passes over a block at once where none of it is cut, or all of it.
     static constexpr int64_t kBlock = 64;
@@ -402,11 +405,19 @@ private:
         double lo = -std::numeric_limits<double>::infinity();
         double hi = std::numeric_limits<double>::infinity();
         int64_t last = a;
+        // Where the run of the path ahead ends: at b or the next corner.
+        int64_t stop = a;
+        // A short run found is taken one vertex at a time up to here.
+        int64_t shortRunEnd = a;
         for (int64_t v = a + dir; v != b + dir;) {
-            if (v != b && !path_.Corner(v)) {
+            if (v != b && !path_.Corner(v) && (v - shortRunEnd) * dir > 0) {
+                if ((stop - v) * dir <= 0) {
+                    const int64_t corner = path_.NextCorner(v, dir);
+                    stop = dir > 0 ? std::min(b, corner) : std::max(b, corner);
+                }
                 // Over a run of vertices at one target height the band narrows steadily: it is
                 // checked at the run's ends, and at the vertex where it closes, if it does.
-                v = AcrossRun(v, b, start, startZ, lo, hi, last);
+                v = AcrossRun(v, stop, start, startZ, lo, hi, last, shortRunEnd);
             }
             const double d = double(std::llabs(v - start));
             const double target = Target(v);
@@ -445,18 +456,16 @@ private:
         vertex_ = b;
     }
 
-    // From vertex v (neither b nor a corner), on the way to b from start (at height startZ, the
-    // band of slopes lo to hi holding up to last): takes the vertices after v that stand at v's
-    // target height, short of b and of the next corner, into the band as Follow's loop would one
-    // by one; returns the first vertex it did not take, where the loop goes on.
-    int64_t AcrossRun(int64_t v, int64_t b, int64_t start, double startZ, double &lo, double &hi,
-                      int64_t &last) const
+    // From vertex v (neither b nor a corner), on the way to stop (b or the next corner) from
+    // start (at height startZ, the band of slopes lo to hi holding up to last): takes the
+    // vertices after v that stand at v's target height, short of stop, into the band as
+    // Follow's loop would one by one; returns the first vertex it did not take, where the loop
+    // goes on. A run too short to be worth it is left to the loop: shortRunEnd is its last vertex.
+    int64_t AcrossRun(int64_t v, int64_t stop, int64_t start, double startZ, double &lo,
+                      double &hi, int64_t &last, int64_t &shortRunEnd) const
     {
-        const int64_t dir = b > v ? 1 : -1;
+        const int64_t dir = stop > v ? 1 : -1;
         const double target = Target(v);
-        // The run ends before b and before the next corner.
-        const int64_t corner = path_.NextCorner(v, dir);
-        const int64_t stop = dir > 0 ? std::min(b, corner) : std::max(b, corner);
         // At the layer's own height every vertex no higher is, above it those of v's height.
         const double height = path_.Vertex(v);
         const int64_t end =
@@ -464,6 +473,7 @@ private:
                                             stop)
                          : path_.LastWithin(v, dir, height, height, stop); // the run's last vertex
         if (std::llabs(end - v) < kShortRun) {
+            shortRunEnd = end;
             return v;
         }
         // Along the run the distance d from start grows, so each bound (target - startZ) / d,
