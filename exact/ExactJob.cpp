@@ -210,11 +210,18 @@ public:
                 std::reverse(highest.begin(), highest.end());
             // The cut keeps at or above the highest height of each tick and at most the
             // tolerance above the highest height within a tick of it: a steep slope or a jump
-            // is then followed by a sloping line, not by a stair of vertical moves.
+            // is then followed by a sloping line, not by a stair of vertical moves. A tick no
+            // higher than both its neighbours keeps to its own height: where one pixel leaves
+            // the cutter's reach a tick or two before the next enters it, the cutter goes down
+            // into that dip and carves the whole disc the lower height allows, rather than
+            // bridging it and leaving the disc up to a pixel's depth too high.
             for (int64_t k = 0; k < n; ++k) {
                 const size_t at = size_t(k);
-                const double near = std::max({highest[at > 0 ? at - 1 : at], highest[at],
-                                              highest[at + 1 < size_t(n) ? at + 1 : at]});
+                const double before = highest[at > 0 ? at - 1 : at];
+                const double after = highest[at + 1 < size_t(n) ? at + 1 : at];
+                const double near = highest[at] <= before && highest[at] <= after
+                                        ? highest[at]
+                                        : std::max({before, highest[at], after});
                 bands[at] = {std::max(highest[at], floorZ_),
                              std::max(near, floorZ_) + tolerance_};
             }

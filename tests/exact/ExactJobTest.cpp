@@ -438,8 +438,8 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
 
 // The written program, simulated, against the ideal carve: a cutter standing at the plain
 // drop-cutter height at every point of the same path (IdealCarve.h), simulated on the same grid.
-// Every feed move keeps its band, the surface lies nowhere below the picture, and under a ball
-// nowhere more than the tolerance plus one grid cell above the ideal carve.
+// Every feed move keeps its band, the surface lies nowhere below the picture, and nowhere more
+// than the tolerance plus one grid cell above the ideal carve.
 //
 // "Plus one grid cell", in height: the simulation reads each surface at the centres of its
 // cells only, and the program stands within a tick of where the ideal cutter stands at the same
@@ -449,11 +449,9 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
 // its eight neighbours: nothing on a flat, the rise over one cell's width at the slope the cutter
 // makes there elsewhere.
 //
-// Under a flat end mill the bands reach a tick to either side, so they bridge a dip of its
-// profile one or two ticks wide (one pixel leaves the cutter's reach a tick or two before the
-// next enters it), into which the ideal cutter plunges and carves a whole disc: on this noise the
-// program's surface lies 0.0024 in above the ideal carve there. The end mill's rows are held to
-// the picture and their bands only; exact_carve_bench measures both cutters on photographs.
+// The end mill's noise case is the one that shows a dip bridged: one pixel leaves the cutter's
+// reach a tick or two before the next enters it, the ideal cutter goes down into the dip and
+// carves a whole disc, and bands that reached across the dip left that disc 0.0024 in too high.
 TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
 {
     const VectorPicture noise = Noise(23, 24, 16);
@@ -502,14 +500,14 @@ TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
         }
         EXPECT_EQ(area, 240 * 160);
 
-        if (shape == CutterShape::Ball) {
-            IdealCarveInputs ideal;
-            ideal.grid = &grid;
-            ideal.cutter = cutter;
-            ideal.floorZ = floorZ;
-            const HeightField best =
-                CarveIdeal(program, ideal, SimCutter::Ball, cutter.radius, carved.grid);
-            EXPECT_LE(MeasureCarveExcess(carved, best).largestBeyondACell, c.tolerance + 1e-6);
-        }
+        IdealCarveInputs ideal;
+        ideal.grid = &grid;
+        ideal.cutter = cutter;
+        ideal.floorZ = floorZ;
+        const HeightField best =
+            CarveIdeal(program, ideal, shape == CutterShape::Ball ? SimCutter::Ball
+                                                                  : SimCutter::Flat,
+                       cutter.radius, carved.grid);
+        EXPECT_LE(MeasureCarveExcess(carved, best).largestBeyondACell, c.tolerance + 1e-6);
     }
 }
