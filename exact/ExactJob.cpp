@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -210,18 +211,28 @@ public:
                 std::reverse(highest.begin(), highest.end());
             // The cut keeps at or above the highest height of each tick and at most the
             // tolerance above the highest height within a tick of it: a steep slope or a jump
-            // is then followed by a sloping line, not by a stair of vertical moves. A tick no
-            // higher than both its neighbours keeps to its own height: where one pixel leaves
-            // the cutter's reach a tick or two before the next enters it, the cutter goes down
-            // into that dip and carves the whole disc the lower height allows, rather than
-            // bridging it and leaving the disc up to a pixel's depth too high.
+            // is then followed by a sloping line, not by a stair of vertical moves. A tick of a
+            // dip one or two ticks wide keeps to its own height: where one pixel leaves the
+            // cutter's reach a tick or two before the next enters it, the cutter goes down into
+            // the dip and carves the whole disc the lower height allows, rather than bridging it
+            // and leaving the disc up to a pixel's depth too high.
+            // Beyond the ends of the move a tick counts as higher: the move's end is a corner
+            // of the path, and a dip there is one too.
+            const double beyond = std::numeric_limits<double>::infinity();
+            const auto height = [&](int64_t k) {
+                return k >= 0 && k < n ? highest[size_t(k)] : beyond;
+            };
             for (int64_t k = 0; k < n; ++k) {
                 const size_t at = size_t(k);
-                const double before = highest[at > 0 ? at - 1 : at];
-                const double after = highest[at + 1 < size_t(n) ? at + 1 : at];
-                const double near = highest[at] <= before && highest[at] <= after
-                                        ? highest[at]
-                                        : std::max({before, highest[at], after});
+                const double before = height(k - 1), own = height(k), after = height(k + 1);
+                const bool dip =
+                    (own < before && own < after) ||
+                    (own < before && std::max(own, after) < std::min(before, height(k + 2))) ||
+                    (own < after && std::max(before, own) < std::min(height(k - 2), after));
+                const double near =
+                    dip ? own
+                        : std::max({before < beyond ? before : own, own,
+                                    after < beyond ? after : own});
                 bands[at] = {std::max(highest[at], floorZ_),
                              std::max(near, floorZ_) + tolerance_};
             }

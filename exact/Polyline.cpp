@@ -41,28 +41,35 @@ int64_t StartHeight(const Band &band, double ticksPerInch)
 
 namespace {
 
-// At most this many heights of a window start segments of the next link, evenly chosen: the
-// lowest, the highest and the middle one. More find hardly any longer link on real pictures
-// (a window is as wide as the band, ten ticks at 0.001 inch) and cost time on every step.
-constexpr size_t kMostStarts = 3;
+// The heights of a window that start links of the next one: at its farthest step the lowest, the
+// middle and the highest; at each earlier step the lowest and the highest. More find hardly any
+// longer link on real pictures and cost time on every step.
+constexpr size_t kFarthestStarts = 3;
+constexpr size_t kEarlierStarts = 2;
+// Earlier steps of a link that the next link may start from, as fractions of the link's advance
+// back from its end: a link that ends high on a crest or low in a valley reaches farther from a
+// point before its end than from its end.
+constexpr int64_t kEarlierParts[] = {2, 4};
+constexpr size_t kMostCones =
+    kFarthestStarts + kEarlierStarts * (sizeof(kEarlierParts) / sizeof(kEarlierParts[0]));
 
-// A height the path can reach at a step with a given number of links, and the height of the
+// A point the path can reach with a given number of links, and the index of the point of the
 // window before it that it is reached from.
 struct Reached {
+    int64_t step;
     int64_t z;
     int32_t parent;
 };
 
-// The heights reachable at one step of the move with one link more than the window before.
-struct Window {
-    int64_t step;
-    std::vector<Reached> heights;
-};
+// The points reachable with one link more than the window before: heights at the farthest step,
+// and a few at earlier steps.
+using Window = std::vector<Reached>;
 
-// The straight lines from one start height over the steps scanned so far: the range of slopes
+// The straight lines from one start point over the steps scanned so far: the range of slopes
 // (ticks per step) that keeps within every band.
 struct Cone {
     int32_t start; // index into the window the link starts from
+    int64_t a;     // the step it starts at
     double z;
     double lowSlope = -std::numeric_limits<double>::infinity();
     double highSlope = std::numeric_limits<double>::infinity();
@@ -87,25 +94,57 @@ struct Span {
     int32_t start;
 };
 
-// The spans of the open cones at distance d, kept to [bandLo, bandHi]; empty ones left out.
+// The spans of the open cones at one step; empty ones left out.
 struct Spans {
-    std::array<Span, kMostStarts> span;
+    std::array<Span, kMostCones> span;
     size_t count = 0;
 };
 
-// The heights reachable from spans, lowest first: each height from the first span that holds it.
-std::vector<Reached> EndWindow(Spans spans)
+// The lowest and the highest height from which the next link can start at one step of a link,
+// and where they come from.
+struct Onward {
+    bool any = false;
+    int64_t lo = 0, hi = 0;
+    int32_t loStart = 0, hiStart = 0;
+};
+
+// The heights reachable at step from spans, lowest first: each height from the first span that
+// holds it.
+void AddEndWindow(Spans spans, int64_t step, Window &window)
 {
     std::stable_sort(spans.span.begin(), spans.span.begin() + std::ptrdiff_t(spans.count),
                      [](const Span &a, const Span &b) { return a.lo < b.lo; });
-    std::vector<Reached> heights;
+    const size_t first = window.size();
     for (size_t i = 0; i < spans.count; ++i) {
         const Span &span = spans.span[i];
-        const int64_t from = heights.empty() ? span.lo : std::max(span.lo, heights.back().z + 1);
+        const int64_t from =
+            window.size() == first ? span.lo : std::max(span.lo, window.back().z + 1);
         for (int64_t z = from; z <= span.hi; ++z)
-            heights.push_back({z, span.start});
+            window.push_back({step, z, span.start});
     }
-    return heights;
+}
+
+// The cones that start the next link from window: evenly chosen heights within their bands.
+std::vector<Cone> StartingCones(const Window &window, const std::vector<int64_t> &ticksLo,
+                                const std::vector<int64_t> &ticksHi)
+{
+    std::vector<Cone> cones;
+    const int64_t farthest = window.back().step;
+    for (size_t i = 0; i < window.size();) {
+        const int64_t step = window[i].step;
+        std::vector<int32_t> within;
+        for (; i < window.size() && window[i].step == step; ++i) {
+            if (window[i].z >= ticksLo[size_t(step)] && window[i].z <= ticksHi[size_t(step)])
+                within.push_back(int32_t(i));
+        }
+        const size_t most = step == farthest ? kFarthestStarts : kEarlierStarts;
+        const size_t count = std::min(most, within.size());
+        for (size_t k = 0; k < count; ++k) {
+            const int32_t at = within[count == 1 ? 0 : k * (within.size() - 1) / (count - 1)];
+            cones.push_back({at, step, double(window[size_t(at)].z)});
+        }
+    }
+    return cones;
 }
 
 } // namespace
@@ -113,10 +152,12 @@ std::vector<Reached> EndWindow(Spans spans)
 std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t startZ,
                                     double ticksPerInch, std::optional<int64_t> endZ)
 {
-    // The path is found link by link: a window holds every grid height the path can have at the
-    // farthest step one more link reaches, each with the height it came from, so a link's end
-    // is chosen for the links after it, not only for itself (over a crest the best end of a
-    // segment lies high in the band, in a valley low). The path is then read back from the end.
+    // The path is found link by link: a window holds grid points the path can reach with one
+    // more link (every height at the farthest step it reaches, and the lowest and highest at a
+    // few steps before), each with the point it came from, so a link's end is chosen for the
+    // links after it, not only for itself (over a crest the best end of a segment lies high in
+    // the band, in a valley low, and sometimes before the farthest step). The path is then read
+    // back from the end.
     const int64_t n = int64_t(bands.size());
     const int64_t unbounded = std::numeric_limits<int64_t>::max();
     // Every band's grid heights, worked out once: links look at a band more than once.
@@ -125,79 +166,79 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
         ticksLo[size_t(k)] = TicksAtOrAbove(bands[size_t(k)].low, ticksPerInch);
         ticksHi[size_t(k)] = TicksAtOrBelow(bands[size_t(k)].high, ticksPerInch);
     }
-    const auto bandTicks = [&](int64_t k, int64_t &lo, int64_t &hi) {
-        lo = ticksLo[size_t(k)];
-        hi = ticksHi[size_t(k)];
-    };
-    std::vector<Window> windows{{0, {{startZ, -1}}}};
-    while (windows.back().step < n) {
+    // 1 / d for the distances along the move.
+    std::vector<double> inverse(size_t(n) + 2, 0.0);
+    for (size_t d = 1; d < inverse.size(); ++d)
+        inverse[d] = 1.0 / double(d);
+    std::vector<Onward> onwardAt;
+    std::vector<Window> windows{{{0, startZ, -1}}};
+    while (windows.back().back().step < n) {
         const Window &from = windows.back();
-        const int64_t a = from.step;
-        int64_t bandLo, bandHi;
-        bandTicks(a, bandLo, bandHi);
-        std::vector<Cone> cones;
-        for (size_t i = 0; i < from.heights.size(); ++i) {
-            if (from.heights[i].z >= bandLo && from.heights[i].z <= bandHi)
-                cones.push_back({int32_t(i), double(from.heights[i].z)});
-        }
+        const int64_t farthest = from.back().step;
+        std::vector<Cone> cones = StartingCones(from, ticksLo, ticksHi);
         if (cones.empty()) {
-            // No height reached here lies within the band that follows: a vertical move at this
-            // point into that band (to evenly chosen heights of it when it is wide), from the
-            // nearest height reached.
-            Window up{a, {}};
-            const int64_t count = std::min<int64_t>(bandHi - bandLo + 1, kMostStarts);
+            // No height reached lies within the band that follows it: a vertical move at the
+            // farthest point into that band (to evenly chosen heights of it when it is wide),
+            // from the nearest height reached there.
+            const int64_t bandLo = ticksLo[size_t(farthest)], bandHi = ticksHi[size_t(farthest)];
+            Window up;
+            const int64_t count = std::min<int64_t>(bandHi - bandLo + 1, kFarthestStarts);
             for (int64_t k = 0; k < count; ++k) {
                 const int64_t z =
                     count == 1 ? bandLo : bandLo + k * (bandHi - bandLo) / (count - 1);
-                int32_t nearest = 0;
-                for (size_t i = 1; i < from.heights.size(); ++i) {
-                    if (std::llabs(from.heights[i].z - z) <
-                        std::llabs(from.heights[size_t(nearest)].z - z))
-                        nearest = int32_t(i);
+                size_t nearest = from.size() - 1;
+                for (size_t i = 0; i < from.size(); ++i) {
+                    if (from[i].step == farthest &&
+                        std::llabs(from[i].z - z) < std::llabs(from[nearest].z - z))
+                        nearest = i;
                 }
-                up.heights.push_back({z, nearest});
+                up.push_back({farthest, z, int32_t(nearest)});
             }
             windows.push_back(std::move(up));
             continue;
         }
-        if (cones.size() > kMostStarts) {
-            std::vector<Cone> chosen;
-            for (size_t k = 0; k < kMostStarts; ++k)
-                chosen.push_back(cones[k * (cones.size() - 1) / (kMostStarts - 1)]);
-            cones = std::move(chosen);
-        }
         // Extend the link interval by interval, keeping each start's cone of slopes that stays
         // within every band so far; remember the farthest end some cone reaches at a grid height,
         // and the farthest one from which the next link goes on without a vertical move.
-        const int32_t firstStart = cones.front().start;
+        int64_t first = farthest;
+        for (const Cone &cone : cones)
+            first = std::min(first, cone.a);
+        // Indexed by step - first, filled as the scan goes.
+        onwardAt.assign(1, Onward{});
         int64_t bestEnd = -1, smoothEnd = -1;
         // The spans at the farthest end reached and at the farthest smooth one, and two for the
         // step at hand: four slots, so no step copies them.
         std::array<Spans, 4> slots;
         size_t best = 0, smooth = 1;
-        for (int64_t k = a; k < n; ++k) {
+        for (int64_t k = first; k < n; ++k) {
             const double low = bands[size_t(k)].low * ticksPerInch;
             const double high = bands[size_t(k)].high * ticksPerInch;
-            const double toEnd = 1.0 / double(k + 1 - a);
-            const double toStart = k > a ? 1.0 / double(k - a) : 0.0;
             size_t open = 0;
             for (size_t i = 0; i < cones.size(); ++i) {
+                const Cone cone = cones[i];
+                if (cone.a > k) {
+                    cones[open++] = cone;
+                    continue;
+                }
                 // Worked on in locals and stored whole: no load of a half-written cone.
-                const double lowRise = low - cones[i].z, highRise = high - cones[i].z;
-                double lowSlope = cones[i].lowSlope, highSlope = cones[i].highSlope;
-                if (k > a) {
+                const double lowRise = low - cone.z, highRise = high - cone.z;
+                double lowSlope = cone.lowSlope, highSlope = cone.highSlope;
+                if (k > cone.a) {
+                    const double toStart = inverse[size_t(k - cone.a)];
                     lowSlope = std::max(lowSlope, lowRise * toStart);
                     highSlope = std::min(highSlope, highRise * toStart);
                 }
+                const double toEnd = inverse[size_t(k + 1 - cone.a)];
                 lowSlope = std::max(lowSlope, lowRise * toEnd);
                 highSlope = std::min(highSlope, highRise * toEnd);
                 if (lowSlope <= highSlope)
-                    cones[open++] = {cones[i].start, cones[i].z, lowSlope, highSlope};
+                    cones[open++] = {cone.start, cone.a, cone.z, lowSlope, highSlope};
             }
             cones.resize(open);
             // A cone that stays open long past the last end with a grid height is not searched
             // to its end: the link ends where it last fitted.
-            if (cones.empty() || (bestEnd > 0 && k - bestEnd > 4 * (bestEnd - a) + 256))
+            if (cones.empty() ||
+                (bestEnd > 0 && k - bestEnd > 4 * (bestEnd - farthest) + 256))
                 break;
             size_t r = 0;
             while (r == best || r == smooth)
@@ -207,8 +248,11 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
                 ++o;
             Spans &reached = slots[r], &onward = slots[o];
             reached.count = onward.count = 0;
-            const double d = double(k + 1 - a);
+            Onward &here = onwardAt.emplace_back();
             for (const Cone &cone : cones) {
+                if (cone.a > k)
+                    continue;
+                const double d = double(k + 1 - cone.a);
                 const int64_t lo = Ceiling(cone.z + cone.lowSlope * d - kRounding);
                 const int64_t hi = Floor(cone.z + cone.highSlope * d + kRounding);
                 if (lo > hi)
@@ -216,9 +260,17 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
                 reached.span[reached.count++] = {lo, hi, cone.start};
                 const Span next{std::max(lo, ticksLo[size_t(k + 1)]),
                                 std::min(hi, ticksHi[size_t(k + 1)]), cone.start};
-                if (next.lo <= next.hi)
-                    onward.span[onward.count++] = next;
+                if (next.lo > next.hi)
+                    continue;
+                onward.span[onward.count++] = next;
+                if (!here.any || next.lo < here.lo)
+                    here.lo = next.lo, here.loStart = next.start;
+                if (!here.any || next.hi > here.hi)
+                    here.hi = next.hi, here.hiStart = next.start;
+                here.any = true;
             }
+            if (k + 1 <= farthest)
+                continue;
             if (reached.count > 0) {
                 bestEnd = k + 1;
                 best = r;
@@ -229,31 +281,50 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
             }
         }
         // A vertical move costs a line as a new link does: end where the next one can go on
-        // without it, when there is such an end.
-        if (smoothEnd > 0) {
-            windows.push_back({smoothEnd, EndWindow(slots[smooth])});
-        } else if (bestEnd > 0) {
-            windows.push_back({bestEnd, EndWindow(slots[best])});
-        } else {
+        // without it, when there is such an end; from a few steps before it too.
+        Window next;
+        const int64_t end = smoothEnd > 0 ? smoothEnd : bestEnd;
+        if (end < 0) {
             // Cannot happen with bands at least a tick wide; go on from the lowest height within
             // the band at the next point rather than loop.
-            windows.push_back({a + 1, {{bandLo, firstStart}}});
+            next.push_back({farthest + 1, ticksLo[size_t(farthest)], 0});
+            windows.push_back(std::move(next));
+            continue;
         }
+        for (int64_t part : kEarlierParts) {
+            const int64_t step = end - (end - farthest) / part;
+            if (step <= farthest || step >= end || (!next.empty() && next.back().step >= step))
+                continue;
+            if (size_t(step - first) >= onwardAt.size())
+                continue;
+            const Onward &at = onwardAt[size_t(step - first)];
+            if (!at.any)
+                continue;
+            next.push_back({step, at.lo, at.loStart});
+            if (at.hi != at.lo)
+                next.push_back({step, at.hi, at.hiStart});
+        }
+        std::stable_sort(next.begin(), next.end(),
+                         [](const Reached &x, const Reached &y) { return x.step < y.step; });
+        AddEndWindow(smoothEnd > 0 ? slots[smooth] : slots[best], end, next);
+        windows.push_back(std::move(next));
     }
     // Read the path back from the height asked for at the end, or the nearest to it that is
     // reached (the vertical move to it is then short); without one, from the lowest: the cut
     // ends as close to the relief as it may.
-    const std::vector<Reached> &last = windows.back().heights;
-    int32_t at = 0;
-    for (size_t i = 1; i < last.size() && endZ; ++i) {
-        if (std::llabs(last[i].z - *endZ) < std::llabs(last[size_t(at)].z - *endZ))
-            at = int32_t(i);
+    const Window &last = windows.back();
+    size_t at = last.size() - 1;
+    while (at > 0 && last[at - 1].step == n)
+        --at;
+    for (size_t i = at + 1; i < last.size() && endZ; ++i) {
+        if (std::llabs(last[i].z - *endZ) < std::llabs(last[at].z - *endZ))
+            at = i;
     }
     std::vector<BandVertex> vertices(windows.size() - 1);
     for (size_t w = windows.size() - 1; w > 0; --w) {
-        const Reached &r = windows[w].heights[size_t(at)];
-        vertices[w - 1] = {windows[w].step, r.z};
-        at = r.parent;
+        const Reached &r = windows[w][at];
+        vertices[w - 1] = {r.step, r.z};
+        at = size_t(r.parent);
     }
     return vertices;
 }

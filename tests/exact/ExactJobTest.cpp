@@ -428,7 +428,9 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
             }
         }
         EXPECT_LE(below, 1e-6);
-        EXPECT_LE(sum / cells, 0.0001);
+        // Each program may stand anywhere within its band, and the two grids give the fitting
+        // different points to end moves at: on average they part by a small share of the band.
+        EXPECT_LE(sum / cells, kDefaultTolerance / 5);
         EXPECT_LE(far, cells / 200);
         if (c.everywhere) {
             EXPECT_LE(apart, kDefaultTolerance);

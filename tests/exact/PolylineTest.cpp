@@ -6,13 +6,15 @@
 
 namespace {
 
-// Bands over a random profile: stretches of slopes, flats and jumps, tolerance wide.
-std::vector<Band> RandomBands(std::mt19937 &random, int steps, double tolerance)
+// Bands over a random profile from height start: stretches of slopes, flats and jumps, scaled
+// by scale, tolerance wide.
+std::vector<Band> RandomBands(std::mt19937 &random, int steps, double tolerance,
+                              double start = -0.1, double scale = 1)
 {
-    std::uniform_real_distribution<double> slope(-0.002, 0.002), jump(-0.05, 0.05),
-        kind(0.0, 1.0), noise(0.0, 0.0003);
+    std::uniform_real_distribution<double> slope(-0.002 * scale, 0.002 * scale),
+        jump(-0.05 * scale, 0.05 * scale), kind(0.0, 1.0), noise(0.0, 0.0003 * scale);
     std::vector<Band> bands;
-    double h = -0.1, dh = 0;
+    double h = start, dh = 0;
     for (int k = 0; k < steps; ++k) {
         const double what = kind(random);
         if (what < 0.01)
@@ -38,14 +40,23 @@ std::vector<Band> RandomBands(std::mt19937 &random, int steps, double tolerance)
 
 // On random profiles the fitted path keeps within the band over every step: both ends of the
 // segment over a step lie within its band, and a vertical move at a point joins heights that lie
-// within the bands on either side of it. The path ends at the last step.
+// within the bands on either side of it. The path ends at the last step. Profiles that stay
+// within a few ticks of the stock top (heights around -1 tick, where a window's bookkeeping once
+// took an empty range for a reachable height) as well as deep ones.
 TEST(Polyline, KeepsWithinTheBandsOnRandomProfiles)
 {
     std::mt19937 random(4);
-    for (double tolerance : {0.001, 0.0002, 0.01}) {
+    const struct {
+        double tolerance, start, scale;
+    } cases[] = {{0.001, -0.1, 1},    {0.0002, -0.1, 1},    {0.01, -0.1, 1},
+                 {0.001, -0.0003, 0.01}, {0.0002, -0.0002, 0.005}};
+    for (const auto &c : cases) {
+        const double tolerance = c.tolerance;
         for (int trial = 0; trial < 20; ++trial) {
-            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " trial " << trial);
-            const std::vector<Band> bands = RandomBands(random, 3000, tolerance);
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " from " << c.start
+                                            << " trial " << trial);
+            const std::vector<Band> bands =
+                RandomBands(random, 3000, tolerance, c.start, c.scale);
             const int64_t start = StartHeight(bands[0]);
             const std::vector<BandVertex> path = FitPolyline(bands, start);
             ASSERT_FALSE(path.empty());
