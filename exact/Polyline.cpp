@@ -47,9 +47,10 @@ namespace {
 constexpr size_t kFarthestStarts = 3;
 constexpr size_t kEarlierStarts = 2;
 // Earlier steps of a link that the next link may start from, as fractions of the link's advance
-// back from its end: a link that ends high on a crest or low in a valley reaches farther from a
-// point before its end than from its end.
-constexpr int64_t kEarlierParts[] = {2, 4};
+// back from its end: the next link often reaches farther from a point before the end than from
+// the end (on a steady slope, from the top of the band a little way back). A quarter back finds
+// nearly all a half and a quarter together find, at less cost.
+constexpr int64_t kEarlierParts[] = {4};
 constexpr size_t kMostCones =
     kFarthestStarts + kEarlierStarts * (sizeof(kEarlierParts) / sizeof(kEarlierParts[0]));
 
