@@ -32,7 +32,7 @@ MakeNcOutcome RunExact(EngineState &s, ScriptedHost &host, double tolerance = kD
 // The exact job over 0.6 x 0.4 in of picture, finished.
 std::unique_ptr<EngineState> ExactOn(const PictureRaster &picture, int offsetMode,
                                      double tolerance = kDefaultTolerance,
-                                     WorkZero zero = WorkZero::LowerLeft)
+                                     WorkZero zero = WorkZero::LowerLeft, int threads = 0)
 {
     auto s = std::make_unique<EngineState>();
     s->OffsetMode = offsetMode;
@@ -41,7 +41,7 @@ std::unique_ptr<EngineState> ExactOn(const PictureRaster &picture, int offsetMod
     host.conventions.zero = zero;
     host.texts[JobBox::SizeX] = "0.6";
     host.texts[JobBox::SizeY] = "0.4";
-    EXPECT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
+    EXPECT_EQ(RunExact(*s, host, tolerance, threads).result, MakeNcResult::Finished);
     return s;
 }
 
@@ -348,37 +348,30 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
     }
 }
 
+// Each move is fitted on its own, its start decided by the bands on either side of it: the
+// program is the same on any number of threads, and batches of moves of any size (eight moves
+// and more, against twenty to thirty in a sweep here) join up.
+TEST(ExactJob, TheProgramDoesNotDependOnTheThreads)
+{
+    const VectorPicture noise = Noise(5, 40, 30);
+    for (int offsetMode : {1, 2}) {
+        SCOPED_TRACE(offsetMode);
+        const std::string first =
+            ProgramText(*ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft, 1));
+        for (int threads : {2, 3, 7}) {
+            const auto s = ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft,
+                                   threads);
+            EXPECT_EQ(ProgramText(*s), first) << threads << " threads";
+        }
+    }
+}
+
 // The same job in millimetres, with its work zero moved, read back and simulated: nowhere below
 // the picture (its points lie on the grid of the numbers it writes, and its heights are worked
 // out for those points), and the relief of the inch job within the tolerance. Under a ball
 // everywhere; under an end mill nearly everywhere: on noise its rim stands on a pixel's edge
 // here and there, where the millimetre grid's points (up to 0.00005 in from the inch grid's)
 // decide between two pixels' depths.
-// Each move is fitted on its own, its start decided by the bands on either side of it: the
-// program is the same on any number of threads, and batches of moves of any size join up.
-TEST(ExactJob, TheProgramDoesNotDependOnTheThreads)
-{
-    const VectorPicture noise = Noise(5, 40, 30);
-    for (int offsetMode : {1, 2}) {
-        SCOPED_TRACE(offsetMode);
-        std::string first;
-        for (int threads : {1, 2, 3, 7}) {
-            auto s = std::make_unique<EngineState>();
-            s->OffsetMode = offsetMode;
-            ScriptedHost host;
-            host.picture = &noise;
-            host.texts[JobBox::SizeX] = "1.1";
-            host.texts[JobBox::SizeY] = "0.9";
-            ASSERT_EQ(RunExact(*s, host, kDefaultTolerance, threads).result,
-                      MakeNcResult::Finished);
-            const std::string text = ProgramText(*s);
-            if (first.empty())
-                first = text;
-            EXPECT_EQ(text, first) << threads << " threads";
-        }
-    }
-}
-
 TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
 {
     const VectorPicture noise = Noise(5, 24, 16);
