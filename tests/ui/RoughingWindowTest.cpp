@@ -157,16 +157,7 @@ TEST_F(RoughingWindowTest, SimulateCarvesTheRoughingFirstAndShowsEachBlock)
     form->MakeRoughingNC1->trigger();
     ASSERT_GT(form->RoughingProgram().NcLineCount, 8);
 
-    const auto simulate = [&] {
-        form->Simulate1->trigger();
-        SimulateWindow *w = form->OpenSimulateWindow();
-        EXPECT_NE(w, nullptr);
-        if (w) {
-            EXPECT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
-        }
-        return w;
-    };
-    SimulateWindow *w = simulate();
+    SimulateWindow *w = SimulateAndWait();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Simulate");
     QStringList views;
@@ -228,7 +219,7 @@ TEST_F(RoughingWindowTest, SimulateCarvesTheRoughingFirstAndShowsEachBlock)
     // the view chosen last, which it does not offer, gives way to the shaded relief.
     form->Edit5->setText("2.5");
     form->MakeNC1->trigger();
-    w = simulate();
+    w = SimulateAndWait();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Simulate (finishing alone)");
     EXPECT_EQ(w->Note->text(), "The roughing program was made for other job values than this "
@@ -247,7 +238,7 @@ TEST_F(RoughingWindowTest, SimulateCarvesTheRoughingFirstAndShowsEachBlock)
     // Roughing again for this job: both are carved again, in the view chosen last where it is
     // offered.
     form->MakeRoughingNC1->trigger();
-    w = simulate();
+    w = SimulateAndWait();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Simulate");
     EXPECT_EQ(w->ViewChoice->currentText(), "After roughing");

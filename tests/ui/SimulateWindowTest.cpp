@@ -35,17 +35,6 @@ protected:
         form->MakeNC1->trigger();
         ASSERT_GT(engine->NcLineCount, 8);
     }
-
-    SimulateWindow *SimulateAndWait()
-    {
-        form->Simulate1->trigger();
-        SimulateWindow *w = form->OpenSimulateWindow();
-        EXPECT_NE(w, nullptr);
-        if (w) {
-            EXPECT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
-        }
-        return w;
-    }
 };
 
 TEST_F(SimulateWindowTest, ReportsWhenThereIsNoProgram)

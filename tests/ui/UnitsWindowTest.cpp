@@ -410,10 +410,7 @@ TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
     SmallJob("0.5", "0.25", "0.25");
     const auto simulate = [this] {
         form->MakeNC1->trigger();
-        form->Simulate1->trigger();
-        SimulateWindow *w = form->OpenSimulateWindow();
-        EXPECT_TRUE(w && QTest::qWaitFor([w] { return w->Finished(); }, 20000));
-        return w;
+        return SimulateAndWait();
     };
     SimulateWindow *w = simulate();
     ASSERT_TRUE(w);

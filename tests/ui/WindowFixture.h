@@ -22,6 +22,7 @@
 #include "picture/JpegBitmap.h"
 #include "preview/MillcutBitmap.h"
 #include "tests/ui/FakeDialogs.h"
+#include "ui/SimulateWindow.h"
 #include "ui/Unit1.h"
 
 class WindowTest : public ::testing::Test {
@@ -56,6 +57,19 @@ protected:
     {
         dialogs.fileAnswers.push_back(path);
         form->LoadPicture1->trigger();
+    }
+
+    // Opens Simulate on the stored program and waits for its run to end; null (and a failure)
+    // when no window opens.
+    SimulateWindow *SimulateAndWait()
+    {
+        form->Simulate1->trigger();
+        SimulateWindow *w = form->OpenSimulateWindow();
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitFor([w] { return w->Finished(); }, 20000));
+        }
+        return w;
     }
 
     QTemporaryDir dir;
