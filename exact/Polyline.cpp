@@ -48,9 +48,10 @@ constexpr size_t kFarthestStarts = 3;
 constexpr size_t kEarlierStarts = 2;
 // Earlier steps of a link that the next link may start from, as fractions of the link's advance
 // back from its end: the next link often reaches farther from a point before the end than from
-// the end (on a steady slope, from the top of the band a little way back). A quarter back finds
-// nearly all a half and a quarter together find, at less cost.
-constexpr int64_t kEarlierParts[] = {4};
+// the end (on a steady slope, from the top of the band a little way back), and most often from
+// one close to the end. A quarter and a sixteenth back write 2-3 % fewer lines on photographs
+// than a quarter alone, at about the same time; a half as well saves 1 % more at a sixth more.
+constexpr int64_t kEarlierParts[] = {4, 16};
 constexpr size_t kMostCones =
     kFarthestStarts + kEarlierStarts * (sizeof(kEarlierParts) / sizeof(kEarlierParts[0]));
 
@@ -250,6 +251,9 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
             Spans &reached = slots[r], &onward = slots[o];
             reached.count = onward.count = 0;
             Onward &here = onwardAt.emplace_back();
+            // Before the farthest step of the window no link ends and none of the next starts.
+            if (k + 1 <= farthest)
+                continue;
             for (const Cone &cone : cones) {
                 if (cone.a > k)
                     continue;
@@ -270,8 +274,6 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
                     here.hi = next.hi, here.hiStart = next.start;
                 here.any = true;
             }
-            if (k + 1 <= farthest)
-                continue;
             if (reached.count > 0) {
                 bestEnd = k + 1;
                 best = r;

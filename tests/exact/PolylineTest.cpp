@@ -1,5 +1,7 @@
 #include "exact/Polyline.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,68 @@ std::vector<Band> RandomBands(std::mt19937 &random, int steps, double tolerance,
         near[k].high = std::max({before, bands[k].low, after}) + tolerance;
     }
     return near;
+}
+
+// The fewest links any path on the grid needs over bands from startZ, found the plain way: every
+// grid point the path can reach with one link more than the points before, from every one of
+// them, until the last step is reached. Links and vertical moves are those FitPolyline writes.
+int64_t FewestLinks(const std::vector<Band> &bands, int64_t startZ)
+{
+    const int64_t n = int64_t(bands.size());
+    std::vector<int64_t> lo(bands.size()), hi(bands.size());
+    for (int64_t k = 0; k < n; ++k) {
+        lo[size_t(k)] = TicksAtOrAbove(bands[size_t(k)].low);
+        hi[size_t(k)] = TicksAtOrBelow(bands[size_t(k)].high);
+    }
+    // The heights a point at step k may have: within the band before it or after it.
+    const auto lowest = [&](int64_t k) {
+        return std::min(k > 0 ? lo[size_t(k - 1)] : lo[0], k < n ? lo[size_t(k)] : lo[size_t(k - 1)]);
+    };
+    const auto highest = [&](int64_t k) {
+        return std::max(k > 0 ? hi[size_t(k - 1)] : hi[0], k < n ? hi[size_t(k)] : hi[size_t(k - 1)]);
+    };
+    std::vector<std::vector<bool>> reached(size_t(n) + 1);
+    for (int64_t k = 0; k <= n; ++k)
+        reached[size_t(k)].assign(size_t(highest(k) - lowest(k) + 1), false);
+    std::vector<std::pair<int64_t, int64_t>> layer{{0, startZ}}, next;
+    reached[0][size_t(startZ - lowest(0))] = true;
+    for (int64_t links = 1; !layer.empty(); ++links) {
+        next.clear();
+        bool done = false;
+        const auto reach = [&](int64_t k, int64_t z) {
+            if (z < lowest(k) || z > highest(k) || reached[size_t(k)][size_t(z - lowest(k))])
+                return;
+            reached[size_t(k)][size_t(z - lowest(k))] = true;
+            next.push_back({k, z});
+            done = done || k == n;
+        };
+        for (const auto &[a, z] : layer) {
+            if (a < n && z >= lo[size_t(a)] && z <= hi[size_t(a)]) {
+                double low = -INFINITY, high = INFINITY;
+                for (int64_t k = a; k < n && low <= high; ++k) {
+                    const double below = bands[size_t(k)].low * kTicksPerInch - double(z);
+                    const double above = bands[size_t(k)].high * kTicksPerInch - double(z);
+                    for (int64_t d : {k - a, k + 1 - a}) {
+                        if (d > 0)
+                            low = std::max(low, below / double(d)), high = std::min(high, above / double(d));
+                    }
+                    const double d = double(k + 1 - a);
+                    for (int64_t t = int64_t(std::ceil(double(z) + low * d - 1e-7));
+                         low <= high && t <= int64_t(std::floor(double(z) + high * d + 1e-7)); ++t)
+                        reach(k + 1, t);
+                }
+            }
+            // A vertical move at a point, from the band before it into the band after it.
+            if (a > 0 && a < n && z >= lo[size_t(a - 1)] && z <= hi[size_t(a - 1)]) {
+                for (int64_t t = lo[size_t(a)]; t <= hi[size_t(a)]; ++t)
+                    reach(a, t);
+            }
+        }
+        if (done)
+            return links;
+        std::swap(layer, next);
+    }
+    return -1;
 }
 
 } // namespace
@@ -93,6 +157,29 @@ TEST(Polyline, KeepsWithinTheBandsOnRandomProfiles)
             // Far fewer moves than steps: segments run as long as the band allows.
             EXPECT_LT(segments, bands.size() / 4);
         }
+    }
+}
+
+// The path needs few links more than the fewest any path on the grid could do with: the fitting
+// does not try every start, so a few per cent more, never many. Deep profiles at two tolerances,
+// and one that stays within a few ticks of the stock top.
+TEST(Polyline, NeedsFewLinksMoreThanTheFewestPossible)
+{
+    std::mt19937 random(7);
+    const struct {
+        double tolerance, start, scale;
+    } cases[] = {{0.001, -0.1, 1}, {0.0002, -0.1, 1}, {0.001, -0.0003, 0.01}};
+    for (const auto &c : cases) {
+        int64_t fitted = 0, fewest = 0;
+        for (int trial = 0; trial < 6; ++trial) {
+            const std::vector<Band> bands = RandomBands(random, 2000, c.tolerance, c.start, c.scale);
+            const int64_t start = StartHeight(bands[0]);
+            fitted += int64_t(FitPolyline(bands, start).size());
+            fewest += FewestLinks(bands, start);
+        }
+        SCOPED_TRACE(testing::Message() << "tolerance " << c.tolerance << " from " << c.start);
+        EXPECT_GE(fitted, fewest);
+        EXPECT_LE(double(fitted), 1.1 * double(fewest));
     }
 }
 
