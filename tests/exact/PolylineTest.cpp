@@ -51,10 +51,12 @@ int64_t FewestLinks(const std::vector<Band> &bands, int64_t startZ)
     }
     // The heights a point at step k may have: within the band before it or after it.
     const auto lowest = [&](int64_t k) {
-        return std::min(k > 0 ? lo[size_t(k - 1)] : lo[0], k < n ? lo[size_t(k)] : lo[size_t(k - 1)]);
+        return std::min(k > 0 ? lo[size_t(k - 1)] : lo[0],
+                        k < n ? lo[size_t(k)] : lo[size_t(k - 1)]);
     };
     const auto highest = [&](int64_t k) {
-        return std::max(k > 0 ? hi[size_t(k - 1)] : hi[0], k < n ? hi[size_t(k)] : hi[size_t(k - 1)]);
+        return std::max(k > 0 ? hi[size_t(k - 1)] : hi[0],
+                        k < n ? hi[size_t(k)] : hi[size_t(k - 1)]);
     };
     std::vector<std::vector<bool>> reached(size_t(n) + 1);
     for (int64_t k = 0; k <= n; ++k)
@@ -78,8 +80,10 @@ int64_t FewestLinks(const std::vector<Band> &bands, int64_t startZ)
                     const double below = bands[size_t(k)].low * kTicksPerInch - double(z);
                     const double above = bands[size_t(k)].high * kTicksPerInch - double(z);
                     for (int64_t d : {k - a, k + 1 - a}) {
-                        if (d > 0)
-                            low = std::max(low, below / double(d)), high = std::min(high, above / double(d));
+                        if (d > 0) {
+                            low = std::max(low, below / double(d));
+                            high = std::min(high, above / double(d));
+                        }
                     }
                     const double d = double(k + 1 - a);
                     for (int64_t t = int64_t(std::ceil(double(z) + low * d - 1e-7));
@@ -172,7 +176,8 @@ TEST(Polyline, NeedsFewLinksMoreThanTheFewestPossible)
     for (const auto &c : cases) {
         int64_t fitted = 0, fewest = 0;
         for (int trial = 0; trial < 6; ++trial) {
-            const std::vector<Band> bands = RandomBands(random, 2000, c.tolerance, c.start, c.scale);
+            const std::vector<Band> bands =
+                RandomBands(random, 2000, c.tolerance, c.start, c.scale);
             const int64_t start = StartHeight(bands[0]);
             fitted += int64_t(FitPolyline(bands, start).size());
             fewest += FewestLinks(bands, start);
