@@ -414,8 +414,8 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         reliefJob->offsetMode = o.offsetMode;
         // The program may come from any job, but its relief is simulated only for values a
         // job would take.
-        const std::string why = RefusalReason(*reliefJob, o.along, o.across, true, true,
-                                              o.inputs.conventions.unit);
+        const std::string why =
+            RefusalReason(*reliefJob, o.along, o.across, true, true, o.inputs.conventions.unit);
         if (!why.empty()) {
             throw BatchFailure(why);
         }
@@ -437,10 +437,10 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
         read = reliefJob ? ReadProgram(text, machine.arcToleranceMm)
                          : ReadProgramText(text, std::move(streaming));
     } catch (const std::bad_alloc &) {
-        throw BatchFailure("Not enough memory to hold the moves of " + path + " (about " +
-                           Megabytes(double(std::count(text.begin(), text.end(), '\n') + 1) *
-                                     sizeof(Move)) +
-                           ").");
+        throw BatchFailure(
+            "Not enough memory to hold the moves of " + path + " (about " +
+            Megabytes(double(std::count(text.begin(), text.end(), '\n') + 1) * sizeof(Move)) +
+            ").");
     }
     const auto warn = [&] {
         for (const ControllerWarning &warning : read.warnings) {

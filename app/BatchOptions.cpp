@@ -108,7 +108,8 @@ void RoughingNumber(BatchOptions &o, const std::string &v)
 }
 
 // A roughing feed text: written as typed, but it must be a number.
-template <std::string RoughingSettings::*field> void RoughingFeed(BatchOptions &o, const std::string &v)
+template <std::string RoughingSettings::*field>
+void RoughingFeed(BatchOptions &o, const std::string &v)
 {
     if (!StrToFloat(v)) {
         throw UsageError(": \"" + v + "\" is not a number.");
@@ -133,16 +134,14 @@ const std::vector<BatchOption> kOptions = {
              Choice<ProgramUnit>(v, {{"in", ProgramUnit::Inch}, {"mm", ProgramUnit::Millimetre}});
      }},
     {"--size-x", "", "T", "width of the machined area", "4 in, 101.6 mm", JobText<JobBox::SizeX>},
-    {"--size-y", "", "T", "height of the machined area", "2.5 in, 63.5 mm",
-     JobText<JobBox::SizeY>},
+    {"--size-y", "", "T", "height of the machined area", "2.5 in, 63.5 mm", JobText<JobBox::SizeY>},
     {"--depth", "", "T", "full cut depth", "0.2 in, 5.08 mm", JobText<JobBox::CutDepth>},
     {"--size-from-heightmap", "", "",
      "take the size and depth from the picture's text chunks, as --heightmap writes them: the "
      "area its cells cover and its depth (in place of --size-x, --size-y and --depth), so a "
      "simulated relief is carved again at its own size",
      "", [](BatchOptions &o, const std::string &) { o.sizeFromHeightmap = true; }},
-    {"--cutter", "", "T", "cutter diameter", "0.125 in, 3.175 mm",
-     JobText<JobBox::CutterDiameter>},
+    {"--cutter", "", "T", "cutter diameter", "0.125 in, 3.175 mm", JobText<JobBox::CutterDiameter>},
     {"--feed", "", "T", "feed per minute, written as typed", "15 in, 381 mm",
      JobText<JobBox::Feed>},
     {"--speed", "", "T", "spindle speed, RPM, written as typed", "1800", JobText<JobBox::Speed>},
@@ -167,9 +166,7 @@ const std::vector<BatchOption> kOptions = {
      "the height the cutter rises to at the start of each sweep and at the end, in the unit of "
      "--units",
      "0.2 in at a sweep's start, 0.99 in at the end",
-     [](BatchOptions &o, const std::string &v) {
-         o.travelHeight = MachineNumber(v, 0, 1000, "");
-     }},
+     [](BatchOptions &o, const std::string &v) { o.travelHeight = MachineNumber(v, 0, 1000, ""); }},
     {"--zero", "", "WHERE",
      "where the work zero lies, every X and Y of the program measured from it: lower-left, "
      "centre or upper-left of the area",
@@ -281,8 +278,8 @@ const std::vector<BatchOption> kOptions = {
     {"--rough-clearance", "", "T",
      "how far over what is left the roughing cutter moves between the stretches it cuts",
      "0.02 in, 0.508 mm", RoughingNumber<&RoughingSettings::clearance>},
-    {"--rough-feed", "", "T", "roughing feed per minute, written as typed",
-     "the --feed text", RoughingFeed<&RoughingSettings::feed>},
+    {"--rough-feed", "", "T", "roughing feed per minute, written as typed", "the --feed text",
+     RoughingFeed<&RoughingSettings::feed>},
     {"--plunge-feed", "", "T",
      "feed of the roughing cutter entering material from above, written as typed",
      "half the roughing feed", RoughingFeed<&RoughingSettings::plungeFeed>},
@@ -471,7 +468,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         throw UsageError("Give either a picture or --no-picture, not both.");
     }
     if (o.noPicture && o.sizeFromHeightmap) {
-        throw UsageError("--size-from-heightmap reads the picture; it cannot go with --no-picture.");
+        throw UsageError(
+            "--size-from-heightmap reads the picture; it cannot go with --no-picture.");
     }
     if (o.noPicture && !o.savePicture.empty()) {
         throw UsageError("--save-picture needs a picture; it cannot go with --no-picture.");

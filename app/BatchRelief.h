@@ -54,7 +54,8 @@ struct BatchReliefRoughing {
 };
 
 // Simulates program as job made it and makes the files asked for. picture: the relief asked
-// for, read at full precision (nullptr: the picture of options.compare, or no comparison without it). An interruption
+// for, read at full precision (nullptr: the picture of options.compare, or no comparison without
+// it). An interruption
 // (*interrupt set) stops the simulation within 0.1 s and gives no figures and no files. Throws
 // std::runtime_error with the message for the user.
 // With roughing, that program is carved first and its figures follow the program's.

@@ -1,8 +1,8 @@
 // Times the Make NC job in each offset mode against a baseline that only formats and stores the
 // same number of lines, the peak memory of the job, and writing the program file.
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -18,7 +18,10 @@
 
 namespace {
 
-const char *Verdict(bool ok) { return ok ? "met" : "NOT MET"; }
+const char *Verdict(bool ok)
+{
+    return ok ? "met" : "NOT MET";
+}
 
 } // namespace
 
@@ -51,7 +54,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < 5; ++round) {
         for (int mode = 0; mode < 3; ++mode) {
             SetUpBenchJob(s, mode);
-            seconds[mode] = std::min(seconds[mode], BestSeconds(1, [&] { MakeNc(s, inputs, host); }));
+            seconds[mode] =
+                std::min(seconds[mode], BestSeconds(1, [&] { MakeNc(s, inputs, host); }));
             lines[mode] = s.NcLineCount;
             if (round == 0 && mode == 0) {
                 std::printf("peak memory of the job: %.1f MB (%.1f MB before the picture)\n",

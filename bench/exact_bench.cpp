@@ -27,8 +27,8 @@ int main()
     // The two take turns, so that whatever else the machine does weighs on both alike.
     for (int round = 0; round < 3; ++round) {
         ball = std::min(ball, BestSeconds(1, [&] { MakeNc(*offset, inputs, host); }));
-        exactBall = std::min(exactBall,
-                             BestSeconds(1, [&] { MakeExactNc(*exact, exactInputs, host); }));
+        exactBall =
+            std::min(exactBall, BestSeconds(1, [&] { MakeExactNc(*exact, exactInputs, host); }));
     }
     std::printf("ball mill offset job:  %.3f s, %d lines\n", ball, offset->NcLineCount);
     std::printf("exact job, ball:       %.3f s, %d lines (%.2f x; aim 3 x, at most 8 x: %s)\n",

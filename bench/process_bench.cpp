@@ -262,9 +262,8 @@ int main(int argc, char **argv)
 
     // A fine cutter on the photograph: about 785,000 lines. The floors write as many.
     const std::string largeProgram = folder + "/large.nc";
-    const std::vector<std::string> largeJob = {batch,      photo, "-o",         largeProgram,
-                                               "--size-x", "4",   "--size-y",   "3",
-                                               "--cutter", "0.0166"};
+    const std::vector<std::string> largeJob = {batch, photo,      "-o", largeProgram, "--size-x",
+                                               "4",   "--size-y", "3",  "--cutter",   "0.0166"};
     Times largeTimes;
     RunOnce(largeJob, largeTimes);
     const int largeLines = CountLines(largeProgram);

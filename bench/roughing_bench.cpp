@@ -38,17 +38,16 @@ int main()
     };
     // The two take turns, so that whatever else the machine does weighs on both alike.
     for (int round = 0; round < 9; ++round) {
-        ballProcessor = std::min(ballProcessor, processorSeconds([&] {
-                                     ball = std::min(ball, BestSeconds(1, [&] {
-                                                         MakeNc(*finishing, inputs, host);
-                                                     }));
-                                 }));
-        makeProcessor = std::min(makeProcessor, processorSeconds([&] {
-                                     make = std::min(make, BestSeconds(1, [&] {
-                                                         outcome =
-                                                             MakeRoughing(*roughing, rough, picture);
-                                                     }));
-                                 }));
+        ballProcessor = std::min(
+            ballProcessor, processorSeconds([&] {
+                ball = std::min(ball, BestSeconds(1, [&] { MakeNc(*finishing, inputs, host); }));
+            }));
+        makeProcessor =
+            std::min(makeProcessor, processorSeconds([&] {
+                         make = std::min(make, BestSeconds(1, [&] {
+                                             outcome = MakeRoughing(*roughing, rough, picture);
+                                         }));
+                     }));
     }
     std::printf("ball mill offset job: %.3f s (%.3f s of processor time), %d lines\n", ball,
                 ballProcessor, finishing->NcLineCount);
@@ -63,8 +62,7 @@ int main()
     // Both programs simulated in order on one block at the picture's density (within the
     // default cell limit), each with its own cutter, against the time of making both.
     const auto movesOf = [](const EngineState &s) {
-        return ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); })
-            .program;
+        return ReadProgramLines(s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); }).program;
     };
     const ProgramMoves roughMoves = movesOf(*roughing);
     const ProgramMoves finishMoves = movesOf(*finishing);

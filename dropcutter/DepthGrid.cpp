@@ -2,8 +2,7 @@
 
 DepthGrid::DepthGrid(int width, int height, double sizeX, double sizeY, double depth)
     : width_(width < 1 || height < 1 ? 0 : width), height_(width < 1 || height < 1 ? 0 : height),
-      sizeX_(sizeX), sizeY_(sizeY), depth_(depth),
-      z_(size_t(width_) * size_t(height_), -0.0)
+      sizeX_(sizeX), sizeY_(sizeY), depth_(depth), z_(size_t(width_) * size_t(height_), -0.0)
 {
 }
 

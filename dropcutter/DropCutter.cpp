@@ -58,9 +58,9 @@ double SegmentGapSquared(const Box &b, double x0, double y0, double x1, double y
     const double corners[4][2] = {
         {b.left, b.bottom}, {b.left, b.top}, {b.right, b.bottom}, {b.right, b.top}};
     for (const auto &c : corners) {
-        const double t =
-            length2 > 0 ? std::clamp(((c[0] - x0) * dx + (c[1] - y0) * dy) / length2, 0.0, 1.0)
-                        : 0.0;
+        const double t = length2 > 0
+                             ? std::clamp(((c[0] - x0) * dx + (c[1] - y0) * dy) / length2, 0.0, 1.0)
+                             : 0.0;
         const double ex = x0 + t * dx - c[0], ey = y0 + t * dy - c[1];
         best = std::min(best, ex * ex + ey * ey);
     }

@@ -23,8 +23,8 @@ public:
     double Highest(int level, int bi, int bj) const
     {
         return level == 0 ? grid_.Z(bi, bj)
-                          : maxima_[size_t(level) - 1][size_t(bj) * size_t(widths_[size_t(level)]) +
-                                                       size_t(bi)];
+                          : maxima_[size_t(level) - 1]
+                                   [size_t(bj) * size_t(widths_[size_t(level)]) + size_t(bi)];
     }
     // The closed rectangle a block covers, from the grid's own edges (so every pixel box of the
     // block lies inside it, bit for bit; at level 0 it is the pixel's box).

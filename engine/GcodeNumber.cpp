@@ -149,7 +149,7 @@ size_t FormatGcodeNumber(double v, char *out)
         return WriteTenThousandths(negative, (mant << -s) * 10000, out);
     }
     using u128 = unsigned __int128;
-    const u128 n = u128(mant) * 10000;   // a * 10^4 * 2^s
+    const u128 n = u128(mant) * 10000; // a * 10^4 * 2^s
     const u128 q = n >> s;
     const u128 rem = n - (q << s);
     const u128 half = u128(1) << (s - 1);

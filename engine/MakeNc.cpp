@@ -55,9 +55,9 @@ std::string LimitText(JobBox box, ProgramUnit unit)
 {
     const std::string largest = LengthText(kLargestJobValue, unit);
     const std::string name = unit == ProgramUnit::Millimetre ? " mm." : " inches.";
-    return box == JobBox::CutterDiameter ? " must be at most " + largest + name
-                                         : " must lie between -" + largest + " and " + largest +
-                                               name;
+    return box == JobBox::CutterDiameter
+               ? " must be at most " + largest + name
+               : " must lie between -" + largest + " and " + largest + name;
 }
 
 // Whether adding step to a coordinate that grows to size (and a step beyond) still changes it.
@@ -87,8 +87,8 @@ std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize
     const double across = std::max(double(acrossSize), kEdgeInset) / stepAcross + 2;
     if (along * across > kMaxSweepPositions) {
         return std::string("The area is too large for this Cutter Diameter: the ") + sweepName +
-               " sweep would visit about " + Count(along * across) +
-               " tool positions, more than " + Count(kMaxSweepPositions) +
+               " sweep would visit about " + Count(along * across) + " tool positions, more than " +
+               Count(kMaxSweepPositions) +
                ". Use a larger cutter, smaller divisors or "
                "a smaller area.";
     }
@@ -486,6 +486,6 @@ std::map<JobBox, std::string> StartingTexts(ProgramUnit unit)
     if (unit == ProgramUnit::Inch) {
         return MakeNcInputs().texts;
     }
-    return {{JobBox::SizeX, "101.6"},   {JobBox::SizeY, "63.5"}, {JobBox::CutDepth, "5.08"},
-            {JobBox::CutterDiameter, "3.175"}, {JobBox::Feed, "381"},  {JobBox::Speed, "1800"}};
+    return {{JobBox::SizeX, "101.6"},          {JobBox::SizeY, "63.5"}, {JobBox::CutDepth, "5.08"},
+            {JobBox::CutterDiameter, "3.175"}, {JobBox::Feed, "381"},   {JobBox::Speed, "1800"}};
 }

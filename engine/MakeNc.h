@@ -24,9 +24,9 @@ struct JobBoxTexts {
     const char *fallback;
 };
 inline constexpr JobBoxTexts kJobBoxTexts[] = {
-    {JobBox::SizeX, "4", "3"},      {JobBox::SizeY, "2.5", "3"},
+    {JobBox::SizeX, "4", "3"},        {JobBox::SizeY, "2.5", "3"},
     {JobBox::CutDepth, "0.2", "0.2"}, {JobBox::CutterDiameter, "0.125", ".125"},
-    {JobBox::Feed, "15", "15"},     {JobBox::Speed, "1800", "1800"},
+    {JobBox::Feed, "15", "15"},       {JobBox::Speed, "1800", "1800"},
 };
 constexpr const JobBoxTexts &TextsOf(JobBox box)
 {

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 std::optional<long double> StrToFloat(std::string_view text)
@@ -125,8 +128,8 @@ std::string FloatToStr(double value)
     }
     // Fifteen significant digits, then the shorter of the plain and the exponent form.
     char sci[40];
-    auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific,
-                             14);
+    auto res =
+        std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
     std::string digits;
     const char *p = sci;
     for (; p < res.ptr && *p != 'e'; ++p) {

@@ -185,8 +185,8 @@ SweepPath SweepPoints(const OutputGrid &out, float sizeX, float sizeY, float ste
 // What bounds the cut over every step of a move.
 class BandMaker {
 public:
-    BandMaker(const DepthGrid &grid, const OutputGrid &out, const Cutter &cutter,
-              double tolerance, double floorZ)
+    BandMaker(const DepthGrid &grid, const OutputGrid &out, const Cutter &cutter, double tolerance,
+              double floorZ)
         : grid_(grid), out_(out), pyramid_(grid), cutter_(cutter), tolerance_(tolerance),
           floorZ_(floorZ)
     {
@@ -199,8 +199,8 @@ public:
         if (leg.from.x == leg.to.x || leg.from.y == leg.to.y) {
             // Along an axis: the exact highest height over every step.
             const bool alongX = leg.from.y == leg.to.y;
-            const int64_t start = alongX ? std::min(leg.from.x, leg.to.x)
-                                         : std::min(leg.from.y, leg.to.y);
+            const int64_t start =
+                alongX ? std::min(leg.from.x, leg.to.x) : std::min(leg.from.y, leg.to.y);
             std::vector<double> s(static_cast<size_t>(n) + 1);
             for (int64_t k = 0; k <= n; ++k)
                 s[size_t(k)] = alongX ? out_.X(start + k) : out_.Y(start + k);
@@ -229,12 +229,10 @@ public:
                     (own < before && own < after) ||
                     (own < before && std::max(own, after) < std::min(before, height(k + 2))) ||
                     (own < after && std::max(before, own) < std::min(height(k - 2), after));
-                const double near =
-                    dip ? own
-                        : std::max({before < beyond ? before : own, own,
-                                    after < beyond ? after : own});
-                bands[at] = {std::max(highest[at], floorZ_),
-                             std::max(near, floorZ_) + tolerance_};
+                const double near = dip ? own
+                                        : std::max({before < beyond ? before : own, own,
+                                                    after < beyond ? after : own});
+                bands[at] = {std::max(highest[at], floorZ_), std::max(near, floorZ_) + tolerance_};
             }
         } else {
             Slanted(leg, 0, n, bands);
@@ -256,9 +254,9 @@ private:
     void Slanted(const Leg &leg, int64_t first, int64_t last, std::vector<Band> &bands) const
     {
         const GridPoint a = leg.At(first), b = leg.At(last);
-        const HeightBounds h = SegmentHeightBounds(grid_, cutter_, out_.X(a.x), out_.Y(a.y),
-                                                   out_.X(b.x), out_.Y(b.y),
-                                                   1 / out_.TicksPerInch());
+        const HeightBounds h =
+            SegmentHeightBounds(grid_, cutter_, out_.X(a.x), out_.Y(a.y), out_.X(b.x), out_.Y(b.y),
+                                1 / out_.TicksPerInch());
         const double low = std::max(h.upper, floorZ_);
         const double lowest = std::max(h.lower, floorZ_);
         if (last - first == 1 || low <= lowest + tolerance_ / 2) {
@@ -336,8 +334,7 @@ private:
 };
 
 // Runs work(k) for every k in [first, last), on threads.
-template <class Work>
-void OnThreads(size_t first, size_t last, int threads, const Work &work)
+template <class Work> void OnThreads(size_t first, size_t last, int threads, const Work &work)
 {
     std::atomic<size_t> next{first};
     const auto run = [&] {
@@ -364,11 +361,9 @@ struct LegPath {
 // (whose start the batch's last leg ends at) on threads, then the fitting on threads.
 class LegPaths {
 public:
-    LegPaths(const BandMaker &maker, const std::vector<Leg> &legs, double ticksPerInch,
-             int threads)
+    LegPaths(const BandMaker &maker, const std::vector<Leg> &legs, double ticksPerInch, int threads)
         : maker_(maker), legs_(legs), bands_(legs.size()), ready_(legs.size(), false),
-          starts_(legs.size(), 0),
-          ticksPerInch_(ticksPerInch), threads_(threads)
+          starts_(legs.size(), 0), ticksPerInch_(ticksPerInch), threads_(threads)
     {
     }
 
@@ -478,8 +473,8 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
 
     const std::array<std::optional<float>, 4> parsed = ParseJobSizes(inputs.texts);
     if (const std::optional<JobValues> values = JobValuesOf(parsed)) {
-        std::string why = RefusalReason(*values, alongDivisor, acrossDivisor, wanted[0],
-                                        wanted[1], conventions.unit);
+        std::string why = RefusalReason(*values, alongDivisor, acrossDivisor, wanted[0], wanted[1],
+                                        conventions.unit);
         if (!why.empty())
             return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
     }
@@ -505,10 +500,9 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     made.horizontal = wanted[0];
     made.vertical = wanted[1];
     made.pictureKey = host.Picture().Key();
-    const DepthGrid grid =
-        inputs.depthMap.width > 0
-            ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
-            : GridOfPicture(host.Picture(), s.SizeX, s.SizeY, s.CutDepth);
+    const DepthGrid grid = inputs.depthMap.width > 0
+                               ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
+                               : GridOfPicture(host.Picture(), s.SizeX, s.SizeY, s.CutDepth);
     const float radius = static_cast<float>(made.CutterRadius());
     const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, radius};
     // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
@@ -569,8 +563,7 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
                     host.Turn({run.sweep, passesDone, s.NcLineCount, share()});
                 if (answer == TurnAnswer::Abandon) {
                     s.LineLimit = kNcCapacity;
-                    return {MakeNcResult::Abandoned, std::string(), s.NcLineCount, share(),
-                            made};
+                    return {MakeNcResult::Abandoned, std::string(), s.NcLineCount, share(), made};
                 }
                 if (answer == TurnAnswer::Stop) {
                     outcome.result = MakeNcResult::Stopped;

@@ -239,8 +239,7 @@ std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t star
             cones.resize(open);
             // A cone that stays open long past the last end with a grid height is not searched
             // to its end: the link ends where it last fitted.
-            if (cones.empty() ||
-                (bestEnd > 0 && k - bestEnd > 4 * (bestEnd - farthest) + 256))
+            if (cones.empty() || (bestEnd > 0 && k - bestEnd > 4 * (bestEnd - farthest) + 256))
                 break;
             size_t r = 0;
             while (r == best || r == smooth)

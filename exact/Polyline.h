@@ -34,8 +34,8 @@ int64_t TicksAtOrBelow(double z, double ticksPerInch = kTicksPerInch);
 // grid point where the band changes by more than a segment can follow (both heights then lie
 // within the bands on either side of that point). Returns the vertices after the start, in
 // order; the last one is at step bands.size(), at height endZ when the path can end there with
-// as few segments (else as near to it as it can), or without endZ at the lowest it can. Each band must be at least one tick wide.
-// The heights are ticks of a grid of ticksPerInch.
+// as few segments (else as near to it as it can), or without endZ at the lowest it can. Each band
+// must be at least one tick wide. The heights are ticks of a grid of ticksPerInch.
 std::vector<BandVertex> FitPolyline(const std::vector<Band> &bands, int64_t startZ,
                                     double ticksPerInch = kTicksPerInch,
                                     std::optional<int64_t> endZ = std::nullopt);

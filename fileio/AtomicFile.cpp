@@ -52,11 +52,11 @@ std::string NotAFileToReplace(const std::string &path)
     if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
         return {};
     }
-    const char *what = S_ISDIR(st.st_mode)                           ? "a folder"
-                       : S_ISFIFO(st.st_mode)                        ? "a pipe"
+    const char *what = S_ISDIR(st.st_mode)                          ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a pipe"
                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                       : S_ISSOCK(st.st_mode)                        ? "a socket"
-                                                                     : "a special file";
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                    : "a special file";
     return std::string("it is ") + what;
 }
 } // namespace

@@ -84,10 +84,10 @@ inline void LoadAsPictureFile(const std::uint8_t *data, std::size_t size, const 
             // 257 times its red.
             const int level = picture.DepthLevel(x, y);
             const bool levelRight =
-                !inside                ? level == -1
-                : picture.IsDepthMap() ? level >= 0 && level <= 65535 &&
-                                             c == ((level + 128) / 257) * 0x010101
-                                       : level == (c & 0xFF) * 257;
+                !inside ? level == -1
+                : picture.IsDepthMap()
+                    ? level >= 0 && level <= 65535 && c == ((level + 128) / 257) * 0x010101
+                    : level == (c & 0xFF) * 257;
             if (!levelRight) {
                 Fail("a pixel's level disagrees with its colour");
             }

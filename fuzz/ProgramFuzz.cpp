@@ -18,8 +18,8 @@ namespace {
 
 [[noreturn]] void Fail(const char *what, std::string_view text)
 {
-    std::fprintf(stderr, "program fuzz: %s for \"%.*s\"\n", what, int(std::min<size_t>(text.size(), 200)),
-                 text.data());
+    std::fprintf(stderr, "program fuzz: %s for \"%.*s\"\n", what,
+                 int(std::min<size_t>(text.size(), 200)), text.data());
     std::abort();
 }
 
@@ -40,8 +40,8 @@ void CheckMessage(const std::string &message, std::string_view program)
 
 void CheckEstimate(const MachiningEstimate &e, std::string_view program)
 {
-    for (const double v : {e.seconds, e.feedOnlySeconds, e.rapidSeconds, e.feedLengthMm,
-                           e.rapidLengthMm}) {
+    for (const double v :
+         {e.seconds, e.feedOnlySeconds, e.rapidSeconds, e.feedLengthMm, e.rapidLengthMm}) {
         if (!std::isfinite(v) || v < 0) {
             Fail("an estimate that is not a finite time", program);
         }

@@ -1,9 +1,9 @@
 #include "picture/PictureFile.h"
 
+#include "fileio/AtomicFile.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
 #include "picture/PictureError.h"
-#include "fileio/AtomicFile.h"
 
 #include <cstdlib>
 #include <limits>
@@ -165,8 +165,7 @@ QImage ColourOverWhite(const QImage &image)
                 const std::uint32_t a = c.alpha();
                 line[x] = QRgba64::fromRgba64(std::uint16_t(OverWhite(c.red(), a, 65535)),
                                               std::uint16_t(OverWhite(c.green(), a, 65535)),
-                                              std::uint16_t(OverWhite(c.blue(), a, 65535)),
-                                              65535);
+                                              std::uint16_t(OverWhite(c.blue(), a, 65535)), 65535);
             }
         }
         return colour.convertToFormat(QImage::Format_RGB32);
@@ -353,8 +352,8 @@ std::string PictureBmpBytes(const Picture &picture)
                              ? picture.Image().convertToFormat(QImage::Format_Grayscale8)
                              : picture.Image();
     if (!writer.write(image)) {
-        throw PictureError("Cannot make the BMP file of the picture: " +
-                           writer.errorString().toStdString() + ".");
+        throw PictureError(
+            "Cannot make the BMP file of the picture: " + writer.errorString().toStdString() + ".");
     }
     return bytes.toStdString();
 }

@@ -522,14 +522,18 @@ void TipsOf(const ProgramMoves &program, std::vector<TipSegment> &tips, std::vec
     double y = -program.workZeroY;
     double z = -program.workZeroZ;
     for (const Move &move : program.moves) {
-        const TipSegment t{x, y, z, move.x - program.workZeroX, move.y - program.workZeroY,
+        const TipSegment t{x,
+                           y,
+                           z,
+                           move.x - program.workZeroX,
+                           move.y - program.workZeroY,
                            move.z - program.workZeroZ};
         if (!(std::isfinite(t.x1) && std::isfinite(t.y1) && std::isfinite(t.z1))) {
             break;
         }
         tips.push_back(t);
-        cuts.push_back({move.line, move.rapid,
-                        std::hypot(t.x1 - t.x0, t.y1 - t.y0, t.z1 - t.z0), 0.0});
+        cuts.push_back(
+            {move.line, move.rapid, std::hypot(t.x1 - t.x0, t.y1 - t.y0, t.z1 - t.z0), 0.0});
         x = t.x1;
         y = t.y1;
         z = t.z1;
@@ -646,8 +650,7 @@ RoughingFigures MeasureRoughing(const HeightField &afterRoughing,
     for (int j = 0; j < g.rows; ++j) {
         for (int i = 0; i < g.columns; ++i) {
             const size_t k = size_t(j) * size_t(g.columns) + size_t(i);
-            if (k >= wanted.size() || !CellInArea(g, i, j, sizeX, sizeY) ||
-                std::isnan(wanted[k])) {
+            if (k >= wanted.size() || !CellInArea(g, i, j, sizeX, sizeY) || std::isnan(wanted[k])) {
                 continue;
             }
             const double left = double(afterRoughing.z[k]) - wanted[k];
@@ -697,15 +700,14 @@ std::string RoughingReport(const RoughingFigures &f, FigureUnit unit)
     std::string text;
     text += "roughing stock left: smallest " + length(f.stockSmallest) + ", largest " +
             length(f.stockLargest) + "\n";
-    text += "roughing stock above " + length(2 * f.stock) + ": " +
-            (mm ? FigureArea(f.stockOverTwiceArea, 4, unit)
-                : Inches(f.stockOverTwiceArea) + " sq in") +
-            "\n";
+    text +=
+        "roughing stock above " + length(2 * f.stock) + ": " +
+        (mm ? FigureArea(f.stockOverTwiceArea, 4, unit) : Inches(f.stockOverTwiceArea) + " sq in") +
+        "\n";
     text += "roughing below the protected surface: " +
             (f.belowProtected > 1e-6 ? length(f.belowProtected) : std::string("none")) + "\n";
     text += "roughing deepest cut of a move: " + length(f.deepestCut) +
-            (f.deepestCutLine > 0 ? " (line " + std::to_string(f.deepestCutLine) + ")" : "") +
-            "\n";
+            (f.deepestCutLine > 0 ? " (line " + std::to_string(f.deepestCutLine) + ")" : "") + "\n";
     text += "roughing rapid cuts: " + std::to_string(f.rapidCuts.size()) + "\n";
     for (const RapidCut &cut : f.rapidCuts) {
         text += "roughing rapid cut at line " + std::to_string(cut.line) + ": " +
@@ -715,10 +717,10 @@ std::string RoughingReport(const RoughingFigures &f, FigureUnit unit)
     text += "roughing feed removing nothing: " + std::to_string(std::llround(share * 1000) / 10) +
             "." + std::to_string(std::llround(share * 1000) % 10) + " % (" +
             number(f.idleFeedLength) + " of " + length(f.feedLength) + ")\n";
-    text += "finishing deepest cut of a move: " + length(f.finishingDeepestCut) +
-            (f.finishingDeepestCutLine > 0
-                 ? " (line " + std::to_string(f.finishingDeepestCutLine) + ")"
-                 : "") +
-            "\n";
+    text +=
+        "finishing deepest cut of a move: " + length(f.finishingDeepestCut) +
+        (f.finishingDeepestCutLine > 0 ? " (line " + std::to_string(f.finishingDeepestCutLine) + ")"
+                                       : "") +
+        "\n";
     return text;
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
-#include <system_error>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -677,8 +677,8 @@ int DefaultCellsPerInch(int pictureWidth, double sizeX, double sizeY, double cut
 {
     int n = 200;
     if (pictureWidth > 0 && std::isfinite(sizeX) && sizeX > 0) {
-        n = std::max(n, static_cast<int>(
-                            std::clamp(std::floor(pictureWidth / sizeX + 0.5), 1.0, 1e6)));
+        n = std::max(
+            n, static_cast<int>(std::clamp(std::floor(pictureWidth / sizeX + 0.5), 1.0, 1e6)));
     }
     // Fine enough to show what the cutter leaves between two passes.
     if (std::isfinite(cutterRadius) && cutterRadius > 0) {
@@ -861,7 +861,7 @@ std::string CoarseGridNote(const ReliefGrid &grid, double cutterRadius)
     // In tenths, written out by hand: the figures use the full stop in every locale.
     const long tenths = std::lround(across * 10);
     const std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-    return "The grid is coarse for this cutter: " + text +
-           " cells across its radius, fewer than " + std::to_string(kFewestCellsAcrossRadius) +
+    return "The grid is coarse for this cutter: " + text + " cells across its radius, fewer than " +
+           std::to_string(kFewestCellsAcrossRadius) +
            "; the figures show less than the cutter leaves.\n";
 }

@@ -42,11 +42,10 @@ std::string RadiusText(double radius, FigureUnit unit)
 
 std::string Relief::Report(FigureUnit unit) const
 {
-    std::string text = std::string("relief cutter: ") +
-                       (cutter == SimCutter::Ball ? "ball" : "flat") + ", radius " +
-                       RadiusText(cutterRadius, unit) + "\n" +
-                       CoarseGridNote(field.grid, cutterRadius) +
-                       ReliefReport(figures, field, unit);
+    std::string text =
+        std::string("relief cutter: ") + (cutter == SimCutter::Ball ? "ball" : "flat") +
+        ", radius " + RadiusText(cutterRadius, unit) + "\n" +
+        CoarseGridNote(field.grid, cutterRadius) + ReliefReport(figures, field, unit);
     if (afterRoughing) {
         text += "roughing cutter: flat, radius " + RadiusText(roughingRadius, unit) + "\n";
         if (!wanted.empty()) {
@@ -65,13 +64,12 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     relief.cutter = request.cutter.value_or(CutterOfOffsetMode(job.offsetMode));
     relief.cutterRadius = job.CutterRadius();
     // With a roughing first, one block for both: grown by the larger radius.
-    const double reach = request.roughing
-                             ? std::max(relief.cutterRadius, request.roughingRadius)
-                             : relief.cutterRadius;
+    const double reach = request.roughing ? std::max(relief.cutterRadius, request.roughingRadius)
+                                          : relief.cutterRadius;
     const int n = request.cellsPerInch > 0
                       ? request.cellsPerInch
-                      : DefaultCellsPerInch(request.picture ? request.picture->width : 0,
-                                            job.sizeX, job.sizeY, reach);
+                      : DefaultCellsPerInch(request.picture ? request.picture->width : 0, job.sizeX,
+                                            job.sizeY, reach);
     const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, reach, n);
     if (grid.Cells() > kMaxReliefCells) {
         throw ReliefError("The relief grid of " + std::to_string(grid.columns) + " x " +
@@ -98,8 +96,7 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
         }
     };
     if (control) {
-        control->total.fetch_add(roughingWork + wantedWork +
-                                 quarter * (request.roughing ? 4 : 3));
+        control->total.fetch_add(roughingWork + wantedWork + quarter * (request.roughing ? 4 : 3));
     }
 
     std::vector<MoveCut> roughCuts;
@@ -130,12 +127,11 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
         return std::nullopt;
     }
     if (request.picture) {
-        relief.wanted = Holding("the relief the picture asks for, " + size + " cells",
-                                cells * sizeof(float), [&] {
-                                    return WantedReliefOfPixels(
-                                        grid, DepthGrid(*request.picture, job.sizeX, job.sizeY,
-                                                        job.cutDepth));
-                                });
+        relief.wanted = Holding(
+            "the relief the picture asks for, " + size + " cells", cells * sizeof(float), [&] {
+                return WantedReliefOfPixels(
+                    grid, DepthGrid(*request.picture, job.sizeX, job.sizeY, job.cutDepth));
+            });
         counted(wantedWork);
     }
     if (StopAsked(control)) {
@@ -146,8 +142,8 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     if (relief.afterRoughing) {
         relief.roughingRadius = request.roughingRadius;
         relief.roughingFigures =
-            MeasureRoughing(*relief.afterRoughing, roughCuts, finishCuts, relief.wanted,
-                            job.sizeX, job.sizeY, request.stock);
+            MeasureRoughing(*relief.afterRoughing, roughCuts, finishCuts, relief.wanted, job.sizeX,
+                            job.sizeY, request.stock);
         relief.roughingShaded = ShadedRelief(*relief.afterRoughing, request.exaggeration);
         counted(quarter);
     }

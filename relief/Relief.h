@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/JobValues.h"
 #include "dropcutter/DepthGrid.h"
+#include "engine/JobValues.h"
 #include "relief/CarveInOrder.h"
 #include "relief/HeightField.h"
 #include "relief/ReliefViews.h"

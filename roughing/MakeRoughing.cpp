@@ -85,8 +85,8 @@ std::string RoughingSettingsRefusal(const RoughingInputs &inputs, ProgramUnit un
     };
     if (!Usable(inputs.sizeX, 0.001, kLargestJobValue) ||
         !Usable(inputs.sizeY, 0, kLargestJobValue)) {
-        return "The area to rough must be at least " + Limit(0.001, unit) +
-               " wide and at most " + largest + ".";
+        return "The area to rough must be at least " + Limit(0.001, unit) + " wide and at most " +
+               largest + ".";
     }
     if (!Usable(inputs.cutDepth, 0, kLargestJobValue)) {
         return "The cut depth must be " + range(0);

@@ -13,8 +13,8 @@
 struct RoughingSettings {
     double cutterDiameter = 0.25; // a flat, centre-cutting end mill
     double layerDepth = 0.05;
-    double stock = 0.01;    // left over the relief for the finishing cutter
-    double stepOver = 0.4;  // a fraction of the roughing cutter's diameter
+    double stock = 0.01;   // left over the relief for the finishing cutter
+    double stepOver = 0.4; // a fraction of the roughing cutter's diameter
     double clearance = 0.02;
     double tolerance = 0.001;
     std::string feed;       // inches per minute as typed; empty: the finishing feed's text

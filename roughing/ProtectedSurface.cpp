@@ -12,8 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-DepthGrid ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY,
-                          double cutDepth)
+DepthGrid ReliefOfPicture(const PictureRaster &picture, double sizeX, double sizeY, double cutDepth)
 {
     if (picture.Width() <= 0 || picture.Height() <= 0) {
         // Without a picture every point reads as white.
@@ -399,8 +398,7 @@ void ProtectedSurface::LineHeights(LineAxis axis, double fixed, long k0, long k1
         } else {
             ws.column.resize(size_t(span));
             for (int n = 0; n < span; ++n) {
-                ws.column[size_t(n)] =
-                    levels[size_t(H - 1 - (nFirst + n)) * size_t(W) + size_t(m)];
+                ws.column[size_t(n)] = levels[size_t(H - 1 - (nFirst + n)) * size_t(W) + size_t(m)];
             }
             row = ws.column.data();
         }

@@ -88,33 +88,32 @@ public:
         });
         const int64_t last = pieces;
         for (size_t l = 0; l < legs_.size(); ++l) {
-            height_[size_t(legs_[l].firstPiece)] =
-                l == 0 ? VertexHeight(kNoHeight, legFirst[l], false)
-                       : VertexHeight(legLast[l - 1], legFirst[l]);
+            height_[size_t(legs_[l].firstPiece)] = l == 0
+                                                       ? VertexHeight(kNoHeight, legFirst[l], false)
+                                                       : VertexHeight(legLast[l - 1], legFirst[l]);
         }
-        height_[size_t(last)] = legs_.empty() ? kNoHeight
-                                              : VertexHeight(legLast.back(), kNoHeight, true,
-                                                             false);
+        height_[size_t(last)] =
+            legs_.empty() ? kNoHeight : VertexHeight(legLast.back(), kNoHeight, true, false);
         const size_t blocks = size_t(last / kBlock) + 1;
         blockLow_.resize(blocks);
         blockHigh_.resize(blocks);
         constexpr size_t kBlocksAtOnce = 1024;
         struct NoScratch {};
-        ShareOut<NoScratch>((blocks + kBlocksAtOnce - 1) / kBlocksAtOnce, [&](size_t part,
-                                                                              NoScratch &) {
-            for (size_t b = part * kBlocksAtOnce; b < std::min(blocks, (part + 1) * kBlocksAtOnce);
-                 ++b) {
-                const int64_t first = int64_t(b) * kBlock;
-                double low = Vertex(first);
-                double high = low;
-                for (int64_t v = first + 1; v < std::min(first + kBlock, last + 1); ++v) {
-                    low = std::min(low, Vertex(v));
-                    high = std::max(high, Vertex(v));
+        ShareOut<NoScratch>(
+            (blocks + kBlocksAtOnce - 1) / kBlocksAtOnce, [&](size_t part, NoScratch &) {
+                for (size_t b = part * kBlocksAtOnce;
+                     b < std::min(blocks, (part + 1) * kBlocksAtOnce); ++b) {
+                    const int64_t first = int64_t(b) * kBlock;
+                    double low = Vertex(first);
+                    double high = low;
+                    for (int64_t v = first + 1; v < std::min(first + kBlock, last + 1); ++v) {
+                        low = std::min(low, Vertex(v));
+                        high = std::max(high, Vertex(v));
+                    }
+                    blockLow_[b] = low;
+                    blockHigh_[b] = high;
                 }
-                blockLow_[b] = low;
-                blockHigh_[b] = high;
-            }
-        });
+            });
         corner_.assign(size_t(last) + 1, 0);
         for (const Leg &leg : legs_) {
             if (leg.firstPiece > 0) {
@@ -190,14 +189,15 @@ public:
     int64_t NextCorner(int64_t v, int64_t dir) const
     {
         if (dir > 0) {
-            const auto it = std::upper_bound(
-                legs_.begin(), legs_.end(), v,
-                [](int64_t value, const Leg &leg) { return value < leg.firstPiece; });
+            const auto it =
+                std::upper_bound(legs_.begin(), legs_.end(), v, [](int64_t value, const Leg &leg) {
+                    return value < leg.firstPiece;
+                });
             return it == legs_.end() ? Pieces() + 1 : it->firstPiece;
         }
-        const auto it = std::lower_bound(
-            legs_.begin(), legs_.end(), v,
-            [](const Leg &leg, int64_t value) { return leg.firstPiece < value; });
+        const auto it =
+            std::lower_bound(legs_.begin(), legs_.end(), v,
+                             [](const Leg &leg, int64_t value) { return leg.firstPiece < value; });
         // The legs before it start before v; the first leg's start is no corner.
         return it == legs_.begin() || it - 1 == legs_.begin() ? -1 : (it - 1)->firstPiece;
     }
@@ -222,9 +222,9 @@ public:
     // X and Y of vertex v, steps.
     void Position(int64_t v, int64_t &x, int64_t &y) const
     {
-        auto it = std::upper_bound(
-            legs_.begin(), legs_.end(), v,
-            [](int64_t value, const Leg &leg) { return value < leg.firstPiece; });
+        auto it =
+            std::upper_bound(legs_.begin(), legs_.end(), v,
+                             [](int64_t value, const Leg &leg) { return value < leg.firstPiece; });
         const Leg &leg = *(it == legs_.begin() ? it : it - 1);
         const int64_t along = leg.from + (leg.to > leg.from ? 1 : -1) * (v - leg.firstPiece);
         x = leg.alongX ? along : leg.fixed;
@@ -342,8 +342,8 @@ private:
             // A vertex more on each side: between two vertices the cutter stood up to a
             // tolerance above the higher. What is left grows with the height, so the most is
             // at the highest vertex.
-            const double left = Left(path_.Highest(std::max<int64_t>(lo - 1, 0),
-                                                   std::min(hi + 1, path_.Pieces())));
+            const double left =
+                Left(path_.Highest(std::max<int64_t>(lo - 1, 0), std::min(hi + 1, path_.Pieces())));
             const int64_t clear =
                 std::max({StepsAtOrAbove(left + g_.clearance, g_.step), zNow_, entry});
             // A short way over done pieces (shorter than the cutter's radius and than the way
@@ -461,17 +461,17 @@ private:
     // vertices after v that stand at v's target height, short of stop, into the band as
     // Follow's loop would one by one; returns the first vertex it did not take, where the loop
     // goes on. A run too short to be worth it is left to the loop: shortRunEnd is its last vertex.
-    int64_t AcrossRun(int64_t v, int64_t stop, int64_t start, double startZ, double &lo,
-                      double &hi, int64_t &last, int64_t &shortRunEnd) const
+    int64_t AcrossRun(int64_t v, int64_t stop, int64_t start, double startZ, double &lo, double &hi,
+                      int64_t &last, int64_t &shortRunEnd) const
     {
         const int64_t dir = stop > v ? 1 : -1;
         const double target = Target(v);
         // At the layer's own height every vertex no higher is, above it those of v's height.
         const double height = path_.Vertex(v);
         const int64_t end =
-            height <= z_ ? path_.LastWithin(v, dir, -std::numeric_limits<double>::infinity(), z_,
-                                            stop)
-                         : path_.LastWithin(v, dir, height, height, stop); // the run's last vertex
+            height <= z_
+                ? path_.LastWithin(v, dir, -std::numeric_limits<double>::infinity(), z_, stop)
+                : path_.LastWithin(v, dir, height, height, stop); // the run's last vertex
         if (std::llabs(end - v) < kShortRun) {
             shortRunEnd = end;
             return v;
@@ -499,7 +499,7 @@ private:
             return end + dir;
         }
         // The band closes within the run: at the first vertex where it is closed.
-        int64_t open = 0;         // steps from v that keep it open (at least 0: v is taken)
+        int64_t open = 0; // steps from v that keep it open (at least 0: v is taken)
         int64_t closed = std::llabs(end - v); // steps from v where it is closed
         if (!band(v, endLo, endHi)) {
             return v;

@@ -16,10 +16,10 @@ constexpr double kRoughingStepMm = 0.001 / 25.4;
 
 // The roughing's geometry, inches.
 struct RoughingGeometry {
-    long columns = 0;        // SizeX in steps
-    long rows = 0;           // SizeY in steps
-    double radius = 0.125;   // of the flat roughing cutter
-    double stepOver = 0.1;   // distance between passes
+    long columns = 0;      // SizeX in steps
+    long rows = 0;         // SizeY in steps
+    double radius = 0.125; // of the flat roughing cutter
+    double stepOver = 0.1; // distance between passes
     double layerDepth = 0.05;
     double clearance = 0.02; // over what is left, for the moves between stretches
     double tolerance = 0.001;

@@ -51,8 +51,7 @@ int CheckGrblArc(const GrblArcWords &w, GrblArc &arc)
         o = 0;
     }
     if (w.radiusForm) {
-        if (w.target[0] == w.start[0] && w.target[1] == w.start[1] &&
-            w.target[2] == w.start[2]) {
+        if (w.target[0] == w.start[0] && w.target[1] == w.start[1] && w.target[2] == w.start[2]) {
             return kGrblInvalidTarget; // a whole circle cannot be given by its radius
         }
         // The same point in the plane but another height: the controller would divide by a
@@ -139,8 +138,7 @@ GrblArcSpan SpanOfGrblArc(const GrblArc &arc, const float start[3], const float 
     if (!(segments >= 1)) {
         span.segments = 1; // no segment inside: one straight move to the target
     } else {
-        span.segments = segments >= float(kMostArcSegments) ? kMostArcSegments
-                                                             : uint32_t(segments);
+        span.segments = segments >= float(kMostArcSegments) ? kMostArcSegments : uint32_t(segments);
     }
     return span;
 }

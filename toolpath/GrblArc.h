@@ -12,9 +12,9 @@ struct GrblArcWords {
     bool clockwise = false;
     bool axisWord[3] = {false, false, false}; // which of X Y Z the line names
     bool radiusForm = false;
-    float radius = 0;                          // R, when radiusForm
+    float radius = 0;                           // R, when radiusForm
     bool offsetWord[3] = {false, false, false}; // which of I J K the line names
-    float offset[3] = {0, 0, 0};               // I J K, from the start to the centre
+    float offset[3] = {0, 0, 0};                // I J K, from the start to the centre
 };
 
 // An arc the controller accepted: its centre as an offset from the start, and its radius.

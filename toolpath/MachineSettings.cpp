@@ -156,7 +156,8 @@ std::string_view SettingsText(std::string_view text, std::string &decoded)
 
 } // namespace
 
-MachineSettingsReadResult ReadMachineSettings(std::string_view fileText, const MachineSettings &base)
+MachineSettingsReadResult ReadMachineSettings(std::string_view fileText,
+                                              const MachineSettings &base)
 {
     std::string decoded;
     const std::string_view text = SettingsText(fileText, decoded);

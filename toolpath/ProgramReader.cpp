@@ -213,7 +213,7 @@ Group MCodeGroup(int code10)
     case 80:
     case 90:
         return {Slot::Coolant, code10 / 10};
-    case 0:  // a pause until the operator resumes: no time can be given
+    case 0: // a pause until the operator resumes: no time can be given
     case 10:
         return {Slot::Unknown};
     default:
@@ -237,16 +237,16 @@ bool ReadGcodeNumber(std::string_view text, double &value)
 }
 
 struct ProgramReader::Words {
-    int motion = -1;   // 0, 1, 2, 3 or 80
-    int units = -1;    // 20 or 21
-    int distance = -1; // 90 or 91
-    int plane = -1;    // 17, 18 or 19
-    int nonModal = -1; // 4 (dwell), 92, 921 (G92.1)
-    int toolLength = -1; // 431 (G43.1) or 49
-    int coordinates = -1; // 54 to 59
-    int feedMode = -1;    // 94
-    int pathControl = -1; // 61
-    int arcDistance = -1; // 911 (G91.1)
+    int motion = -1;             // 0, 1, 2, 3 or 80
+    int units = -1;              // 20 or 21
+    int distance = -1;           // 90 or 91
+    int plane = -1;              // 17, 18 or 19
+    int nonModal = -1;           // 4 (dwell), 92, 921 (G92.1)
+    int toolLength = -1;         // 431 (G43.1) or 49
+    int coordinates = -1;        // 54 to 59
+    int feedMode = -1;           // 94
+    int pathControl = -1;        // 61
+    int arcDistance = -1;        // 911 (G91.1)
     int cutterCompensation = -1; // 40
     bool percent = false;
     bool hasAxis[3] = {false, false, false};
@@ -409,8 +409,8 @@ bool ProgramReader::ReadLine(std::string_view line)
             if (!readable) {
                 const std::string typed = WordText(line, letterPos).substr(1);
                 Warn(ControllerWarningKind::UnreadableNumber,
-                     std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
-                         typed + "\" is not a number GRBL reads");
+                     std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" + typed +
+                         "\" is not a number GRBL reads");
                 return Fail(std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
                                 typed + "\" is not a G-code number",
                             line);
@@ -426,8 +426,7 @@ bool ProgramReader::ReadLine(std::string_view line)
             continue;
         }
         if (!readable) {
-            return Fail("a malformed number (" + WordText(line, letterPos) + ")",
-                        line);
+            return Fail("a malformed number (" + WordText(line, letterPos) + ")", line);
         }
         switch (letter) {
         case 'X':
@@ -473,7 +472,8 @@ bool ProgramReader::ReadLine(std::string_view line)
         case 'M': {
             // The code and its tenth, as the controller reads them: G43.1 is 431, G1 is 10.
             int code = -1;
-            if (value >= 0 && value < 1000 && number.find_first_of("+-") == std::string_view::npos) {
+            if (value >= 0 && value < 1000 &&
+                number.find_first_of("+-") == std::string_view::npos) {
                 const int whole10 = int(std::lround(value * 10));
                 code = std::fabs(value * 10 - whole10) < 1e-6 ? whole10 : -1;
             }
@@ -572,9 +572,8 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
         return refuse(ControllerWarningKind::RefusedLine,
                       "GRBL 1.1 refuses a dwell without its time P (error 28)");
     }
-    if ((w.hasP && w.nonModal != 4) || (arcWords && !arc) || (w.hasR && arcWords && arc &&
-                                                              (w.hasOffset[0] || w.hasOffset[1] ||
-                                                               w.hasOffset[2]))) {
+    if ((w.hasP && w.nonModal != 4) || (arcWords && !arc) ||
+        (w.hasR && arcWords && arc && (w.hasOffset[0] || w.hasOffset[1] || w.hasOffset[2]))) {
         return refuse(ControllerWarningKind::RefusedLine,
                       "GRBL 1.1 refuses words the line does not use (error 36)");
     }
@@ -640,10 +639,9 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
         words.radiusForm = w.hasR;
         words.radius = inches ? float(w.r) * 25.4f : float(w.r);
         if (const int error = CheckGrblArc(words, grblArc); error != 0) {
-            return refuse(ControllerWarningKind::RefusedArc, std::string("GRBL 1.1 refuses ") +
-                                                                 GrblArcErrorText(error) +
-                                                                 " (error " +
-                                                                 std::to_string(error) + ")");
+            return refuse(ControllerWarningKind::RefusedArc,
+                          std::string("GRBL 1.1 refuses ") + GrblArcErrorText(error) + " (error " +
+                              std::to_string(error) + ")");
         }
         // Every segment end lies on the circle: within its radius of the centre.
         for (const int k : {grblArc.axis0, grblArc.axis1}) {
@@ -715,8 +713,8 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
         stopPending_ = true;
     } else if (arc) {
         SegmentGrblArc(grblArc, startMm, targetMm, arcToleranceMm_, [&](const float *p) {
-            AddMove(double(p[0]) / kMmPerInch, double(p[1]) / kMmPerInch,
-                    double(p[2]) / kMmPerInch, false);
+            AddMove(double(p[0]) / kMmPerInch, double(p[1]) / kMmPerInch, double(p[2]) / kMmPerInch,
+                    false);
         });
         AddMove(target[0], target[1], target[2], false);
     } else if (moves) {

@@ -91,8 +91,7 @@ Answer QtDialogs::AskYesNo(QWidget *parent, const QString &text, const QString &
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-Answer QtDialogs::AskSaveDiscardCancel(QWidget *parent, const QString &text,
-                                       const QString &caption)
+Answer QtDialogs::AskSaveDiscardCancel(QWidget *parent, const QString &text, const QString &caption)
 {
     QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);

@@ -161,10 +161,11 @@ void MachineDialog::LoadSettingsFile()
         return;
     }
     if (read.settingLines == 0) {
-        dialogs_.MessageBox(this,
-                            QString::fromStdString(NoSettingsMessage(
-                                QDir::toNativeSeparators(settingsFileDialog_.fileName).toStdString())),
-                            "Machine", MessageIcon::Error);
+        dialogs_.MessageBox(
+            this,
+            QString::fromStdString(NoSettingsMessage(
+                QDir::toNativeSeparators(settingsFileDialog_.fileName).toStdString())),
+            "Machine", MessageIcon::Error);
         return;
     }
     Show(read.settings);

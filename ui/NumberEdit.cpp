@@ -65,8 +65,8 @@ bool NumberGuard::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->text() == QLatin1String(",")) {
-            QKeyEvent stop(QEvent::KeyPress, Qt::Key_Period, key->modifiers(),
-                           QStringLiteral("."), key->isAutoRepeat(), ushort(key->count()));
+            QKeyEvent stop(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
+                           key->isAutoRepeat(), ushort(key->count()));
             QCoreApplication::sendEvent(watched, &stop);
             return true;
         }
@@ -74,8 +74,7 @@ bool NumberGuard::eventFilter(QObject *watched, QEvent *event)
     return QValidator::eventFilter(watched, event);
 }
 
-NumberGuard *SetNumberGuard(QLineEdit *box, const QString &fallback,
-                            std::function<void()> refused)
+NumberGuard *SetNumberGuard(QLineEdit *box, const QString &fallback, std::function<void()> refused)
 {
     auto *guard = new NumberGuard(box, fallback, std::move(refused));
     box->setValidator(guard);

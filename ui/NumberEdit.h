@@ -48,8 +48,7 @@ private:
 };
 
 // Sets the guard on box.
-NumberGuard *SetNumberGuard(QLineEdit *box, const QString &fallback,
-                            std::function<void()> refused);
+NumberGuard *SetNumberGuard(QLineEdit *box, const QString &fallback, std::function<void()> refused);
 
 // Gives the guard of box a new fallback (the same number in another unit, say); a box without
 // a guard is left alone.

@@ -115,11 +115,11 @@ ProgramFormDialog::ProgramFormDialog(QWidget *parent, const ProgramConventions &
                                             "the start of each sweep and at the end; from 0 to "
                                             "%1 %2.")
                                  .arg(length(kHighestTravel), UnitSymbol(unit)));
-    auto *travelLabel = new QLabel(QStringLiteral("&Travel height, %1 (empty: %2 at each "
-                                                  "sweep's start, %3 at the end)")
-                                       .arg(UnitSymbol(unit), length(kApproachHeight),
-                                            length(kRetractHeight)),
-                                   this);
+    auto *travelLabel =
+        new QLabel(QStringLiteral("&Travel height, %1 (empty: %2 at each "
+                                  "sweep's start, %3 at the end)")
+                       .arg(UnitSymbol(unit), length(kApproachHeight), length(kRetractHeight)),
+                   this);
     travelLabel->setBuddy(TravelHeight);
     form->addRow(travelLabel, TravelHeight);
     for (QLineEdit *box : {Dwell, TravelHeight}) {
@@ -208,12 +208,12 @@ void ProgramFormDialog::accept()
     const double highest = InUnit(kHighestTravel, unit);
     const std::optional<double> height = NumberWithin(travel, 0, highest);
     if (!travel.isEmpty() && !height) {
-        dialogs_.MessageBox(this,
-                            QStringLiteral("The travel height needs a number from 0 to %1 %2, or "
-                                           "nothing.")
-                                .arg(QString::fromStdString(LengthText(kHighestTravel, unit)),
-                                     UnitWords(unit)),
-                            windowTitle(), MessageIcon::Warning);
+        dialogs_.MessageBox(
+            this,
+            QStringLiteral("The travel height needs a number from 0 to %1 %2, or "
+                           "nothing.")
+                .arg(QString::fromStdString(LengthText(kHighestTravel, unit)), UnitWords(unit)),
+            windowTitle(), MessageIcon::Warning);
         TravelHeight->setFocus();
         return;
     }

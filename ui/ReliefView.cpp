@@ -38,8 +38,8 @@ void ReliefView::Fit()
     if (image_.isNull() || width() <= 0 || height() <= 0)
         return;
     scale_ = std::min(double(width()) / image_.width(), double(height()) / image_.height());
-    offset_ = QPointF((width() - image_.width() * scale_) / 2,
-                      (height() - image_.height() * scale_) / 2);
+    offset_ =
+        QPointF((width() - image_.width() * scale_) / 2, (height() - image_.height() * scale_) / 2);
     fitted_ = true;
     update();
 }

@@ -16,7 +16,7 @@
 namespace {
 
 struct BoxInfo {
-    const char *name;  // object name and settings key
+    const char *name; // object name and settings key
     // %1 stands for the unit's symbol, %2 for the feed's ("in", "IPM").
     const char *label;
     double RoughingSettings::*value; // nullptr for the feed texts
@@ -52,7 +52,7 @@ QString LabelOf(const BoxInfo &info, ProgramUnit unit)
     return QString::fromLatin1(info.label)
         .replace(QLatin1String("%1"), UnitSymbol(unit))
         .replace(QLatin1String("%2"), unit == ProgramUnit::Millimetre ? QStringLiteral("mm/min")
-                                                                       : QStringLiteral("IPM"));
+                                                                      : QStringLiteral("IPM"));
 }
 
 QString Key(const BoxInfo &info)
@@ -126,8 +126,7 @@ RoughingDialog::RoughingDialog(QWidget *parent, const RoughingSettings &settings
     layout->addWidget(buttons_);
     connect(buttons_, &QDialogButtonBox::accepted, this, &RoughingDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &RoughingDialog::reject);
-    connect(RestoreDefaultsButton(), &QPushButton::clicked, this,
-            &RoughingDialog::RestoreDefaults);
+    connect(RestoreDefaultsButton(), &QPushButton::clicked, this, &RoughingDialog::RestoreDefaults);
     Show(settings);
 }
 
@@ -164,8 +163,8 @@ void RoughingDialog::accept()
                 settings.*info.value =
                     info.length ? InchesOf(double(*value), unit_) : double(*value);
         } else if (!text.empty() && !value) {
-            dialogs_.MessageBox(this, QString("%1 needs a number, or nothing.")
-                                          .arg(LabelOf(info, unit_)),
+            dialogs_.MessageBox(this,
+                                QString("%1 needs a number, or nothing.").arg(LabelOf(info, unit_)),
                                 "Roughing", MessageIcon::Warning);
             boxes_[b]->setFocus();
             return;
@@ -173,8 +172,7 @@ void RoughingDialog::accept()
             settings.*info.text = text;
         }
     }
-    const std::string why =
-        RoughingSettingsRefusal({4, 2.5f, 0.2f, "15", "1800", settings}, unit_);
+    const std::string why = RoughingSettingsRefusal({4, 2.5f, 0.2f, "15", "1800", settings}, unit_);
     if (!why.empty()) {
         dialogs_.MessageBox(this, QString::fromStdString(why), "Roughing", MessageIcon::Warning);
         return;

@@ -1,19 +1,19 @@
 #include "ui/SimulateWindow.h"
 
 #include <QComboBox>
-#include <QHelpEvent>
-#include <QKeySequence>
-#include <QShortcut>
-#include <QToolTip>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "engine/NumberText.h"
@@ -42,8 +42,8 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::str
                                ZeroOffset zero, ProgramUnit unit, SimulateRoughing roughing)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), unit_(unit),
       programText_(std::move(programText)), lineCount_(lineCount), zero_(zero),
-      roughing_(std::move(roughing)), job_(job),
-      picture_(picture), results_(std::make_unique<Results>())
+      roughing_(std::move(roughing)), job_(job), picture_(picture),
+      results_(std::make_unique<Results>())
 {
     setObjectName(QStringLiteral("SimulateForm"));
     setWindowTitle(QStringLiteral("Simulate"));
@@ -238,9 +238,8 @@ void SimulateWindow::ShowResults()
 {
     Progress->hide();
     if (!results_->relief) {
-        FiguresText->setText(results_->error.empty()
-                                 ? QStringLiteral("The simulation was stopped.")
-                                 : QString::fromStdString(results_->error));
+        FiguresText->setText(results_->error.empty() ? QStringLiteral("The simulation was stopped.")
+                                                     : QString::fromStdString(results_->error));
         return;
     }
     std::string text;
@@ -328,7 +327,7 @@ void SimulateWindow::Save(int which)
         bytes = Gray16PngBytes(h.width, h.height, h.levels, h.texts);
     } else {
         // Save Relief saves the shaded surface shown: after the roughing, or after both.
-        const RgbImage &view = which == 1                             ? relief.difference
+        const RgbImage &view = which == 1                          ? relief.difference
                                : ShownView() == kAfterRoughingView ? relief.roughingShaded
                                                                    : relief.shaded;
         bytes = RgbPngBytes(view.width, view.height, view.rgb);
@@ -485,14 +484,15 @@ void SimulateWindow::ShowCell(int column, int row)
     }
     const HeightField &field = ShownField();
     const double z = field.At(column, row);
-    QString text = QStringLiteral("X %1  Y %2   simulated Z %3")
-                       .arg(Length(field.grid.CellX(column)), Length(field.grid.CellY(row)),
-                            Length(z));
+    QString text =
+        QStringLiteral("X %1  Y %2   simulated Z %3")
+            .arg(Length(field.grid.CellX(column)), Length(field.grid.CellY(row)), Length(z));
     const std::vector<float> &wanted = Wanted();
     const size_t cell = size_t(row) * size_t(field.grid.columns) + size_t(column);
     if (cell < wanted.size()) {
         const double asked = wanted[cell];
-        text += QStringLiteral("   asked Z %1   difference %2").arg(Length(asked), Length(z - asked));
+        text +=
+            QStringLiteral("   asked Z %1   difference %2").arg(Length(asked), Length(z - asked));
     }
     CellText->setText(text + u' ' + UnitSymbol(unit_));
 }
@@ -533,14 +533,14 @@ void SimulateWindow::ShowLegend()
     }
     const QString full = Length(double(job_.cutDepth) / 4);
     const QString within = QString::fromStdString(LengthText(kReliefTolerance, unit_));
-    Legend->setText(swatch("#ff0000") + QStringLiteral(" gouge: cut deeper than the picture asks; ") +
-                    swatch("#0000ff") +
-                    QStringLiteral(" lost detail: material left above it. The brighter, the "
-                                   "larger, full from ") +
-                    full + u' ' + UnitSymbol(unit_) +
-                    QStringLiteral(" (a quarter of the depth); ") + swatch("#808080") +
-                    QStringLiteral(" within ") + within + u' ' + UnitSymbol(unit_) +
-                    QStringLiteral(". ") + border);
+    Legend->setText(
+        swatch("#ff0000") + QStringLiteral(" gouge: cut deeper than the picture asks; ") +
+        swatch("#0000ff") +
+        QStringLiteral(" lost detail: material left above it. The brighter, the "
+                       "larger, full from ") +
+        full + u' ' + UnitSymbol(unit_) + QStringLiteral(" (a quarter of the depth); ") +
+        swatch("#808080") + QStringLiteral(" within ") + within + u' ' + UnitSymbol(unit_) +
+        QStringLiteral(". ") + border);
 }
 
 void SimulateWindow::AddNote(const QString &text)
@@ -572,8 +572,8 @@ QString SimulateWindow::FigureTip(QPoint at) const
         if (lines[line].startsWith(QLatin1String(figure.key))) {
             const bool mm = unit_ == ProgramUnit::Millimetre;
             return QString::fromLatin1(figure.tip)
-                .replace(QLatin1String("{an inch}"), mm ? QStringLiteral("a millimetre")
-                                                        : QStringLiteral("an inch"))
+                .replace(QLatin1String("{an inch}"),
+                         mm ? QStringLiteral("a millimetre") : QStringLiteral("an inch"))
                 .replace(QLatin1String("{0.001 in}"),
                          QString::fromStdString(LengthText(kReliefTolerance, unit_)) + u' ' +
                              UnitSymbol(unit_))

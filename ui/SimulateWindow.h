@@ -46,10 +46,9 @@ public:
     // values made it, with its work zero at zero on the area, held to picture (the picture as it
     // is now; shared, never written here), after roughing when it holds a program. Lengths are
     // shown in unit.
-    SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText,
-                   int lineCount, const JobValues &job, const QImage &picture,
-                   ZeroOffset zero = {}, ProgramUnit unit = ProgramUnit::Inch,
-                   SimulateRoughing roughing = {});
+    SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::string programText, int lineCount,
+                   const JobValues &job, const QImage &picture, ZeroOffset zero = {},
+                   ProgramUnit unit = ProgramUnit::Inch, SimulateRoughing roughing = {});
     ~SimulateWindow() override;
 
     // True once the simulation has finished and its results are shown.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -13,12 +14,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -29,8 +31,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolTip>
-#include <QHelpEvent>
-#include <QAbstractItemView>
 
 #include "engine/EngineState.h"
 #include "preview/MillcutImage.h"
@@ -274,11 +274,11 @@ void TForm1::BuildControls()
 
     // Tab follows the order in which the job is set up: the area, depth, cutter, feed and
     // speed, then the options, the sliders, the listing, and last the boxes that only show.
-    const QWidget *tabOrder[] = {Edit5,        Edit6,      Edit3,      Edit4,      Edit9,
-                                 Edit10,       RadioButton1, RadioButton2, RadioButton3,
-                                 CheckBox1,    CheckBox2,  CheckBox3,  CheckBox4,  ScrollBar2,
-                                 ScrollBar5,   ScrollBar3, ScrollBar4, ListBox1,   ScrollBar1,
-                                 Edit1,        Edit2,      Edit7,      Edit8};
+    const QWidget *tabOrder[] = {Edit5,      Edit6,        Edit3,        Edit4,        Edit9,
+                                 Edit10,     RadioButton1, RadioButton2, RadioButton3, CheckBox1,
+                                 CheckBox2,  CheckBox3,    CheckBox4,    ScrollBar2,   ScrollBar5,
+                                 ScrollBar3, ScrollBar4,   ListBox1,     ScrollBar1,   Edit1,
+                                 Edit2,      Edit7,        Edit8};
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(const_cast<QWidget *>(tabOrder[i - 1]), const_cast<QWidget *>(tabOrder[i]));
 
@@ -322,15 +322,24 @@ void TForm1::BuildMenu()
     const auto command = [](const char *name, const char *caption, QAction *TForm1::*action,
                             void (TForm1::*handler)(), QKeySequence keys = {}, bool enabled = true,
                             bool commits = true) {
-        return M{.kind = M::Command, .name = name, .caption = caption, .action = action,
-                 .handler = handler, .keys = keys, .enabled = enabled, .commits = commits};
+        return M{.kind = M::Command,
+                 .name = name,
+                 .caption = caption,
+                 .action = action,
+                 .handler = handler,
+                 .keys = keys,
+                 .enabled = enabled,
+                 .commits = commits};
     };
     const auto submenu = [](const char *name, const char *caption, QMenu *TForm1::*kept) {
         return M{.kind = M::Submenu, .name = name, .caption = caption, .menu = kept};
     };
     const auto choice = [](const char *name, const char *caption, QAction *TForm1::*action,
                            void (TForm1::*handler)()) {
-        return M{.kind = M::Choice, .name = name, .caption = caption, .action = action,
+        return M{.kind = M::Choice,
+                 .name = name,
+                 .caption = caption,
+                 .action = action,
                  .handler = handler};
     };
     const M separator{.kind = M::Separator};
@@ -398,18 +407,16 @@ void TForm1::BuildMenu()
         endMenu,
     };
     QWidget *owner = MainMenu1;
-    QMenu *menuOwner = nullptr;     // the menu a submenu lies in
+    QMenu *menuOwner = nullptr;      // the menu a submenu lies in
     QActionGroup *choices = nullptr; // the choices of the submenu open
     for (const MenuLine &line : lines) {
         switch (line.kind) {
         case M::Menu:
         case M::Submenu: {
-            QMenu *m = line.kind == M::Menu
-                           ? MainMenu1->addMenu(QString::fromLatin1(line.caption))
-                           : menuOwner->addMenu(QString::fromLatin1(line.caption));
+            QMenu *m = line.kind == M::Menu ? MainMenu1->addMenu(QString::fromLatin1(line.caption))
+                                            : menuOwner->addMenu(QString::fromLatin1(line.caption));
             m->setObjectName(QString::fromLatin1(line.name));
-            m->menuAction()->setObjectName(QString::fromLatin1(line.name) +
-                                           QStringLiteral("Item"));
+            m->menuAction()->setObjectName(QString::fromLatin1(line.name) + QStringLiteral("Item"));
             if (line.menu)
                 this->*line.menu = m;
             if (line.kind == M::Menu)

@@ -80,9 +80,9 @@ MakeNcOutcome TForm1::RunExactJob()
     // until it ends, so that nothing seems to change a job that would not follow it.
     std::vector<QWidget *> off;
     for (QWidget *w : std::initializer_list<QWidget *>{
-             RadioButton1, RadioButton2, RadioButton3, CheckBox1, CheckBox2, CheckBox3,
-             CheckBox4, CheckBox5, Label16, Edit12, ScrollBar3, ScrollBar4, ScrollBar5, Edit3,
-             Edit4, Edit5, Edit6, Edit9, Edit10}) {
+             RadioButton1, RadioButton2, RadioButton3, CheckBox1, CheckBox2, CheckBox3, CheckBox4,
+             CheckBox5, Label16, Edit12, ScrollBar3, ScrollBar4, ScrollBar5, Edit3, Edit4, Edit5,
+             Edit6, Edit9, Edit10}) {
         if (w->isEnabled()) {
             w->setEnabled(false);
             off.push_back(w);
@@ -100,8 +100,7 @@ MakeNcOutcome TForm1::RunExactJob()
     ExactJobInputs inputs;
     inputs.texts = JobInputs();
     const std::optional<long double> tolerance = StrToFloat(Edit12->text().toStdString());
-    inputs.tolerance =
-        tolerance ? InchesOf(double(*tolerance), conventions_.unit) : std::nan("");
+    inputs.tolerance = tolerance ? InchesOf(double(*tolerance), conventions_.unit) : std::nan("");
     if (picture_.IsDepthMap()) {
         // A depth map is carved from its own 16-bit levels.
         inputs.depthMap = DepthLevelsOf(picture_);

@@ -30,8 +30,8 @@ void TForm1::LoadPicture1Click()
         OpenPictureDialog1.filter =
             QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.jpe *.png);;Bitmaps (*.bmp);;"
                            "JPEG pictures (*.jpg *.jpeg *.jpe);;PNG pictures (*.png)");
-        if (const auto path = ChooseOpenName(dialogs_, this, OpenPictureDialog1,
-                                             FileKind::Pictures))
+        if (const auto path =
+                ChooseOpenName(dialogs_, this, OpenPictureDialog1, FileKind::Pictures))
             LoadPictureFrom(*path);
     });
 }

@@ -15,10 +15,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -198,7 +198,7 @@ void TForm1::SizeYFromPicture1Click()
             return;
         }
         // In the unit of the boxes, to its decimals.
-        Edit6->setText(UnitText(double(*sizeX) * picture_.Height() / picture_.Width(),
-                                conventions_.unit));
+        Edit6->setText(
+            UnitText(double(*sizeX) * picture_.Height() / picture_.Width(), conventions_.unit));
     });
 }

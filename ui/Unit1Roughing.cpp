@@ -86,8 +86,7 @@ void TForm1::MakeRoughingNC1Click()
         inputs.settings = roughingSettings_;
         roughing_->UseNCodes = engine_.UseNCodes;
         BusyScope busy(*this);
-        const RoughingOutcome outcome =
-            MakeRoughing(*roughing_, inputs, picture_, job.conventions);
+        const RoughingOutcome outcome = MakeRoughing(*roughing_, inputs, picture_, job.conventions);
         if (outcome.result == RoughingResult::Refused) {
             ShowMessage(QString::fromStdString(outcome.message));
             return;
@@ -145,8 +144,7 @@ void TForm1::SaveRoughingCNC1Click()
         SaveRoughingDialog1.filter =
             QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;NGC programs (*.ngc);;"
                            "G-code files (*.gcode);;All files (*)");
-        const auto path =
-            ChooseSaveName(dialogs_, this, SaveRoughingDialog1, FileKind::Programs);
+        const auto path = ChooseSaveName(dialogs_, this, SaveRoughingDialog1, FileKind::Programs);
         if (!path)
             return;
         ReportFailure(

@@ -65,8 +65,8 @@ SimulateRoughing TForm1::RoughingToSimulate(const JobValues &job) const
         roughing.otherJob = true;
         return roughing;
     }
-    ProgramReadResult read = ReadProgramLines(
-        roughing_->NcLineCount, [&](int i) { return roughing_->NcProgram.Line(i); });
+    ProgramReadResult read = ReadProgramLines(roughing_->NcLineCount,
+                                              [&](int i) { return roughing_->NcProgram.Line(i); });
     if (!read.error.empty()) {
         throw std::runtime_error("The roughing program cannot be simulated: " + read.error);
     }

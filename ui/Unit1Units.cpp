@@ -78,10 +78,10 @@ void TForm1::ShowUnit()
     const auto length = [unit](double inches) {
         return QString::fromStdString(LengthText(inches, unit));
     };
-    Edit12->setToolTip(QStringLiteral("How far above the picture's relief the exact cut may "
-                                      "stay, %1 (%2 to %3)")
-                           .arg(UnitWords(unit), length(kSmallestTolerance),
-                                length(kLargestTolerance)));
+    Edit12->setToolTip(
+        QStringLiteral("How far above the picture's relief the exact cut may "
+                       "stay, %1 (%2 to %3)")
+            .arg(UnitWords(unit), length(kSmallestTolerance), length(kLargestTolerance)));
 }
 
 void TForm1::ProgramForm1Click()

@@ -11,8 +11,8 @@ QString UnitText(double value, ProgramUnit unit)
 {
     // The program's own number forms round as wanted and write a full stop in every locale;
     // a box shows a whole number without its ".0", as the starting texts do.
-    std::string text = unit == ProgramUnit::Millimetre ? FormatMillimetreNumber(value)
-                                                      : FormatGcodeNumber(value);
+    std::string text =
+        unit == ProgramUnit::Millimetre ? FormatMillimetreNumber(value) : FormatGcodeNumber(value);
     if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) {
         text.resize(text.size() - 2);
     }

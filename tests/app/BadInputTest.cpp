@@ -137,8 +137,9 @@ TEST_F(BadInputTest, AFileReadIsNeverAnOutputOfTheSameRun)
          "Refusing to write " + Path("a.nc") +
              " (--relief): it is the program (--program) this run reads."},
         {{"--program", Path("a.nc"), "-o", Path("a.nc")},
-         "Refusing to write " + Path("a.nc") + " (-o): it is the program (--program) this run "
-                                                "reads."},
+         "Refusing to write " + Path("a.nc") +
+             " (-o): it is the program (--program) this run "
+             "reads."},
         {{"--no-picture", "--machine", Path("m.txt"), "-o", Path("m.txt")},
          "Refusing to write " + Path("m.txt") +
              " (-o): it is the machine settings (--machine) this run reads."},

@@ -77,9 +77,9 @@ TEST_F(BatchReliefTest, PrintsTheFiguresAndWritesTheFiles)
 
     // A density chosen too coarse for the cutter is said so before the figures.
     err.str("");
-    ASSERT_EQ(Run({"--program", Path("half.nc"), "--compare", picture, "--relief-cells-per-inch",
-                   "10"}),
-              0)
+    ASSERT_EQ(
+        Run({"--program", Path("half.nc"), "--compare", picture, "--relief-cells-per-inch", "10"}),
+        0)
         << err.str();
     EXPECT_EQ(err.str().rfind("relief cutter: flat, radius 0.0625 in\n"
                               "The grid is coarse for this cutter: 0.6 cells across its radius, "
@@ -140,8 +140,8 @@ TEST_F(BatchReliefTest, ProgramFileReliefRefusesWhatAJobRefuses)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        std::vector<std::string> args = {"--program", Path("half.nc"), "--relief",
-                                         Path("relief.png"), "-o", Path("again.nc")};
+        std::vector<std::string> args = {
+            "--program", Path("half.nc"), "--relief", Path("relief.png"), "-o", Path("again.nc")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(Run(args), 1);
         EXPECT_EQ(err.str(), std::string("carvemark-batch: ") + c.message + "\n");

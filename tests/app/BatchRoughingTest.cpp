@@ -23,8 +23,8 @@ using BatchRoughingTest = BatchTestBase;
 // of both programs.
 TEST_F(BatchRoughingTest, WritesTheRoughingBesideTheUnchangedFinishing)
 {
-    const std::vector<std::string> job = {kRose, "--size-x", "2", "--size-y", "1.5", "--offset",
-                                          "ball"};
+    const std::vector<std::string> job = {kRose, "--size-x", "2",   "--size-y",
+                                          "1.5", "--offset", "ball"};
     std::vector<std::string> alone = job;
     alone.insert(alone.end(), {"-o", Path("alone.nc")});
     ASSERT_EQ(Run(alone), kBatchOk) << err.str();
@@ -83,8 +83,8 @@ TEST_F(BatchRoughingTest, SimulatesTheRoughingAndTheFinishingOnOneBlock)
     EXPECT_NE(ReadFile(dir / "rough.png"), ReadFile(dir / "both.png"));
 
     // The same two programs read back from their files give the same figures.
-    ASSERT_EQ(Run({"--program", Path("finish.nc"), "--rough-program", Path("rough.nc"),
-                   "--compare", kRose, "--size-x", "2", "--size-y", "1.3", "--offset", "ball"}),
+    ASSERT_EQ(Run({"--program", Path("finish.nc"), "--rough-program", Path("rough.nc"), "--compare",
+                   kRose, "--size-x", "2", "--size-y", "1.3", "--offset", "ball"}),
               kBatchOk)
         << err.str();
     const std::string figures = made.substr(0, made.find("machining time "));

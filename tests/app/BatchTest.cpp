@@ -118,7 +118,8 @@ TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
         // What was typed is quoted short, with control bytes escaped.
         {{"--no-picture", "--feed", "\x1b[2J" + std::string(100, '5')},
          "--feed: \"\\x1b[2J" + std::string(73, '5') + "...\" is not a number."},
-        {{"--no-picture", "--offset", "ball\n"}, "--offset takes none, end or ball, not \"ball\\x0a\"."},
+        {{"--no-picture", "--offset", "ball\n"},
+         "--offset takes none, end or ball, not \"ball\\x0a\"."},
         {{"--no-picture", "--feed", "1,5"}, "--feed: \"1,5\" is not a number."},
         {{"--no-picture", "--along", "2"}, "--along takes a whole number from 3 to 12, not \"2\"."},
         {{"--no-picture", "--across", "13"},

@@ -126,13 +126,14 @@ TEST_F(BatchToolpathTest, ReadsAnotherToolsProgramWithArcsAndDwells)
                               "G2 X5 Y5 R1\nG3 X10 Y0 R10\nM9\nM5\nM30\n%\n";
     WriteFile(dir / "other.nc", other);
     ASSERT_EQ(Run({"--program", Path("other.nc"), "-o", Path("again.nc")}), kBatchOk);
-    EXPECT_EQ(err.str(),
-              "carvemark-batch: warning: line 1: GRBL 1.1 rejects the \"%\" line (error 1); some "
-              "senders drop it, others stop there (2 lines like it)\n"
-              "carvemark-batch: warning: line 11: GRBL 1.1 refuses an arc whose radius is too small "
-              "for the distance between its ends (error 34), and skips the line (2 lines like "
-              "it)\n" +
-                  EstimateOf(other));
+    EXPECT_EQ(
+        err.str(),
+        "carvemark-batch: warning: line 1: GRBL 1.1 rejects the \"%\" line (error 1); some "
+        "senders drop it, others stop there (2 lines like it)\n"
+        "carvemark-batch: warning: line 11: GRBL 1.1 refuses an arc whose radius is too small "
+        "for the distance between its ends (error 34), and skips the line (2 lines like "
+        "it)\n" +
+            EstimateOf(other));
     std::string crlf;
     for (char c : other) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -191,7 +192,8 @@ TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
         {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("bad.txt")},
          Path("bad.txt") + ": line 2: must be from 1 to 1000000 mm/min: $110=0"},
         {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("tiny.txt")},
-         Path("tiny.txt") + ": line 1: must be from 0.1 to 100000 mm/s\u00b2: $122=0.000000000000000000001"},
+         Path("tiny.txt") +
+             ": line 1: must be from 0.1 to 100000 mm/s\u00b2: $122=0.000000000000000000001"},
         {{"--no-picture", "-o", Path("a.nc"), "--machine", Path("junk.txt")},
          "No GRBL settings found in " + Path("junk.txt") + "."},
         {{"--program", Path("old.nc"), "--machine", Path("empty.txt")},
@@ -238,8 +240,9 @@ TEST_F(BatchToolpathTest, AProgramThatCannotBeReadIsAnErrorWhateverElseWasAsked)
         {"blank", " \r\n\n\t\r\n", ": the file holds no program."},
         {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
          ": line 1: not a G-code word: \\x89PNG"},
-        {"UTF-16", utf16, ": line 1: not a G-code word: \\xff\\xfeG\\x002\\x000\\x00 \\x00G\\x000\\x00 "
-                          "\\x00X\\x001\\x00\\x0d\\x00"},
+        {"UTF-16", utf16,
+         ": line 1: not a G-code word: \\xff\\xfeG\\x002\\x000\\x00 \\x00G\\x000\\x00 "
+         "\\x00X\\x001\\x00\\x0d\\x00"},
         {"one long line", "G20 G0 X1\r" + std::string(5 << 20, 'Y'),
          ": line 1: not a G-code word: G20 G0 X1\\x0d" + std::string(67, 'Y') + "..."},
     };
@@ -295,8 +298,8 @@ TEST_F(BatchToolpathTest, OutOfMemorySaysWhatCouldNotBeHeld)
     std::ofstream(Path("huge.nc")).close();
     fs::resize_file(Path("huge.nc"), 400u << 20);
     const std::string command = "ulimit -v 307200; " + std::string(CARVEMARK_BATCH_EXE) +
-                                " --program " + Path("huge.nc") + " -o " + Path("out.nc") +
-                                " 2>" + Path("err.txt");
+                                " --program " + Path("huge.nc") + " -o " + Path("out.nc") + " 2>" +
+                                Path("err.txt");
     const int status = std::system(("sh -c '" + command + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kBatchFailed);

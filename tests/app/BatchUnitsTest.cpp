@@ -26,8 +26,8 @@ TEST_F(BatchUnitsTest, AJobInMillimetresReadsBackAsTheInchJob)
                    "0.1", "--cutter", "0.0625", "--offset", "ball", "--preview", Path("in.bmp")}),
               kBatchOk);
     ASSERT_EQ(Run({kRose, "-o", Path("mm.nc"), "--units", "mm", "--size-x", "25.4", "--size-y",
-                   "19.05", "--depth", "2.54", "--cutter", "1.5875", "--offset", "ball",
-                   "--feed", "381", "--preview", Path("mm.bmp")}),
+                   "19.05", "--depth", "2.54", "--cutter", "1.5875", "--offset", "ball", "--feed",
+                   "381", "--preview", Path("mm.bmp")}),
               kBatchOk);
     // The same millcut picture.
     EXPECT_TRUE(ReadFile(dir / "in.bmp") == ReadFile(dir / "mm.bmp"));
@@ -59,8 +59,9 @@ TEST_F(BatchUnitsTest, WritesTheConventionsAsked)
         std::vector<std::string> args;
         std::string program;
     } cases[] = {
-        {{}, "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\nG00 Z.99\r\nG00 X0 Y0\r\n"
-             "M30\r\n %\r\n"},
+        {{},
+         "G20 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F15\r\nG00 Z.99\r\nG00 X0 Y0\r\n"
+         "M30\r\n %\r\n"},
         {{"--units", "mm"},
          "G21 G40 G80 G90\r\nG92 X0 Y0 Z0\r\nS1800\r\nM03 F381\r\nG00 Z25.146\r\nG00 X0 Y0\r\n"
          "M30\r\n %\r\n"},
@@ -98,8 +99,8 @@ TEST_F(BatchUnitsTest, TheSimulationFollowsTheZeroAndTheUnit)
 {
     // The same job with its zero elsewhere, or in millimetres, carves the same relief; so does
     // its program read back with --program, told where its zero lies.
-    const std::vector<std::string> job = {kRose, "--size-x", "1", "--size-y", "0.75",
-                                          "--relief-cells-per-inch", "100"};
+    const std::vector<std::string> job = {
+        kRose, "--size-x", "1", "--size-y", "0.75", "--relief-cells-per-inch", "100"};
     const auto relief = [&](std::vector<std::string> more, const std::string &name) {
         std::vector<std::string> args = job;
         args.insert(args.end(), more.begin(), more.end());
@@ -114,15 +115,14 @@ TEST_F(BatchUnitsTest, TheSimulationFollowsTheZeroAndTheUnit)
     EXPECT_TRUE(relief({"--zero", "upper-left", "--dwell", "1", "--travel-height", "0.4"},
                        "upper") == plain);
 
-    ASSERT_EQ(Run({"--program", Path("centre.nc"), "--zero", "centre", "--size-x", "1",
-                   "--size-y", "0.75", "--relief-cells-per-inch", "100", "--relief",
-                   Path("read.png")}),
+    ASSERT_EQ(Run({"--program", Path("centre.nc"), "--zero", "centre", "--size-x", "1", "--size-y",
+                   "0.75", "--relief-cells-per-inch", "100", "--relief", Path("read.png")}),
               kBatchOk)
         << err.str();
     EXPECT_TRUE(ReadFile(dir / "read.png") == plain);
-    ASSERT_EQ(Run({"--program", Path("centre.nc"), "--zero", "centre", "--units", "mm",
-                   "--size-x", "25.4", "--size-y", "19.05", "--relief-cells-per-inch", "100",
-                   "--relief", Path("read-mm.png")}),
+    ASSERT_EQ(Run({"--program", Path("centre.nc"), "--zero", "centre", "--units", "mm", "--size-x",
+                   "25.4", "--size-y", "19.05", "--relief-cells-per-inch", "100", "--relief",
+                   Path("read-mm.png")}),
               kBatchOk)
         << err.str();
     EXPECT_TRUE(ReadFile(dir / "read-mm.png") == plain);
@@ -159,12 +159,44 @@ TEST_F(BatchUnitsTest, RoughingAndExactProgramsInMillimetresFromTheCentre)
     // The roughing and the exact finishing in the same form, every length typed in mm: the
     // roughing starts by going over the block to the area's corner, and both programs, simulated
     // on one block from the centre, keep the roughing's guarantees. The figures are in mm.
-    ASSERT_EQ(Run({kRose, "--units", "mm", "--zero", "centre", "--dwell", "2", "--size-x",
-                   "25.4", "--size-y", "19.05", "--depth", "2.54", "--cutter", "1.5875",
-                   "--offset", "ball", "--exact", "--tolerance", "0.05", "--rough-cutter", "6.35",
-                   "--rough-layer", "1", "--stock", "0.2", "--rough-clearance", "0.5",
-                   "--rough-feed", "600", "--relief-cells-per-inch", "200", "-o", Path("f.nc"),
-                   "--rough-output", Path("r.nc"), "--rough-relief", Path("r.png")}),
+    ASSERT_EQ(Run({kRose,
+                   "--units",
+                   "mm",
+                   "--zero",
+                   "centre",
+                   "--dwell",
+                   "2",
+                   "--size-x",
+                   "25.4",
+                   "--size-y",
+                   "19.05",
+                   "--depth",
+                   "2.54",
+                   "--cutter",
+                   "1.5875",
+                   "--offset",
+                   "ball",
+                   "--exact",
+                   "--tolerance",
+                   "0.05",
+                   "--rough-cutter",
+                   "6.35",
+                   "--rough-layer",
+                   "1",
+                   "--stock",
+                   "0.2",
+                   "--rough-clearance",
+                   "0.5",
+                   "--rough-feed",
+                   "600",
+                   "--relief-cells-per-inch",
+                   "200",
+                   "-o",
+                   Path("f.nc"),
+                   "--rough-output",
+                   Path("r.nc"),
+                   "--rough-relief",
+                   Path("r.png")}),
               kBatchOk)
         << err.str();
     const std::string rough = ReadFile(dir / "r.nc");

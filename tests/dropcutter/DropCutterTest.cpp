@@ -57,8 +57,8 @@ TEST(DropCutter, HeightsAtChosenPositions)
     // White pixel (4, 3) of an 8 x 8 grid: X [4, 5], Y [4, 5].
     const DepthGrid single = BlackGrid(8, {{4, 3}});
     // A 3 x 3 white island, pixels 3..5 by 2..4: X [3, 6], Y [3, 6].
-    const DepthGrid island = BlackGrid(8, {{3, 2}, {4, 2}, {5, 2}, {3, 3}, {4, 3}, {5, 3},
-                                           {3, 4}, {4, 4}, {5, 4}});
+    const DepthGrid island =
+        BlackGrid(8, {{3, 2}, {4, 2}, {5, 2}, {3, 3}, {4, 3}, {5, 3}, {3, 4}, {4, 4}, {5, 4}});
     const struct {
         const char *what;
         const DepthGrid &grid;

@@ -44,7 +44,9 @@ TEST(Profile, FastAgreesWithPlainOnRandomPictures)
         int width, height;
         double sizeX, sizeY, radius;
     } pictures[] = {
-        {40, 30, 1.0, 0.75, 0.0625}, {25, 50, 1.0, 0.6, 0.1}, {7, 5, 0.3, 0.2, 0.25},
+        {40, 30, 1.0, 0.75, 0.0625},
+        {25, 50, 1.0, 0.6, 0.1},
+        {7, 5, 0.3, 0.2, 0.25},
         {60, 45, 0.5, 0.5, 0.031},
         // Many levels of blocks above a cutter that spans a few pixels.
         {200, 150, 2.0, 1.5, 0.02},
@@ -63,9 +65,9 @@ TEST(Profile, FastAgreesWithPlainOnRandomPictures)
                     ProfilePlain(grid, cutter, line, s, plain);
                     ProfileFast(HeightPyramid(grid), cutter, line, s, fast);
                     for (size_t p = 0; p < s.size(); ++p) {
-                        SCOPED_TRACE(testing::Message() << pic.width << "x" << pic.height
-                                                        << (alongX ? " X" : " Y") << " at "
-                                                        << line.at << " s " << s[p]);
+                        SCOPED_TRACE(testing::Message()
+                                     << pic.width << "x" << pic.height << (alongX ? " X" : " Y")
+                                     << " at " << line.at << " s " << s[p]);
                         ASSERT_EQ(fast[p], plain[p]);
                     }
                 }
@@ -90,7 +92,8 @@ TEST(Profile, IntervalMaximaMissNoJump)
             for (double v = -0.05; v < 0.7; v += step(random))
                 s.push_back(v);
             for (bool fast : {true, false}) {
-                const std::vector<double> maxima = IntervalMaxima(HeightPyramid(grid), cutter, line, s, fast);
+                const std::vector<double> maxima =
+                    IntervalMaxima(HeightPyramid(grid), cutter, line, s, fast);
                 ASSERT_EQ(maxima.size(), s.size() - 1);
                 for (size_t k = 0; k + 1 < s.size(); ++k) {
                     const Box segment = alongX ? Box{s[k], s[k + 1], line.at, line.at}

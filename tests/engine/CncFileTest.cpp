@@ -1,10 +1,10 @@
 #include "engine/CncFile.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +63,8 @@ TEST_F(CncFileTest, FullDiskLeavesTheOlderFile)
     const fs::path old = dir / "old.nc";
     std::ofstream(old) << "keep";
     std::string error;
-    WithFileSizeLimit(4096, [&] { error = SaveCncFile(s->NcProgram, s->NcLineCount, old.string()).error; });
+    WithFileSizeLimit(
+        4096, [&] { error = SaveCncFile(s->NcProgram, s->NcLineCount, old.string()).error; });
     EXPECT_NE(error.find("Cannot write"), std::string::npos) << error;
     EXPECT_EQ(ReadFile(old), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);

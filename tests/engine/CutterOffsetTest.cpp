@@ -107,7 +107,7 @@ TEST_F(CutterOffsetTest, RingReadsTheSamePixelsAsThePlainRules)
     const float depths[] = {0.2f, -0.3f, 0.05f, 1.5f};
     const float cutters[] = {0.2f, 0.0625f, 0.7f, 0.003f};
     for (int i = 0; i < 60000; ++i) {
-        const PictureRaster &noise = i % 3 == 0 ? static_cast<const PictureRaster &>(small)
+        const PictureRaster &noise = i % 3 == 0   ? static_cast<const PictureRaster &>(small)
                                      : i % 3 == 1 ? static_cast<const PictureRaster &>(large)
                                                   : empty;
         s->CutDepth = depths[i % 4];

@@ -40,9 +40,9 @@ TEST_F(MakeNcTest, BothSweepsOffGivesTheEightLinePrograms)
 
     s->UseNCodes = 1;
     const MakeNcOutcome outcome = host.Run(*s);
-    EXPECT_EQ(ProgramLines(*s), (Lines{"N10 G20 G40 G80 G90", "N20 G92 X0 Y0 Z0", "N30 S1800",
-                                       "N40 M03 F15", "N50 G00 Z.99", "N60 G00 X0 Y0", "N70 M30",
-                                       " %"}));
+    EXPECT_EQ(ProgramLines(*s),
+              (Lines{"N10 G20 G40 G80 G90", "N20 G92 X0 Y0 Z0", "N30 S1800", "N40 M03 F15",
+                     "N50 G00 Z.99", "N60 G00 X0 Y0", "N70 M30", " %"}));
     EXPECT_EQ(outcome.lineCount, 8);
     EXPECT_EQ(outcome.progress, 1.0);
     EXPECT_EQ(s->SizeX, 4.0f);
@@ -71,18 +71,24 @@ TEST_F(MakeNcTest, FirstPassWritesTheRunsOfEqualDepth)
         int useNCodes, repeatG01;
         Lines lines;
     } cases[] = {
-        {1, 0, {"N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
-                "N80 X0.0843 Y0.001 Z0.0", "N90 X0.126 Y0.001 Z-0.2", "N100 X0.2093 Y0.001 Z-0.2",
-                "N110 X0.251 Y0.001 Z0.0", "N120 X0.2927 Y0.001 Z0.0", "N130 X0.299 Y0.001 Z0.0",
-                "N140 X0.299 Y0.0427 Z0.0"}},
-        {1, 1, {"N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
-                "N80 G01 X0.0843 Y0.001 Z0.0", "N90 G01 X0.126 Y0.001 Z-0.2",
-                "N100 G01 X0.2093 Y0.001 Z-0.2", "N110 G01 X0.251 Y0.001 Z0.0",
-                "N120 G01 X0.2927 Y0.001 Z0.0", "N130 G01 X0.299 Y0.001 Z0.0",
-                "N140 G01 X0.299 Y0.0427 Z0.0"}},
-        {0, 0, {"G00 Z 0.2", "G00 X0.001 Y0.001", "G01 X0.001 Y0.001 Z0.0", "X0.0843 Y0.001 Z0.0",
-                "X0.126 Y0.001 Z-0.2", "X0.2093 Y0.001 Z-0.2", "X0.251 Y0.001 Z0.0",
-                "X0.2927 Y0.001 Z0.0", "X0.299 Y0.001 Z0.0", "X0.299 Y0.0427 Z0.0"}},
+        {1,
+         0,
+         {"N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
+          "N80 X0.0843 Y0.001 Z0.0", "N90 X0.126 Y0.001 Z-0.2", "N100 X0.2093 Y0.001 Z-0.2",
+          "N110 X0.251 Y0.001 Z0.0", "N120 X0.2927 Y0.001 Z0.0", "N130 X0.299 Y0.001 Z0.0",
+          "N140 X0.299 Y0.0427 Z0.0"}},
+        {1,
+         1,
+         {"N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
+          "N80 G01 X0.0843 Y0.001 Z0.0", "N90 G01 X0.126 Y0.001 Z-0.2",
+          "N100 G01 X0.2093 Y0.001 Z-0.2", "N110 G01 X0.251 Y0.001 Z0.0",
+          "N120 G01 X0.2927 Y0.001 Z0.0", "N130 G01 X0.299 Y0.001 Z0.0",
+          "N140 G01 X0.299 Y0.0427 Z0.0"}},
+        {0,
+         0,
+         {"G00 Z 0.2", "G00 X0.001 Y0.001", "G01 X0.001 Y0.001 Z0.0", "X0.0843 Y0.001 Z0.0",
+          "X0.126 Y0.001 Z-0.2", "X0.2093 Y0.001 Z-0.2", "X0.251 Y0.001 Z0.0",
+          "X0.2927 Y0.001 Z0.0", "X0.299 Y0.001 Z0.0", "X0.299 Y0.0427 Z0.0"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "N-words " << c.useNCodes << ", G01 " << c.repeatG01);
@@ -341,8 +347,7 @@ TEST_F(MakeNcTest, HostCanStopTheJobAtATurn)
     EXPECT_NE(lines[n - 5].find(" X0.2927 Y0.0843 Z"), std::string::npos) << lines[n - 5];
     EXPECT_EQ(lines[n - 4], "N" + std::to_string((n - 3) * 10) + " G00 Z.99");
     EXPECT_EQ(lines[n - 1], " %");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "N" + std::to_string(50) + " G00 Z 0.2"),
-              1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "N" + std::to_string(50) + " G00 Z 0.2"), 1);
     EXPECT_EQ(s->LineLimit, kNcCapacity);
 }
 

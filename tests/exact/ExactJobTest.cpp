@@ -154,22 +154,25 @@ TEST(ExactJob, WritesTheProgramsForm)
         std::vector<std::string> lines;
         ProgramConventions conventions = {};
     } cases[] = {
-        {0, 0, {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G00 Z 0.2",
-                "G00 X0.001 Y0.001", "G01 X0.001 Y0.001 Z0.0", "X0.299 Y0.001 Z0.0",
-                "X0.299 Y0.0427 Z0.0", "X0.001 Y0.0427 Z0.0", "X0.001 Y0.0843 Z0.0",
-                "X0.299 Y0.0843 Z0.0", "X0.001 Y0.126 Z0.0", "G00 Z.99", "G00 X0 Y0", "M30",
-                " %"}},
-        {1, 1, {"N10 G20 G40 G80 G90", "N20 G92 X0 Y0 Z0", "N30 S1800", "N40 M03 F15",
-                "N50 G00 Z 0.2", "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0",
-                "N80 G01 X0.299 Y0.001 Z0.0", "N90 G01 X0.299 Y0.0427 Z0.0",
-                "N100 G01 X0.001 Y0.0427 Z0.0", "N110 G01 X0.001 Y0.0843 Z0.0",
-                "N120 G01 X0.299 Y0.0843 Z0.0", "N130 G01 X0.001 Y0.126 Z0.0", "N140 G00 Z.99",
-                "N150 G00 X0 Y0", "N160 M30", " %"}},
-        {0, 0, {"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381", "G04 P2.0", "G00 Z 12.7",
-                "G00 X-3.785 Y-1.245", "G01 X-3.785 Y-1.245 Z0.0", "X3.785 Y-1.245 Z0.0",
-                "X3.785 Y-0.186 Z0.0", "X-3.785 Y-0.186 Z0.0", "X-3.785 Y0.872 Z0.0",
-                "X3.785 Y0.872 Z0.0", "X-3.785 Y1.93 Z0.0", "G00 Z12.7", "G00 X0 Y0", "M30",
-                " %"},
+        {0,
+         0,
+         {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G00 Z 0.2", "G00 X0.001 Y0.001",
+          "G01 X0.001 Y0.001 Z0.0", "X0.299 Y0.001 Z0.0", "X0.299 Y0.0427 Z0.0",
+          "X0.001 Y0.0427 Z0.0", "X0.001 Y0.0843 Z0.0", "X0.299 Y0.0843 Z0.0", "X0.001 Y0.126 Z0.0",
+          "G00 Z.99", "G00 X0 Y0", "M30", " %"}},
+        {1,
+         1,
+         {"N10 G20 G40 G80 G90", "N20 G92 X0 Y0 Z0", "N30 S1800", "N40 M03 F15", "N50 G00 Z 0.2",
+          "N60 G00 X0.001 Y0.001", "N70 G01 X0.001 Y0.001 Z0.0", "N80 G01 X0.299 Y0.001 Z0.0",
+          "N90 G01 X0.299 Y0.0427 Z0.0", "N100 G01 X0.001 Y0.0427 Z0.0",
+          "N110 G01 X0.001 Y0.0843 Z0.0", "N120 G01 X0.299 Y0.0843 Z0.0",
+          "N130 G01 X0.001 Y0.126 Z0.0", "N140 G00 Z.99", "N150 G00 X0 Y0", "N160 M30", " %"}},
+        {0,
+         0,
+         {"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381", "G04 P2.0", "G00 Z 12.7",
+          "G00 X-3.785 Y-1.245", "G01 X-3.785 Y-1.245 Z0.0", "X3.785 Y-1.245 Z0.0",
+          "X3.785 Y-0.186 Z0.0", "X-3.785 Y-0.186 Z0.0", "X-3.785 Y0.872 Z0.0",
+          "X3.785 Y0.872 Z0.0", "X-3.785 Y1.93 Z0.0", "G00 Z12.7", "G00 X0 Y0", "M30", " %"},
          metric},
     };
     for (const auto &c : cases) {
@@ -289,8 +292,7 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
         ASSERT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
         // The job's sizes, as it rounds them to 32 bits.
         const DepthGrid grid = GridOf(noise, 0.3f, 0.2f, 0.2f);
-        const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat,
-                            0.0625};
+        const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, 0.0625};
         const ProgramReadResult read = ReadProgram(ProgramText(*s));
         ASSERT_EQ(read.error, "");
         const auto &moves = read.program.moves;
@@ -337,8 +339,7 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
                     // ends (more than z >= h at every point, which it implies).
                     ASSERT_GE(z, highest - 1e-9) << "line " << b.line << " tick " << k;
                     if (onPass) {
-                        ASSERT_LE(z, top + 1e-9)
-                            << "line " << b.line << " tick " << k;
+                        ASSERT_LE(z, top + 1e-9) << "line " << b.line << " tick " << k;
                     }
                 }
                 ++ticks;
@@ -359,8 +360,8 @@ TEST(ExactJob, TheProgramDoesNotDependOnTheThreads)
         const std::string first =
             ProgramText(*ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft, 1));
         for (int threads : {2, 3, 7}) {
-            const auto s = ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft,
-                                   threads);
+            const auto s =
+                ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft, threads);
             EXPECT_EQ(ProgramText(*s), first) << threads << " threads";
         }
     }
@@ -392,7 +393,7 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
             host.texts[JobBox::SizeX] = "0.6";
             host.texts[JobBox::SizeY] = "0.4";
             if (mm) {
-                host.texts = {{JobBox::SizeX, "15.24"}, {JobBox::SizeY, "10.16"},
+                host.texts = {{JobBox::SizeX, "15.24"},   {JobBox::SizeY, "10.16"},
                               {JobBox::CutDepth, "5.08"}, {JobBox::CutterDiameter, "3.175"},
                               {JobBox::Feed, "381"},      {JobBox::Speed, "1800"}};
                 host.conventions.unit = ProgramUnit::Millimetre;
@@ -499,10 +500,9 @@ TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
         ideal.grid = &grid;
         ideal.cutter = cutter;
         ideal.floorZ = floorZ;
-        const HeightField best =
-            CarveIdeal(program, ideal, shape == CutterShape::Ball ? SimCutter::Ball
-                                                                  : SimCutter::Flat,
-                       cutter.radius, carved.grid);
+        const HeightField best = CarveIdeal(
+            program, ideal, shape == CutterShape::Ball ? SimCutter::Ball : SimCutter::Flat,
+            cutter.radius, carved.grid);
         EXPECT_LE(MeasureCarveExcess(carved, best).largestBeyondACell, c.tolerance + 1e-6);
     }
 }

@@ -116,15 +116,17 @@ TEST(Polyline, KeepsWithinTheBandsOnRandomProfiles)
     std::mt19937 random(4);
     const struct {
         double tolerance, start, scale;
-    } cases[] = {{0.001, -0.1, 1},    {0.0002, -0.1, 1},    {0.01, -0.1, 1},
-                 {0.001, -0.0003, 0.01}, {0.0002, -0.0002, 0.005}};
+    } cases[] = {{0.001, -0.1, 1},
+                 {0.0002, -0.1, 1},
+                 {0.01, -0.1, 1},
+                 {0.001, -0.0003, 0.01},
+                 {0.0002, -0.0002, 0.005}};
     for (const auto &c : cases) {
         const double tolerance = c.tolerance;
         for (int trial = 0; trial < 20; ++trial) {
-            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " from " << c.start
-                                            << " trial " << trial);
-            const std::vector<Band> bands =
-                RandomBands(random, 3000, tolerance, c.start, c.scale);
+            SCOPED_TRACE(testing::Message()
+                         << "tolerance " << tolerance << " from " << c.start << " trial " << trial);
+            const std::vector<Band> bands = RandomBands(random, 3000, tolerance, c.start, c.scale);
             const int64_t start = StartHeight(bands[0]);
             const std::vector<BandVertex> path = FitPolyline(bands, start);
             ASSERT_FALSE(path.empty());
@@ -212,8 +214,8 @@ TEST(Polyline, TicksRoundTowardTheirSide)
         double z;
         int64_t above, below;
     } cases[] = {
-        {0.0, 0, 0}, {-0.2, -2000, -2000}, {0.12345, 1235, 1234}, {-0.00001, 0, -1},
-        {-0.1234, -1234, -1234},
+        {0.0, 0, 0},       {-0.2, -2000, -2000},    {0.12345, 1235, 1234},
+        {-0.00001, 0, -1}, {-0.1234, -1234, -1234},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.z);

@@ -16,9 +16,9 @@ TEST_F(PngFileTest, Gray16RoundTrip)
         levels.push_back(static_cast<uint16_t>(65535 - k * 993));
     }
     const std::string path = Path("height.png");
-    ASSERT_TRUE(SavePngFile(Gray16PngBytes(11, 6, levels, {{"Depth", "0.25"}, {"OriginX", "-1"}}),
-                            path)
-                    .Ok());
+    ASSERT_TRUE(
+        SavePngFile(Gray16PngBytes(11, 6, levels, {{"Depth", "0.25"}, {"OriginX", "-1"}}), path)
+            .Ok());
     QImageReader reader(QString::fromStdString(path));
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull());

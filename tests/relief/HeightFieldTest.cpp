@@ -99,19 +99,18 @@ TEST(ReliefGrid, DefaultDensityIsTheFinestOfPictureTwoHundredAndTheCutterWithinF
         double sizeX, sizeY, radius;
         int cellsPerInch;
     } cases[] = {
-        {0, 4, 2.5, 0.0625, 200},     // no picture: 200 (8 across the radius asks for 128)
-        {60, 4, 2.5, 0.0625, 200},    // a coarse picture (15 per inch): 200
-        {2000, 8, 6, 0.03125, 256},   // 250 from the picture, 256 for 8 across the radius
-        {1001, 4, 2.5, 0.0625, 250},  // 250.25 rounds down
-        {1002, 4, 2.5, 0.0625, 251},  // 250.5 rounds up
-        {640, 0, 2.5, 0.0625, 200},   // no usable size
-        {0, 1, 1, 0.01, 800},         // a fine cutter: 8 cells across its radius
-        {0, 100, 100, 0, 20},         // a huge area: lowered to fit
+        {0, 4, 2.5, 0.0625, 200},    // no picture: 200 (8 across the radius asks for 128)
+        {60, 4, 2.5, 0.0625, 200},   // a coarse picture (15 per inch): 200
+        {2000, 8, 6, 0.03125, 256},  // 250 from the picture, 256 for 8 across the radius
+        {1001, 4, 2.5, 0.0625, 250}, // 250.25 rounds down
+        {1002, 4, 2.5, 0.0625, 251}, // 250.5 rounds up
+        {640, 0, 2.5, 0.0625, 200},  // no usable size
+        {0, 1, 1, 0.01, 800},        // a fine cutter: 8 cells across its radius
+        {0, 100, 100, 0, 20},        // a huge area: lowered to fit
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.cellsPerInch);
-        EXPECT_EQ(DefaultCellsPerInch(c.pictureWidth, c.sizeX, c.sizeY, c.radius),
-                  c.cellsPerInch);
+        EXPECT_EQ(DefaultCellsPerInch(c.pictureWidth, c.sizeX, c.sizeY, c.radius), c.cellsPerInch);
     }
     // 10000 pixels on 4 inches asks for 2500 per inch: lowered to the largest that fits.
     const int n = DefaultCellsPerInch(10000, 4, 2.5, 0.0625);
@@ -128,10 +127,12 @@ TEST(ReliefGrid, SaysWhenTheGridIsCoarseForTheCutter)
         const char *note;
     } cases[] = {
         {64, 0.0625, ""}, // 4 across
-        {50, 0.0625, "The grid is coarse for this cutter: 3.1 cells across its radius, fewer "
-                     "than 4; the figures show less than the cutter leaves.\n"},
-        {10, 0.0625, "The grid is coarse for this cutter: 0.6 cells across its radius, fewer "
-                     "than 4; the figures show less than the cutter leaves.\n"},
+        {50, 0.0625,
+         "The grid is coarse for this cutter: 3.1 cells across its radius, fewer "
+         "than 4; the figures show less than the cutter leaves.\n"},
+        {10, 0.0625,
+         "The grid is coarse for this cutter: 0.6 cells across its radius, fewer "
+         "than 4; the figures show less than the cutter leaves.\n"},
         {10, 0, ""},
     };
     for (const auto &c : cases) {

@@ -48,12 +48,17 @@ TEST(Relief, TheJobsValuesChooseCutterGridAndComparison)
         const DepthLevels *picture;
         const char *report;
     } cases[] = {
-        {0, std::nullopt, &black, "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
-        {1, std::nullopt, &black, "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
-        {2, std::nullopt, &black, "relief cutter: ball, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
-        {2, SimCutter::Flat, &black, "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
+        {0, std::nullopt, &black,
+         "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
+        {1, std::nullopt, &black,
+         "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
+        {2, std::nullopt, &black,
+         "relief cutter: ball, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
+        {2, SimCutter::Flat, &black,
+         "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
         // Without a picture: the same density, no comparison.
-        {0, SimCutter::Ball, nullptr, "relief cutter: ball, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
+        {0, SimCutter::Ball, nullptr,
+         "relief cutter: ball, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.report);

@@ -100,9 +100,9 @@ ProgramMoves RandomMoves(std::mt19937 &random, const ReliefGrid &g, int count)
 // cell for cell, whatever the number of threads.
 TEST(CarveInOrder, LeavesThePlainSimulationsSurface)
 {
-    const ProgramMoves program = Moves(
-        "G20 G90\nG92 X0 Y0 Z0\nM03 F20\nG00 Z0.1\nG00 X0.2 Y0.3\nG01 Z-0.05\nG01 X0.9 Y0.35 "
-        "Z-0.1\nG01 X0.5 Y0.8 Z-0.02\nG00 Z0.1\nG00 X0.1 Y0.1\nG01 Z-0.2\nG01 X0.12 Y0.9\n");
+    const ProgramMoves program =
+        Moves("G20 G90\nG92 X0 Y0 Z0\nM03 F20\nG00 Z0.1\nG00 X0.2 Y0.3\nG01 Z-0.05\nG01 X0.9 Y0.35 "
+              "Z-0.1\nG01 X0.5 Y0.8 Z-0.02\nG00 Z0.1\nG00 X0.1 Y0.1\nG01 Z-0.2\nG01 X0.12 Y0.9\n");
     for (SimCutter shape : {SimCutter::Flat, SimCutter::Ball}) {
         const ReliefGrid grid = MakeReliefGrid(1, 1, 0.1, 90);
         const HeightField plain = SimulateReliefReference(program, grid, shape, 0.1);
@@ -136,7 +136,7 @@ TEST(CarveInOrder, MeasuresEachMovesCutIntoWhatItMeets)
         int line;
         bool rapid;
         double removed;
-    } expected[] = {{4, false, 0.05}, {5, false, 0.05}, {6, false, 0},   {7, false, 0.03},
+    } expected[] = {{4, false, 0.05}, {5, false, 0.05}, {6, false, 0}, {7, false, 0.03},
                     {8, false, 0.03}, {9, true, 0.01},  {10, true, 0}};
     ASSERT_EQ(cuts.size(), std::size(expected));
     for (size_t k = 0; k < cuts.size(); ++k) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/EngineState.h"
-#include "roughing/ProtectedSurface.h"
 #include "relief/HeightField.h"
+#include "roughing/ProtectedSurface.h"
 #include "toolpath/ProgramReader.h"
 
 struct RoughingProof {
@@ -52,17 +52,18 @@ inline RoughingProof ProveRoughing(const ProgramMoves &program, const DepthGrid 
     double y0 = 0;
     double z0 = 0;
     for (const Move &move : program.moves) {
-        const TipSegment s{x0 - program.workZeroX, y0 - program.workZeroY,
-                           z0 - program.workZeroZ, move.x - program.workZeroX,
+        const TipSegment s{x0 - program.workZeroX,     y0 - program.workZeroY,
+                           z0 - program.workZeroZ,     move.x - program.workZeroX,
                            move.y - program.workZeroY, move.z - program.workZeroZ};
-        const int i0 = std::max(0, int((std::min(s.x0, s.x1) - r - grid.originX) *
-                                       grid.cellsPerInch) - 1);
-        const int i1 = std::min(grid.columns - 1, int((std::max(s.x0, s.x1) + r - grid.originX) *
-                                                      grid.cellsPerInch) + 1);
-        const int j0 = std::max(0, int((grid.originY - std::max(s.y0, s.y1) - r) *
-                                       grid.cellsPerInch) - 1);
-        const int j1 = std::min(grid.rows - 1, int((grid.originY - std::min(s.y0, s.y1) + r) *
-                                                   grid.cellsPerInch) + 1);
+        const int i0 =
+            std::max(0, int((std::min(s.x0, s.x1) - r - grid.originX) * grid.cellsPerInch) - 1);
+        const int i1 =
+            std::min(grid.columns - 1,
+                     int((std::max(s.x0, s.x1) + r - grid.originX) * grid.cellsPerInch) + 1);
+        const int j0 =
+            std::max(0, int((grid.originY - std::max(s.y0, s.y1) - r) * grid.cellsPerInch) - 1);
+        const int j1 = std::min(
+            grid.rows - 1, int((grid.originY - std::min(s.y0, s.y1) + r) * grid.cellsPerInch) + 1);
         double removed = 0;
         for (int j = j0; j <= j1; ++j) {
             for (int i = i0; i <= i1; ++i) {

@@ -178,13 +178,12 @@ TEST(Roughing, WritesTheFormAsked)
     EXPECT_EQ(outcome.lifts, 4);
     const std::vector<std::string> lines = Lines(s);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 16),
-              std::vector<std::string>({"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381",
-                                        "G04 P1.5", "G00 Z 2.54", "G00 X-25.4 Y-1.27", "G00 Z0.0",
-                                        "G01 X-25.4 Y-1.27 Z-3.175 F190.5",
-                                        "G01 X-5.717 Y-1.27 Z-3.175 F381", "G00 Z0.508",
-                                        "G00 X3.177 Y-1.27", "G01 X3.177 Y-1.27 Z-3.175 F190.5",
-                                        "G01 X25.4 Y-1.27 Z-3.175 F381",
-                                        "G01 X25.4 Y1.27 Z-3.175", "G01 X3.177 Y1.27 Z-3.175"}));
+              std::vector<std::string>(
+                  {"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381", "G04 P1.5", "G00 Z 2.54",
+                   "G00 X-25.4 Y-1.27", "G00 Z0.0", "G01 X-25.4 Y-1.27 Z-3.175 F190.5",
+                   "G01 X-5.717 Y-1.27 Z-3.175 F381", "G00 Z0.508", "G00 X3.177 Y-1.27",
+                   "G01 X3.177 Y-1.27 Z-3.175 F190.5", "G01 X25.4 Y-1.27 Z-3.175 F381",
+                   "G01 X25.4 Y1.27 Z-3.175", "G01 X3.177 Y1.27 Z-3.175"}));
     EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
               std::vector<std::string>({"G00 Z2.54", "G00 X0 Y0", "M30", " %"}));
 }
@@ -294,7 +293,9 @@ TEST(ProtectedSurface, LineHeightsAreTheHighestOverEachPiece)
     const DepthGrid relief = ReliefOfPicture(picture, 1.3, 0.9, 0.2);
     const ReliefLevels levels = ReliefLevelsOfPicture(picture, 1.3, 0.9, 0.2);
     const ProtectedSurface surface(levels, 0.01, 0.125);
-    const auto at = [&](double x, double y) { return ProtectedHeightAt(relief, 0.01, 0.125, x, y); };
+    const auto at = [&](double x, double y) {
+        return ProtectedHeightAt(relief, 0.01, 0.125, x, y);
+    };
     const double g = 0.0013;
     for (const auto &[axis, fixed, count] :
          {std::tuple{LineAxis::AlongX, 0.3, 1000}, std::tuple{LineAxis::AlongX, 0.0, 1000},
@@ -416,8 +417,8 @@ TEST(Roughing, FeedTexts)
         const char *feed;
         const char *plunge;
     } cases[] = {
-        {"15", "", "", "15", "7.5"},     {"15", "40", "", "40", "20"},
-        {"15", "25", "9", "25", "9"},    {"15.0", "", "", "15.0", "7.5"},
+        {"15", "", "", "15", "7.5"},      {"15", "40", "", "40", "20"},
+        {"15", "25", "9", "25", "9"},     {"15.0", "", "", "15.0", "7.5"},
         {"fast", "", "", "fast", "fast"}, {"15", "1e1", "", "1e1", "5"},
     };
     for (const auto &c : cases) {
@@ -541,8 +542,7 @@ TEST(Roughing, RandomPicturesStayAboveTheReliefInLayers)
             along.emplace_back();
             for (int m = 0; m * 0.001 <= in.sizeX; ++m) {
                 const double px = m * 0.001;
-                along.back().push_back(std::max(
-                    {at(px, py), at(px - g, py), at(px + g, py)}));
+                along.back().push_back(std::max({at(px, py), at(px - g, py), at(px + g, py)}));
             }
         }
         const ReliefGrid &grid = proof.block.grid;
@@ -559,7 +559,8 @@ TEST(Roughing, RandomPicturesStayAboveTheReliefInLayers)
                     }
                     const double w = std::sqrt(r * r - dy * dy);
                     const int m0 = std::max(0, int(std::ceil((x - w) * 1000)));
-                    const int m1 = std::min(int(along[n].size()) - 1, int(std::floor((x + w) * 1000)));
+                    const int m1 =
+                        std::min(int(along[n].size()) - 1, int(std::floor((x + w) * 1000)));
                     for (int m = m0; m <= m1; ++m) {
                         if (std::hypot(m * 0.001 - x, dy) <= r) {
                             reference = std::min(reference, along[n][size_t(m)]);

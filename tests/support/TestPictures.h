@@ -37,7 +37,10 @@ private:
 };
 
 // A gray colour of level v.
-inline int Gray(int v) { return v * 0x010101; }
+inline int Gray(int v)
+{
+    return v * 0x010101;
+}
 
 // Records every call as a line of text, e.g. "LineTo 691 997".
 class RecordingCanvas : public MillCanvas {

@@ -152,8 +152,7 @@ TEST(GrblArc, TinyArcsAreOneStraightMove)
 TEST(GrblArc, TheArcToleranceSetsTheSegments)
 {
     // The quarter of r 10 mm with $12 = 0.01: 7.854 ÷ √(0.01 · 19.99) = 17.56.
-    const ProgramReadResult r =
-        ReadProgram("G21 F600\nG0 X10\nG3 X0 Y10 I-10\n", 0.01);
+    const ProgramReadResult r = ReadProgram("G21 F600\nG0 X10\nG3 X0 Y10 I-10\n", 0.01);
     EXPECT_EQ(r.program.moves.size(), 1u + 17u);
     GrblArc arc;
     GrblArcWords w;
@@ -173,15 +172,15 @@ TEST(GrblArc, RefusesWhatTheControllerRefusesAndSkipsTheLine)
         const char *arc; // from (0, 0, 0) in mm, G17
         int error;
     } cases[] = {
-        {"G2 X10 Y0 I4 J0", 33},      // radius 4 at the start, 6 at the end
-        {"G2 X10 Y0 I4.994", 33},     // off by 0.012 > 0.005 mm and > 0.1 % of 4.994
-        {"G2 X0 Y0 R5", 33},          // a whole circle by R
-        {"G2 X0 Z5 R5", 33},          // straight up: no centre follows
-        {"G2 X10 R2", 34},            // the radius is shorter than half the distance
-        {"G2 X10 K5", 35},            // no centre offset in the plane
-        {"G2 Z5 I5", 32},             // no axis word in the plane
-        {"G2 I5 J5", 26},             // no axis word at all
-        {"G18 G2 X10 J5", 35},        // in ZX the offsets are I and K
+        {"G2 X10 Y0 I4 J0", 33},  // radius 4 at the start, 6 at the end
+        {"G2 X10 Y0 I4.994", 33}, // off by 0.012 > 0.005 mm and > 0.1 % of 4.994
+        {"G2 X0 Y0 R5", 33},      // a whole circle by R
+        {"G2 X0 Z5 R5", 33},      // straight up: no centre follows
+        {"G2 X10 R2", 34},        // the radius is shorter than half the distance
+        {"G2 X10 K5", 35},        // no centre offset in the plane
+        {"G2 Z5 I5", 32},         // no axis word in the plane
+        {"G2 I5 J5", 26},         // no axis word at all
+        {"G18 G2 X10 J5", 35},    // in ZX the offsets are I and K
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arc);
@@ -191,7 +190,8 @@ TEST(GrblArc, RefusesWhatTheControllerRefusesAndSkipsTheLine)
         ASSERT_EQ(r.warnings.size(), 1u);
         EXPECT_EQ(r.warnings[0].kind, ControllerWarningKind::RefusedArc);
         EXPECT_EQ(r.warnings[0].line, 2);
-        EXPECT_NE(r.warnings[0].text.find("(error " + std::to_string(c.error) + "), and skips the "
+        EXPECT_NE(r.warnings[0].text.find("(error " + std::to_string(c.error) +
+                                          "), and skips the "
                                           "line"),
                   std::string::npos)
             << r.warnings[0].text;

@@ -20,10 +20,11 @@ TEST(MachineSettings, DefaultsAreTheShapeoko3Profile)
 TEST(MachineSettings, ReadsWhatAControllerPrints)
 {
     // GRBL 1.1 without comments, older firmware with them, among lines that are not settings.
-    const std::string grbl11 = "Grbl 1.1h ['$' for help]\r\n$0=10\r\n$1=25\r\n$11=0.010\r\n$12=0.001\r\n"
-                               "$100=250.000\r\n$101=250.000\r\n$102=400.000\r\n$110=500.000\r\n"
-                               "$111=500.000\r\n$112=300.000\r\n$120=10.000\r\n$121=10.000\r\n"
-                               "$122=15.000\r\n$130=200.000\r\n[MSG:'$H'|'$X' to unlock]\r\nok\r\n";
+    const std::string grbl11 =
+        "Grbl 1.1h ['$' for help]\r\n$0=10\r\n$1=25\r\n$11=0.010\r\n$12=0.001\r\n"
+        "$100=250.000\r\n$101=250.000\r\n$102=400.000\r\n$110=500.000\r\n"
+        "$111=500.000\r\n$112=300.000\r\n$120=10.000\r\n$121=10.000\r\n"
+        "$122=15.000\r\n$130=200.000\r\n[MSG:'$H'|'$X' to unlock]\r\nok\r\n";
     const std::string old = "$100=87.489 (x, step/mm)\n$101=87.489 (y, step/mm)\n"
                             "$102=80.000 (z, step/mm)\n  $110=3000.0 (x max rate, mm/min)  \n"
                             "$120=50.000 (x accel, mm/sec^2)\n$11=0.050 (junction deviation, mm)\n"
@@ -94,7 +95,10 @@ TEST(MachineSettings, AcceptsTheEndsOfEachRange)
     const struct {
         int number;
         double low, high;
-    } cases[] = {{100, 1, 100000}, {112, 1, 1000000}, {121, 0.1, 100000}, {11, 0.0001, 10},
+    } cases[] = {{100, 1, 100000},
+                 {112, 1, 1000000},
+                 {121, 0.1, 100000},
+                 {11, 0.0001, 10},
                  {12, 0.0001, 10}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
@@ -120,8 +124,8 @@ TEST(MachineSettings, ReadsUtf16AndAByteOrderMark)
     MachineSettings expected;
     expected.stepsPerMm[0] = 80;
     expected.accelMmPerS2[2] = 15;
-    const std::string cases[] = {ascii, "\xef\xbb\xbf" + ascii, "\xff\xfe" + le, "\xfe\xff" + be,
-                                 le, be};
+    const std::string cases[] = {
+        ascii, "\xef\xbb\xbf" + ascii, "\xff\xfe" + le, "\xfe\xff" + be, le, be};
     for (const std::string &text : cases) {
         SCOPED_TRACE(text.size());
         const MachineSettingsReadResult r = ReadMachineSettings(text);
@@ -135,14 +139,15 @@ TEST(MachineSettings, ReadsUtf16AndAByteOrderMark)
         bad += c;
         bad += '\0';
     }
-    EXPECT_EQ(ReadMachineSettings("\xff\xfe" + bad).error, "line 1: not a number: $110=fast\xc2\xb2");
+    EXPECT_EQ(ReadMachineSettings("\xff\xfe" + bad).error,
+              "line 1: not a number: $110=fast\xc2\xb2");
 }
 
 TEST(MachineSettings, FindsNoSettingInTextThatHoldsNone)
 {
-    for (const std::string &text : {std::string(), std::string("ok\n[MSG:'$H'|'$X' to unlock]\n"),
-                                   std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"),
-                                   std::string("$$\n$=5\n$x=1\n")}) {
+    for (const std::string &text :
+         {std::string(), std::string("ok\n[MSG:'$H'|'$X' to unlock]\n"),
+          std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), std::string("$$\n$=5\n$x=1\n")}) {
         SCOPED_TRACE(text);
         const MachineSettingsReadResult r = ReadMachineSettings(text);
         EXPECT_EQ(r.error, "");

@@ -150,8 +150,7 @@ TEST(MachiningTime, ADwellStopsTheMachineThenWaits)
         reader.ReadLine(line);
     }
     const ProgramReadResult read = reader.Finish();
-    EXPECT_NEAR(planner.Finish(read.program.endDwellSeconds).seconds, 2 * alone.seconds + 3,
-                1e-9);
+    EXPECT_NEAR(planner.Finish(read.program.endDwellSeconds).seconds, 2 * alone.seconds + 3, 1e-9);
 }
 
 TEST(MachiningTime, RunsArcsAsTheirSegments)

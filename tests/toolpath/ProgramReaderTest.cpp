@@ -204,8 +204,8 @@ TEST(ProgramReader, ReadsWhatOtherToolsWriteForGrbl)
          "comment forms and line numbers",
          "%\n(T1 D=3.175 - flat end mill)\nN5 G90 G94 G91.1 G40 G49 G17 G61\nN10 G21 ; mm\n"
          "N15 T1\nG54\nG59 G19\nG0 X10 Y5\nG1 Z-1 F300\n",
-         {{10 * mm, 5 * mm, 0, 0, 8, true, true}, {10 * mm, 5 * mm, -1 * mm, 300 * mm, 9, false,
-                                                   false}}},
+         {{10 * mm, 5 * mm, 0, 0, 8, true, true},
+          {10 * mm, 5 * mm, -1 * mm, 300 * mm, 9, false, false}}},
         {"a tool length offset moves every later Z until G49",
          "G21 F100\nG43.1 Z-2\nG1 Z0\nG49\nG1 Z0\nG43.1 Z1 (again)\nG1 X1\n",
          {{0, 0, -2 * mm, 100 * mm, 3, false, true},
@@ -303,9 +303,9 @@ TEST(ProgramReader, QuotesAtMostEightyCharactersOfALineWithControlBytesEscaped)
         std::string error;
     } cases[] = {
         {"G0 X1 \x1b[2J", "line 1: not a G-code word: G0 X1 \\x1b[2J"},
-        {"G1 X1.2.3" + hundred + " F1",
-         "line 1: a malformed number (X1.2.3" + std::string(74, '0') + "...): G1 X1.2.3" +
-             std::string(71, '0') + "..."},
+        {"G1 X1.2.3" + hundred + " F1", "line 1: a malformed number (X1.2.3" +
+                                            std::string(74, '0') + "...): G1 X1.2.3" +
+                                            std::string(71, '0') + "..."},
         {"M03 F1e" + hundred, "line 1: the feed \"1e" + std::string(77, '0') +
                                   "...\" is not a G-code number: M03 F1e" + std::string(73, '0') +
                                   "..."},
@@ -397,11 +397,10 @@ TEST(ProgramReader, TellsHowFarItHasComeAndStopsWhenAsked)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stopAt);
         std::vector<int> reports;
-        const ProgramReadResult r =
-            ReadProgramText(text, ProgramReader(), [&](int linesRead) {
-                reports.push_back(linesRead);
-                return int(reports.size()) != c.stopAt;
-            });
+        const ProgramReadResult r = ReadProgramText(text, ProgramReader(), [&](int linesRead) {
+            reports.push_back(linesRead);
+            return int(reports.size()) != c.stopAt;
+        });
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(r.stopped, c.stopped);
         EXPECT_EQ(r.error, "");
@@ -409,11 +408,11 @@ TEST(ProgramReader, TellsHowFarItHasComeAndStopsWhenAsked)
     }
     // A line that cannot be read ends the reading, which still reports the lines read before.
     std::vector<int> reports;
-    const ProgramReadResult bad = ReadProgramText("G20\nG1 X1 F10\nG28 Z1\nG1 X2\n", ProgramReader(),
-                                                  [&](int linesRead) {
-                                                      reports.push_back(linesRead);
-                                                      return true;
-                                                  });
+    const ProgramReadResult bad =
+        ReadProgramText("G20\nG1 X1 F10\nG28 Z1\nG1 X2\n", ProgramReader(), [&](int linesRead) {
+            reports.push_back(linesRead);
+            return true;
+        });
     EXPECT_EQ(reports, std::vector<int>{2});
     EXPECT_FALSE(bad.stopped);
     EXPECT_EQ(bad.errorLine, 3);

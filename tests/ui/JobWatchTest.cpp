@@ -1,14 +1,14 @@
 // Watching and stopping Make NC in the window: the count and the progress while it runs, Stop
 // and Escape, the status it leaves, and the question before an unsaved program is lost.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QAbstractButton>
 #include <QLabel>
-#include <QMessageBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
@@ -53,10 +53,11 @@ TEST_F(JobWatchTest, CountAndProgressShowWhileTheJobRunsAndEscapeStopsIt)
     EXPECT_TRUE(stopEnabled);
     EXPECT_FALSE(makeNcEnabled);
     EXPECT_GT(countSeen.toInt(), 4);
-    EXPECT_TRUE(QRegularExpression(R"(^Make NC: horizontal sweep, (\d+|less than 1) % of the passes, )"
-                                   R"([\d,]+ lines \(Escape stops it\)$)")
-                    .match(statusSeen)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^Make NC: horizontal sweep, (\d+|less than 1) % of the passes, )"
+                           R"([\d,]+ lines \(Escape stops it\)$)")
+            .match(statusSeen)
+            .hasMatch())
         << statusSeen.toStdString();
 
     // Stopped at the next turn: the program ends with the retract and stop lines.
@@ -69,8 +70,9 @@ TEST_F(JobWatchTest, CountAndProgressShowWhileTheJobRunsAndEscapeStopsIt)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith("Make NC was stopped in the horizontal sweep"))
         << dialogs.messages[0].text.toStdString();
-    EXPECT_TRUE(QRegularExpression(R"(^Make NC stopped after (\d+|less than 1) % of the passes: [\d,]+ lines, )"
-                                   R"(ending with the retract and stop lines\.$)")
+    EXPECT_TRUE(QRegularExpression(
+                    R"(^Make NC stopped after (\d+|less than 1) % of the passes: [\d,]+ lines, )"
+                    R"(ending with the retract and stop lines\.$)")
                     .match(form->StatusText->text())
                     .hasMatch())
         << form->StatusText->text().toStdString();
@@ -101,8 +103,7 @@ TEST_F(JobWatchTest, ClosingWithAnUnsavedProgramAsksFirst)
     // Cancel: the window stays.
     form->close();
     ASSERT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_EQ(dialogs.questions[0].text,
-              "The program has not been saved. Save it before closing?");
+    EXPECT_EQ(dialogs.questions[0].text, "The program has not been saved. Save it before closing?");
     EXPECT_TRUE(form->isVisible());
 
     // Save, but the save dialog is cancelled: the window stays.
@@ -154,10 +155,9 @@ TEST_F(JobWatchTest, TheStopMessageNamesTheLastPointWrittenAndTheCommandsAreBack
     EXPECT_EQ(lines[lines.size() - 5], "X0.9877 Y0.001 Z0.0");
     EXPECT_TRUE(makeNcEnabled);
     EXPECT_FALSE(stopEnabled);
-    EXPECT_EQ(form->StatusText->text(),
-              "Make NC stopped after less than 1 % of the passes: " +
-                  GroupedCount(engine->NcLineCount) +
-                  " lines, ending with the retract and stop lines.");
+    EXPECT_EQ(form->StatusText->text(), "Make NC stopped after less than 1 % of the passes: " +
+                                            GroupedCount(engine->NcLineCount) +
+                                            " lines, ending with the retract and stop lines.");
 }
 
 TEST_F(JobWatchTest, WhileAJobRunsTheTimeAndTheListingAreTheNewProgramsOwn)
@@ -186,8 +186,8 @@ TEST_F(JobWatchTest, WhileAJobRunsTheTimeAndTheListingAreTheNewProgramsOwn)
     ASSERT_LT(soFar.size(), 1000u);
     EXPECT_EQ(listed, soFar);
     EXPECT_NE(listed[6], last[6]); // the last program cut deeper
-    EXPECT_EQ(range.toStdString(), "Lines 1–" + std::to_string(soFar.size()) + " of " +
-                                       std::to_string(soFar.size()));
+    EXPECT_EQ(range.toStdString(),
+              "Lines 1–" + std::to_string(soFar.size()) + " of " + std::to_string(soFar.size()));
     // Done: the time of the new program, the listing's first page of it.
     EXPECT_NE(form->Edit11->text(), "…");
     EXPECT_NE(form->Edit11->text(), "?");
@@ -276,8 +276,12 @@ TEST(JobStatus, GroupsDigitsAndSaysHowTheJobEnded)
     const struct {
         long long n;
         const char *text;
-    } counts[] = {{0, "0"},       {999, "999"},         {1000, "1,000"},
-                  {1000000, "1,000,000"}, {2231840480, "2,231,840,480"}, {-12345, "-12,345"}};
+    } counts[] = {{0, "0"},
+                  {999, "999"},
+                  {1000, "1,000"},
+                  {1000000, "1,000,000"},
+                  {2231840480, "2,231,840,480"},
+                  {-12345, "-12,345"}};
     for (const auto &c : counts)
         EXPECT_EQ(GroupedCount(c.n).toStdString(), c.text);
 
@@ -288,8 +292,9 @@ TEST(JobStatus, GroupsDigitsAndSaysHowTheJobEnded)
         const char *text;
     } ends[] = {
         {MakeNcResult::Finished, 12345, 1, "Make NC done: 12,345 lines."},
-        {MakeNcResult::Stopped, 2001, 0.379, "Make NC stopped after 37 % of the passes: 2,001 "
-                                             "lines, ending with the retract and stop lines."},
+        {MakeNcResult::Stopped, 2001, 0.379,
+         "Make NC stopped after 37 % of the passes: 2,001 "
+         "lines, ending with the retract and stop lines."},
         {MakeNcResult::CutShort, 1000000, 0.999,
          "Make NC cut short at 1,000,000 lines: the program covers 99 % of the passes."},
         {MakeNcResult::Refused, 0, 0, ""},

@@ -5,14 +5,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
-#include <QUrl>
-#include <QDropEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 #include "engine/EngineState.h"
 #include "picture/Picture.h"
@@ -290,10 +290,9 @@ TEST_F(MakeNcWindowTest, ThePictureCannotChangeWhileAJobReadsIt)
     QImage black(60, 40, QImage::Format_RGB32);
     black.fill(qRgb(0, 0, 0));
     const QString blackPath = SavedBmp(black, "black.bmp");
-    QAction *const pictureCommands[] = {form->LoadPicture1,     form->ConverttoGrayscale1,
-                                        form->Invert1,          form->ThresholdBW1,
-                                        form->Thresholdwhiter1, form->ThresholdDown1,
-                                        form->Undo1};
+    QAction *const pictureCommands[] = {
+        form->LoadPicture1,     form->ConverttoGrayscale1, form->Invert1, form->ThresholdBW1,
+        form->Thresholdwhiter1, form->ThresholdDown1,      form->Undo1};
     std::vector<bool> enabledDuringJob;
     QTimer::singleShot(0, form.get(), [&] {
         for (QAction *a : pictureCommands)
@@ -337,8 +336,8 @@ TEST_F(MakeNcWindowTest, NothingElseStartsOnThePictureWhileAnEditRuns)
     form->Invert1->trigger();
     ASSERT_TRUE(form->Undo1->isEnabled());
     QAction *const pictureCommands[] = {
-        form->MakeNC1,  form->MakeRoughingNC1, form->LoadPicture1,     form->ConverttoGrayscale1,
-        form->Invert1,  form->ThresholdBW1,    form->Thresholdwhiter1, form->ThresholdDown1,
+        form->MakeNC1, form->MakeRoughingNC1, form->LoadPicture1,     form->ConverttoGrayscale1,
+        form->Invert1, form->ThresholdBW1,    form->Thresholdwhiter1, form->ThresholdDown1,
         form->Undo1};
     std::vector<bool> enabledDuringEdit;
     int editsSeen = 0;
@@ -399,8 +398,7 @@ TEST_F(MakeNcWindowTest, QuittingDuringAJobAsksAndThenAsksAboutTheProgram)
     EXPECT_FALSE(form->Busy());
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.questions.size(), 2u);
-    EXPECT_EQ(dialogs.questions[1].text,
-              "The program has not been saved. Save it before closing?");
+    EXPECT_EQ(dialogs.questions[1].text, "The program has not been saved. Save it before closing?");
     EXPECT_TRUE(dialogs.messages.empty());
     const std::vector<std::string> stopped = ProgramLines(*engine);
     EXPECT_LT(stopped.size(), ProgramLines(*headless.engine).size());

@@ -36,22 +36,22 @@ TEST_F(NumberBoxTest, WhatIsTypedIsTheNumberAndAKeyThatCannotLeadToOneIsRefused)
         const char *shown;
         int beeps;
     } cases[] = {
-        {"Edit3", "0,1", "0.1", 0},     // a decimal comma is the full stop
-        {"Edit6", "1,5", "1.5", 0},     //
-        {"Edit5", "1,2,3", "1.23", 1},  // a second separator is refused, the digits go on
-        {"Edit5", "1.2.5", "1.25", 1},  //
-        {"Edit4", "x", "0.125", 1},     // a key that cannot lead to a number: the text stays
-        {"Edit10", "12a0", "120", 1},   //
-        {"Edit9", "1 5", "1 ", 1},      // a blank after the number converts, a digit after it not
-        {"Edit5", "1.5", "1.5", 0},     // "1." on the way converts
-        {"Edit6", "-", "-", 0},         // a lone sign is on its way to a number
-        {"Edit6", "+", "+", 0},         //
-        {"Edit6", " ", " ", 0},         // so are blanks
-        {"Edit6", "-2.5", "-2.5", 0},   // negative numbers pass
-        {"Edit4", ".", ".", 0},         // the separator alone converts (to 0)
-        {"Edit9", "1e", "1e", 0},       // an empty exponent converts
-        {"Edit9", "1e-", "1e-", 0},     //
-        {"Edit5", "0", "0", 0},         // zero passes the guard
+        {"Edit3", "0,1", "0.1", 0},       // a decimal comma is the full stop
+        {"Edit6", "1,5", "1.5", 0},       //
+        {"Edit5", "1,2,3", "1.23", 1},    // a second separator is refused, the digits go on
+        {"Edit5", "1.2.5", "1.25", 1},    //
+        {"Edit4", "x", "0.125", 1},       // a key that cannot lead to a number: the text stays
+        {"Edit10", "12a0", "120", 1},     //
+        {"Edit9", "1 5", "1 ", 1},        // a blank after the number converts, a digit after it not
+        {"Edit5", "1.5", "1.5", 0},       // "1." on the way converts
+        {"Edit6", "-", "-", 0},           // a lone sign is on its way to a number
+        {"Edit6", "+", "+", 0},           //
+        {"Edit6", " ", " ", 0},           // so are blanks
+        {"Edit6", "-2.5", "-2.5", 0},     // negative numbers pass
+        {"Edit4", ".", ".", 0},           // the separator alone converts (to 0)
+        {"Edit9", "1e", "1e", 0},         // an empty exponent converts
+        {"Edit9", "1e-", "1e-", 0},       //
+        {"Edit5", "0", "0", 0},           // zero passes the guard
         {"Edit3", "1e99999", "1e999", 2}, // too large for any number
     };
     for (const auto &c : cases) {
@@ -94,12 +94,12 @@ TEST_F(NumberBoxTest, PastedTextIsTakenOrRefusedAsAWhole)
         const char *shown;
         int beeps;
     } cases[] = {
-        {"Edit5", "1,5", "1.5", 0},    {"Edit6", "1,234", "1.234", 0}, // no thousands separators
+        {"Edit5", "1,5", "1.5", 0},     {"Edit6", "1,234", "1.234", 0}, // no thousands separators
         {"Edit6", "1,2,3", "1.234", 1}, {"Edit6", "1.2,3", "1.234", 1},
-        {"Edit6", "1 5", "1.234", 1},  {"Edit4", "", "", 0},
+        {"Edit6", "1 5", "1.234", 1},   {"Edit4", "", "", 0},
         {"Edit3", " 0.3 ", " 0.3 ", 0}, {"Edit9", "1E+2", "1E+2", 0},
-        {"Edit10", "+", "+", 0},       {"Edit10", " 2000 ", " 2000 ", 0},
-        {"Edit6", "-2", "-2", 0},      {"Edit6", "3 inches", "-2", 1},
+        {"Edit10", "+", "+", 0},        {"Edit10", " 2000 ", " 2000 ", 0},
+        {"Edit6", "-2", "-2", 0},       {"Edit6", "3 inches", "-2", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- '" + c.pasted + "'");
@@ -126,9 +126,9 @@ TEST_F(NumberBoxTest, AHalfTypedNumberBecomesTheFallbackWhenEditingEnds)
         End end;
         const char *shown;
     } cases[] = {
-        {"Edit5", "", End::Tab, "3"},     {"Edit6", "-", End::Enter, "3"},
+        {"Edit5", "", End::Tab, "3"},       {"Edit6", "-", End::Enter, "3"},
         {"Edit4", " ", End::Click, ".125"}, {"Edit3", "+", End::Tab, "0.2"},
-        {"Edit9", "", End::Enter, "15"},  {"Edit10", "-", End::Click, "1800"},
+        {"Edit9", "", End::Enter, "15"},    {"Edit10", "-", End::Click, "1800"},
         {"Edit5", "2.", End::Tab, "2."}, // a text that converts stays as typed
     };
     for (const auto &c : cases) {
@@ -180,10 +180,9 @@ TEST_F(NumberBoxTest, ATextSetByTheProgramThatCannotLeadToANumberBecomesTheFallb
         const char *box;
         const char *set;
         const char *shown;
-    } cases[] = {{"Edit5", "x", "3"},       {"Edit6", "1;5", "3"}, {"Edit4", "z", ".125"},
-                 {"Edit3", "q", "0.2"},     {"Edit9", "q", "15"},  {"Edit10", "q", "1800"},
-                 {"Edit5", "", ""},         {"Edit5", "2.5", "2.5"},
-                 {"Edit6", "1,5", "1.5"}};
+    } cases[] = {{"Edit5", "x", "3"},   {"Edit6", "1;5", "3"},   {"Edit4", "z", ".125"},
+                 {"Edit3", "q", "0.2"}, {"Edit9", "q", "15"},    {"Edit10", "q", "1800"},
+                 {"Edit5", "", ""},     {"Edit5", "2.5", "2.5"}, {"Edit6", "1,5", "1.5"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.box) + " <- '" + c.set + "'");
         Box(c.box)->setText(QString::fromLatin1(c.set));
@@ -267,8 +266,8 @@ TEST_F(WindowTest, AboutShowsItsNotice)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "See readme file with this distribution :)");
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
-    EXPECT_EQ(dialogs.messages[0].text,
-              QStringLiteral("Carvemark " CARVEMARK_VERSION "\n(c) 2026 the Carvemark developers."));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Carvemark " CARVEMARK_VERSION
+                                                       "\n(c) 2026 the Carvemark developers."));
 }
 
 TEST(ExceptionBox, AddsAFullStopAfterCharactersThatComeAfterIt)

@@ -16,8 +16,8 @@
 
 #include "engine/EngineState.h"
 #include "tests/ui/WindowFixture.h"
-#include "ui/RoughingDialog.h"
 #include "ui/ReliefView.h"
+#include "ui/RoughingDialog.h"
 #include "ui/SimulateWindow.h"
 
 namespace {
@@ -136,8 +136,8 @@ TEST_F(RoughingWindowTest, MakesItsOwnProgramAndSavesIt)
     form->SaveRoughingCNC1->trigger();
     QByteArray expected;
     for (int i = 0; i < rough.NcLineCount; ++i)
-        expected += QByteArray(rough.NcProgram.Line(i).data(), rough.NcProgram.Line(i).size()) +
-                    "\r\n";
+        expected +=
+            QByteArray(rough.NcProgram.Line(i).data(), rough.NcProgram.Line(i).size()) + "\r\n";
     EXPECT_EQ(FileBytes(dir.filePath("rough.nc")), expected);
     dialogs.fileAnswers.push_back(dir.filePath("rough-grbl.nc"));
     form->SaveRoughingCNCforGRBL1->trigger();

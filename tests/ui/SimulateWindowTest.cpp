@@ -6,19 +6,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QWheelEvent>
 #include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "engine/EngineState.h"
 #include "tests/ui/WindowFixture.h"
@@ -314,8 +314,8 @@ TEST_F(SimulateWindowTest, ItsProgressBarMovesWhileItComputes)
         // than the picture's 150 per inch and than 200, and its grid stays within 4,000,000.
         EXPECT_EQ(w->Field().grid.cellsPerInch, 534);
         EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-        EXPECT_TRUE(std::any_of(values.begin(), values.end(),
-                                [](int v) { return v > 0 && v < 1000; }));
+        EXPECT_TRUE(
+            std::any_of(values.begin(), values.end(), [](int v) { return v > 0 && v < 1000; }));
         ASSERT_FALSE(values.empty());
         EXPECT_EQ(values.back(), 1000);
         EXPECT_TRUE(w->FiguresText->text().startsWith(changeCutter ? "relief cutter: ball"

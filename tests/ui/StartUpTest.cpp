@@ -4,13 +4,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QScrollArea>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include "tests/ui/WindowFixture.h"
@@ -201,13 +201,13 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
             list << a->objectName() + "=" + a->text();
         return list;
     };
-    EXPECT_EQ(texts(form->File1),
-              QStringList({"LoadPicture1=&Load Picture", "SavePicture1=Save &Picture",
-                           "SaveCNC1=&Save CNC", "SaveCNCforGRBL1=Save CNC for &GRBL...",
-                           "Machine1=Mac&hine...", "Units1Item=&Units",
-                           "ProgramForm1=Program &Form...",
-                           "SaveMillcutPicture1=Save &Millcut Picture",
-                           "PrintMillcutPicture1=P&rint Millcut Picture", "=", "Quit1=&Quit"}));
+    EXPECT_EQ(
+        texts(form->File1),
+        QStringList({"LoadPicture1=&Load Picture", "SavePicture1=Save &Picture",
+                     "SaveCNC1=&Save CNC", "SaveCNCforGRBL1=Save CNC for &GRBL...",
+                     "Machine1=Mac&hine...", "Units1Item=&Units", "ProgramForm1=Program &Form...",
+                     "SaveMillcutPicture1=Save &Millcut Picture",
+                     "PrintMillcutPicture1=P&rint Millcut Picture", "=", "Quit1=&Quit"}));
     // Units: one of the two checked, inches at first.
     EXPECT_EQ(texts(form->Units1), QStringList({"Inch1=&Inch", "Millimetre1=&Millimetre"}));
     EXPECT_TRUE(form->Inch1->isChecked());
@@ -230,13 +230,13 @@ TEST_F(WindowTest, TabKeyVisitsTheControlsInOrder)
     // The order in which a job is set up, then the sliders, the listing and the boxes that
     // only show.
     const QWidget *order[] = {
-        form->Edit5,        form->Edit6,        form->Edit3,      form->Edit4,
-        form->Edit9,        form->Edit10,       form->RadioButton1, form->RadioButton2,
-        form->RadioButton3, form->CheckBox1,    form->CheckBox2,  form->CheckBox3,
-        form->CheckBox4,    form->CheckBox5,    form->Edit12,     form->ScrollBar2,
-        form->ScrollBar5,   form->ScrollBar3,
-        form->ScrollBar4,   form->ListBox1,     form->ScrollBar1, form->Edit1,
-        form->Edit2,        form->Edit7,        form->Edit8,
+        form->Edit5,        form->Edit6,      form->Edit3,        form->Edit4,
+        form->Edit9,        form->Edit10,     form->RadioButton1, form->RadioButton2,
+        form->RadioButton3, form->CheckBox1,  form->CheckBox2,    form->CheckBox3,
+        form->CheckBox4,    form->CheckBox5,  form->Edit12,       form->ScrollBar2,
+        form->ScrollBar5,   form->ScrollBar3, form->ScrollBar4,   form->ListBox1,
+        form->ScrollBar1,   form->Edit1,      form->Edit2,        form->Edit7,
+        form->Edit8,
     };
     for (size_t i = 1; i < std::size(order); ++i) {
         SCOPED_TRACE(order[i]->objectName().toStdString());

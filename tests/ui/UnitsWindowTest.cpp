@@ -6,17 +6,17 @@
 #include <cstring>
 
 #include <QAction>
-#include <QApplication>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QToolTip>
 
 #include "engine/EngineState.h"
 #include "picture/Picture.h"
@@ -41,8 +41,8 @@ ProgramMoves MovesOf(const EngineState &s)
 
 std::vector<uint8_t> MillcutBits(const MillcutBitmap &bitmap)
 {
-    return std::vector<uint8_t>(bitmap.Bits(),
-                                bitmap.Bits() + MillcutBitmap::kBytesPerLine * MillcutBitmap::kHeight);
+    return std::vector<uint8_t>(bitmap.Bits(), bitmap.Bits() + MillcutBitmap::kBytesPerLine *
+                                                                   MillcutBitmap::kHeight);
 }
 
 } // namespace
@@ -55,10 +55,18 @@ TEST(UnitTexts, ConvertsABoxsTextToTheOtherUnit)
         ProgramUnit from, to;
         const char *converted;
     } cases[] = {
-        {"4", in, mm, "101.6"},       {".125", in, mm, "3.175"},    {" 2 ", in, mm, "50.8"},
-        {"1.23456", in, mm, "31.358"}, {"-0.00001", in, mm, "0"},   {"1e3", in, mm, "25400"},
-        {"101.6", mm, in, "4"},       {"0.0005", mm, in, "0"},      {"25.4e-3", mm, in, "0.001"},
-        {"31.358", mm, in, "1.2346"}, {"1.", in, in, "1."},         {"", in, mm, ""},
+        {"4", in, mm, "101.6"},
+        {".125", in, mm, "3.175"},
+        {" 2 ", in, mm, "50.8"},
+        {"1.23456", in, mm, "31.358"},
+        {"-0.00001", in, mm, "0"},
+        {"1e3", in, mm, "25400"},
+        {"101.6", mm, in, "4"},
+        {"0.0005", mm, in, "0"},
+        {"25.4e-3", mm, in, "0.001"},
+        {"31.358", mm, in, "1.2346"},
+        {"1.", in, in, "1."},
+        {"", in, mm, ""},
         // Beyond a double once converted: the text stays as typed rather than become "inf".
         {"1e400", in, mm, "1e400"},
     };
@@ -74,7 +82,7 @@ protected:
     // The unit boxes, by name, with what they hold.
     std::vector<QLineEdit *> Boxes() const
     {
-        return {form->Edit5, form->Edit6, form->Edit3, form->Edit4,
+        return {form->Edit5, form->Edit6,  form->Edit3, form->Edit4,
                 form->Edit9, form->Edit10, form->Edit12};
     }
     // The texts of the boxes, one blank between them.
@@ -172,8 +180,8 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     const struct {
         QLineEdit *box;
         const char *fallback;
-    } fallbacks[] = {{form->Edit5, "76.2"}, {form->Edit6, "76.2"}, {form->Edit3, "5.08"},
-                     {form->Edit4, "3.175"}, {form->Edit9, "381"}, {form->Edit10, "1800"},
+    } fallbacks[] = {{form->Edit5, "76.2"},  {form->Edit6, "76.2"}, {form->Edit3, "5.08"},
+                     {form->Edit4, "3.175"}, {form->Edit9, "381"},  {form->Edit10, "1800"},
                      {form->Edit12, "0.025"}};
     for (const auto &f : fallbacks) {
         SCOPED_TRACE(f.box->objectName().toStdString());
@@ -245,19 +253,31 @@ TEST_F(UnitsWindowTest, TheProgramFormChoicesAppearInTheProgram)
         Lines head; // the program's first lines
         Lines tail; // and its last
     } cases[] = {
-        {false, "", "", "LowerLeft",
+        {false,
+         "",
+         "",
+         "LowerLeft",
          {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G00 Z 0.2", "G00 X0.001 Y0.001",
           "G01 X0.001 Y0.001 Z-0.2"},
          {"G00 Z.99", "G00 X0 Y0", "M30", " %"}},
-        {false, "2.5", "0.5", "Centre",
+        {false,
+         "2.5",
+         "0.5",
+         "Centre",
          {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G04 P2.5", "G00 Z 0.5",
           "G00 X-0.249 Y-0.124", "G01 X-0.249 Y-0.124 Z-0.2"},
          {"X-0.249 Y0.126 Z-0.2", "G00 Z0.5", "G00 X0 Y0", "M30", " %"}},
-        {false, "", "0.25", "UpperLeft",
-         {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G00 Z 0.25",
-          "G00 X0.001 Y-0.249", "G01 X0.001 Y-0.249 Z-0.2"},
+        {false,
+         "",
+         "0.25",
+         "UpperLeft",
+         {"G20 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F15", "G00 Z 0.25", "G00 X0.001 Y-0.249",
+          "G01 X0.001 Y-0.249 Z-0.2"},
          {"X0.001 Y0.001 Z-0.2", "G00 Z0.25", "G00 X0 Y0", "M30", " %"}},
-        {true, "10", "12", "LowerLeft",
+        {true,
+         "10",
+         "12",
+         "LowerLeft",
          {"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381", "G04 P10.0", "G00 Z 12.0",
           "G00 X0.025 Y0.025", "G01 X0.025 Y0.025 Z-5.08"},
          {"X0.025 Y6.375 Z-5.08", "G00 Z12.0", "G00 X0 Y0", "M30", " %"}},
@@ -419,8 +439,8 @@ TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
     AnswerProgramForm("", "", "Centre");
     w = simulate();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(std::equal(lowerLeft.begin(), lowerLeft.end(), w->Field().z.begin(),
-                           w->Field().z.end()));
+    EXPECT_TRUE(
+        std::equal(lowerLeft.begin(), lowerLeft.end(), w->Field().z.begin(), w->Field().z.end()));
 
     // In millimetres the window's own texts name them.
     form->Millimetre1->trigger();
@@ -428,9 +448,10 @@ TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->CellText->text(), "Point at the relief to read a cell: X, Y, simulated Z, asked "
                                    "Z and their difference, in millimetres.");
-    EXPECT_EQ(w->Legend->text(), "Lit from the upper left. <span style=\"background-color:#404040\">"
-                                 "&nbsp;&nbsp;&nbsp;&nbsp;</span> the border around the area: the "
-                                 "3.175 mm the cutter's radius adds on every side.");
+    EXPECT_EQ(w->Legend->text(),
+              "Lit from the upper left. <span style=\"background-color:#404040\">"
+              "&nbsp;&nbsp;&nbsp;&nbsp;</span> the border around the area: the "
+              "3.175 mm the cutter's radius adds on every side.");
     // The figures too: a quarter-inch cutter on (0.5 + 0.25) x (0.25 + 0.25) inches at 200
     // cells an inch.
     const QString figures = w->FiguresText->text();
@@ -441,8 +462,8 @@ TEST_F(UnitsWindowTest, SimulateCarvesAProgramFromAnotherZeroInTheSamePlace)
     const QString lines = figures.section(u'\n', 4, 4);
     ASSERT_TRUE(lines.startsWith("gouge area: ")) << lines.toStdString();
     QToolTip::hideText();
-    const int y = w->FiguresText->contentsRect().top() +
-                  w->FiguresText->fontMetrics().lineSpacing() * 4 + 2;
+    const int y =
+        w->FiguresText->contentsRect().top() + w->FiguresText->fontMetrics().lineSpacing() * 4 + 2;
     QHelpEvent help(QEvent::ToolTip, QPoint(10, y), w->FiguresText->mapToGlobal(QPoint(10, y)));
     QApplication::sendEvent(w->FiguresText, &help);
     EXPECT_EQ(QToolTip::text(), "How much of the area is cut more than 0.0254 mm deeper than the "
@@ -526,9 +547,9 @@ TEST_F(UnitsWindowTest, TheExactAndRoughingProgramsFollowTheUnitAndForm)
     EXPECT_TRUE(dialogs.messages.empty());
     const Lines exact = ProgramLines(*engine);
     // The first point 0.001 in (0.025 mm) inside the area's lower-left corner, from the centre.
-    EXPECT_EQ(head(exact, 8), Lines({"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381",
-                                     "G04 P2.0", "G00 Z 5.08", "G00 X-6.325 Y-3.15",
-                                     "G01 X-6.325 Y-3.15 Z-3.805"}));
+    EXPECT_EQ(head(exact, 8),
+              Lines({"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381", "G04 P2.0",
+                     "G00 Z 5.08", "G00 X-6.325 Y-3.15", "G01 X-6.325 Y-3.15 Z-3.805"}));
     EXPECT_EQ(end(exact, 4), tail);
     // The points lie around the zero: X from the area's left edge to its right, Y from its
     // lower edge to the last pass, which lies a step remainder (0.001 in) past its upper edge
@@ -550,8 +571,7 @@ TEST_F(UnitsWindowTest, TheExactAndRoughingProgramsFollowTheUnitAndForm)
     const Lines rough = ProgramLines(form->RoughingProgram());
     // The roughing goes to the area's corner over the block before its first cut.
     EXPECT_EQ(head(rough, 8), Lines({"G21 G40 G80 G90", "G92 X0 Y0 Z0", "S1800", "M03 F381",
-                                     "G04 P2.0", "G00 Z 5.08", "G00 X-6.35 Y-3.175",
-                                     "G00 Z0.0"}));
+                                     "G04 P2.0", "G00 Z 5.08", "G00 X-6.35 Y-3.175", "G00 Z0.0"}));
     EXPECT_EQ(end(rough, 4), tail);
 
     // The tolerance box and the roughing dialog are read in millimetres, their limits told so.

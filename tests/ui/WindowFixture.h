@@ -119,7 +119,8 @@ inline void ExpectOwnMnemonics(QWidget *top)
     QList<QKeySequence> keys;
     const auto take = [&](const QString &text, const QObject *owner) {
         const QKeySequence key = QKeySequence::mnemonic(text);
-        EXPECT_FALSE(key.isEmpty()) << owner->objectName().toStdString() << ": " << text.toStdString();
+        EXPECT_FALSE(key.isEmpty())
+            << owner->objectName().toStdString() << ": " << text.toStdString();
         EXPECT_FALSE(keys.contains(key)) << text.toStdString() << " repeats a letter";
         keys << key;
     };
