@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "roughing/ProtectedSurface.h"
 #include "roughing/RoughingPlan.h"
 #include "tests/roughing/RoughingProof.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -98,16 +101,14 @@ VectorPicture PhotoPicture(int w, int h)
     });
 }
 
-// FNV-1a of the program's lines, each ended by LF.
-uint64_t ProgramHash(const EngineState &s)
+// The program's lines as a file: each line ended by CR LF, as Save CNC writes them.
+std::string ProgramText(const EngineState &s)
 {
-    uint64_t hash = 14695981039346656037ull;
+    std::string text;
     for (int i = 0; i < s.NcLineCount; ++i) {
-        for (const char c : std::string(s.NcProgram.Line(i)) + "\n") {
-            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
-        }
+        text += std::string(s.NcProgram.Line(i)) + "\r\n";
     }
-    return hash;
+    return text;
 }
 
 } // namespace
@@ -635,12 +636,12 @@ TEST(Roughing, KeepsItsProgramsOfPhotographs)
         double layer;
         bool millimetres;
         int lines;
-        uint64_t hash;
+        const char *file;
     } cases[] = {
-        {600, 450, 4, 3, 0.25, 0.4, 0.05, false, 6795, 15559498874441982824ull},
-        {600, 450, 4, 3, 0.25, 0.4, 0.05, true, 6853, 1770591982447668844ull},
-        {1000, 700, 3.5f, 2.5f, 0.375, 0.3, 0.04, false, 4889, 10734626185722777054ull},
-        {97, 211, 1.5f, 2.7f, 0.125, 0.9, 0.07, true, 3869, 14419678878377932080ull},
+        {600, 450, 4, 3, 0.25, 0.4, 0.05, false, 6795, "roughing-photo-in.nc"},
+        {600, 450, 4, 3, 0.25, 0.4, 0.05, true, 6853, "roughing-photo-mm.nc"},
+        {1000, 700, 3.5f, 2.5f, 0.375, 0.3, 0.04, false, 4889, "roughing-photo-wide.nc"},
+        {97, 211, 1.5f, 2.7f, 0.125, 0.9, 0.07, true, 3869, "roughing-photo-tall-mm.nc"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
@@ -661,6 +662,11 @@ TEST(Roughing, KeepsItsProgramsOfPhotographs)
         const RoughingOutcome outcome = MakeRoughing(s, in, picture, conventions);
         ASSERT_EQ(outcome.result, RoughingResult::Finished);
         EXPECT_EQ(s.NcLineCount, c.lines);
-        EXPECT_EQ(ProgramHash(s), c.hash);
+        // CARVEMARK_WRITE_GOLDEN writes them anew, as scripts/golden does for the others.
+        const std::string golden = CARVEMARK_SOURCE_DIR "/tests/golden/" + std::string(c.file);
+        if (std::getenv("CARVEMARK_WRITE_GOLDEN")) {
+            std::ofstream(golden, std::ios::binary) << ProgramText(s);
+        }
+        EXPECT_EQ(ProgramText(s), ReadFile(golden)) << "the program differs from " << golden;
     }
 }
