@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "engine/NumberText.h"
 #include "exact/ExactJob.h"
 #include "fileio/AtomicFile.h"
+#include "fileio/FileIdentity.h"
 #include "picture/HeightmapFrame.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
@@ -172,27 +172,24 @@ void CheckFilesApart(const BatchOptions &o)
         {"--rough-output", o.roughing.output},
         {"--rough-relief", o.roughing.relief},
     };
-    namespace fs = std::filesystem;
-    std::error_code error;
+    // Compared as files, not as names: "out.nc", "./out.nc", "../here/out.nc" and a link to
+    // it, there or not yet, are one file.
     for (size_t i = 0; i < std::size(outputs); ++i) {
         const Named &out = outputs[i];
         if (out.path.empty()) {
             continue;
         }
+        const FileIdentity identity = IdentityOf(out.path);
         for (const Named &in : inputs) {
-            if (!in.path.empty() && fs::equivalent(in.path, out.path, error)) {
+            // An input that is not there is reported when it is read.
+            if (!in.path.empty() && identity.rest.empty() && IdentityOf(in.path) == identity) {
                 throw BatchFailure("Refusing to write " + out.path + " (" + out.what + "): it is " +
                                    in.what + " this run reads.");
             }
         }
         for (size_t k = i + 1; k < std::size(outputs); ++k) {
             const Named &other = outputs[k];
-            if (other.path.empty()) {
-                continue;
-            }
-            const fs::path a = fs::weakly_canonical(out.path, error);
-            const fs::path b = fs::weakly_canonical(other.path, error);
-            if (a == b && !a.empty()) {
+            if (!other.path.empty() && IdentityOf(other.path) == identity) {
                 throw BatchFailure("Refusing to write " + other.path + " twice (" + out.what +
                                    " and " + other.what + ").");
             }
