@@ -66,7 +66,7 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
     m.moves = m.axisWords && !m.g92 && !m.toolLengthWord && m.motion != 80;
     m.arc = (m.motion == 2 || m.motion == 3) && (m.moves || (w.motion == 2 || w.motion == 3));
     m.arcWords = w.hasOffset[0] || w.hasOffset[1] || w.hasOffset[2] || w.hasR;
-    if (const std::string refusal = Refusal(w, m); !refusal.empty()) {
+    if (const char *refusal = Refusal(w, m)) {
         return Skip(ControllerWarningKind::RefusedLine, refusal);
     }
     if (w.hasP && w.nonModal == 4 && w.p > kLongestDwellSeconds) {
@@ -106,7 +106,7 @@ bool ProgramReader::Skip(ControllerWarningKind kind, const std::string &text)
     return true;
 }
 
-[[gnu::always_inline]] inline std::string ProgramReader::Refusal(const Words &w,
+[[gnu::always_inline]] inline const char *ProgramReader::Refusal(const Words &w,
                                                                  const LineModes &m) const
 {
     if (m.g92 && m.toolLengthWord) {
@@ -127,12 +127,12 @@ bool ProgramReader::Skip(ControllerWarningKind kind, const std::string &text)
     }
     // A dwell beyond any job is a damaged file (Execute), whatever else the line has.
     if (w.hasP && w.nonModal == 4 && w.p > kLongestDwellSeconds) {
-        return {};
+        return nullptr;
     }
     if (w.hasT && w.t > 255) {
         return "GRBL 1.1 refuses tool numbers above 255 (error 38)";
     }
-    return {};
+    return nullptr;
 }
 
 [[gnu::always_inline]] inline bool ProgramReader::MoveTarget(const Words &w, const LineModes &m,

@@ -92,7 +92,8 @@ private:
     void WarnLimits(const Words &words);
     // Carrying them out (ProgramExecute.cpp).
     bool Execute(const Words &words, std::string_view line);
-    std::string Refusal(const Words &words, const LineModes &modes) const;
+    // Why the controller refuses the line, or nullptr.
+    const char *Refusal(const Words &words, const LineModes &modes) const;
     bool MoveTarget(const Words &words, const LineModes &modes, std::string_view line,
                     double target[3]);
     bool PlanArc(const Words &words, const LineModes &modes, const double target[3],
