@@ -10,8 +10,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 # What each folder must not use. "Qt" stands for Qt's headers and libraries. ui/ and app/ may use
-# everything, and every folder may use text/. A rule applies to a folder once it exists.
+# everything, and every folder may use words/ and text/. A rule applies to a folder once it exists.
 set(rules
+    "words: text engine preview fileio picture toolpath relief dropcutter exact roughing ui app Qt"
     "engine: preview picture toolpath relief dropcutter exact roughing ui app Qt"
     "preview: ui app"
     "fileio: engine preview picture toolpath relief dropcutter exact roughing ui app"
