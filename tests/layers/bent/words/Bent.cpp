@@ -1,4 +1,3 @@
-// A fixture, not built: the bottom room uses a room above it and Qt.
-#include <QString>
-
-#include "text/ShortestNumber.h"
+// A fixture, not built: the bottom room uses nothing of ours.
+#include "text/TextLines.h"
+#include "words/Units.h"
