@@ -43,7 +43,7 @@ constexpr size_t kSmallRange = 2048;
 
 } // namespace
 
-double StampMove(const ReliefGrid &g, LargeVector<float> &z, SimCutter cutter, double r,
+double StampMove(const ReliefGrid &g, LargeVector<float> &z, CutterShape cutter, double r,
                  const TipSegment &s, int firstRow, int lastRow)
 {
     const CellBox box = ReachOf(g, s, r);
@@ -246,7 +246,7 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
 }
 
 HeightField SimulateReliefReference(const ProgramMoves &program, const ReliefGrid &grid,
-                                    SimCutter cutter, double cutterRadius)
+                                    CutterShape cutter, double cutterRadius)
 {
     HeightField result;
     result.grid = grid;

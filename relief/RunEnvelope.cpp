@@ -2,12 +2,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "relief/SweptMoves.h"
+#include "words/ParallelFor.h"
 
 namespace {
 
@@ -271,65 +269,24 @@ template <typename Reach> BandLists ListByBand(int count, int bandLines, int ban
     return lists;
 }
 
-// Runs work(band) for bands 0..bands-1 on up to threads threads; false when stopped. An
-// exception of a band (out of memory) stops the others and is thrown again here.
+// Runs work(band) for bands 0..bands-1 on up to threads threads, adding each band's share of
+// weight to control's done; false when stopped. An exception of a band (out of memory) stops the
+// others and is thrown again here.
 template <typename Work>
 bool ForEachBand(int bands, int threads, SimulationControl *control, int64_t weight, Work work)
 {
-    std::atomic<int> nextBand{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
     std::atomic<int64_t> doneBands{0};
-    auto worker = [&] {
-        for (;;) {
-            if (StopAsked(control) || failed.load()) {
-                return;
-            }
-            const int b = nextBand.fetch_add(1);
-            if (b >= bands) {
-                return;
-            }
-            try {
-                work(b);
-            } catch (...) {
-                if (!failed.exchange(true)) {
-                    failure = std::current_exception();
-                }
-                return;
-            }
+    const bool whole = ParallelFor(
+        0, size_t(bands), std::min(threads, bands), [control] { return StopAsked(control); },
+        [&](size_t b) {
+            work(int(b));
             if (control) {
                 const int64_t d = doneBands.fetch_add(1) + 1;
                 const int64_t before = weight * (d - 1) / bands;
                 control->done.fetch_add(weight * d / bands - before);
             }
-        }
-    };
-    const int count = std::max(1, std::min(threads, bands));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < count; ++t) {
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error &) {
-            // No thread to be had (memory or a process limit): the ones there are do it all.
-            break;
-        }
-    }
-    worker();
-    for (auto &t : pool) {
-        t.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return !StopAsked(control);
-}
-
-int ThreadCount(const SimulationSettings &settings)
-{
-    if (settings.threads > 0) {
-        return settings.threads;
-    }
-    return std::max(1, int(std::thread::hardware_concurrency()));
+        });
+    return whole && !StopAsked(control);
 }
 
 // The moves of segments[from, to) below the top: the runs along X, along Y, and the moves that
@@ -411,8 +368,8 @@ struct RunReach {
     int threads = 1;
 
     explicit RunReach(const SimulationSettings &settings)
-        : r(settings.cutterRadius), ball(settings.cutter == SimCutter::Ball),
-          reach(ball ? r : r + kEdge), threads(ThreadCount(settings))
+        : r(settings.cutterRadius), ball(settings.cutter == CutterShape::Ball),
+          reach(ball ? r : r + kEdge), threads(ThreadCount(settings.threads))
     {
     }
     int BandLines(int lines) const { return std::max(4, lines / std::max(1, threads * 16)); }

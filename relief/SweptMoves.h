@@ -76,9 +76,9 @@ private:
     size_t count_;
 };
 
-inline double CutterHeight(SimCutter cutter, const TipSegment &s, double x, double y, double r)
+inline double CutterHeight(CutterShape cutter, const TipSegment &s, double x, double y, double r)
 {
-    return cutter == SimCutter::Ball ? BallSweepHeight(s, x, y, r) : FlatSweepHeight(s, x, y, r);
+    return cutter == CutterShape::Ball ? BallSweepHeight(s, x, y, r) : FlatSweepHeight(s, x, y, r);
 }
 
 // The cells of grid that the cutter can reach while it sweeps s: columns i0..i1, rows j0..j1
@@ -101,7 +101,7 @@ inline CellBox ReachOf(const ReliefGrid &g, const TipSegment &s, double r)
 
 // Lowers the cells the move reaches, in rows firstRow..lastRow, to its cutter surface; returns
 // the most it lowered a cell by (0 when it removed nothing).
-double StampMove(const ReliefGrid &g, LargeVector<float> &z, SimCutter cutter, double r,
+double StampMove(const ReliefGrid &g, LargeVector<float> &z, CutterShape cutter, double r,
                  const TipSegment &s, int firstRow = 0, int lastRow = INT_MAX);
 
 // Applies the moves of segments[from, to) to z, the fast way (RunEnvelope.cpp); false when

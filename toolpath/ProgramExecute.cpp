@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "toolpath/GrblArc.h"
-#include "toolpath/MmPerInch.h"
 #include "toolpath/ProgramReader.h"
 #include "toolpath/ProgramWords.h"
+#include "words/Units.h"
 
 namespace {
 
@@ -170,12 +170,12 @@ bool ProgramReader::PlanArc(const Words &w, const LineModes &m, const double tar
             std::fabs(w.r * m.toInches) > kFarthestInches) {
             return Fail("an arc larger than any machine", line);
         }
-        words.offset[k] = m.inches ? float(w.offset[k]) * 25.4f : float(w.offset[k]);
+        words.offset[k] = m.inches ? float(w.offset[k]) * kMmPerInchFloat : float(w.offset[k]);
     }
     words.plane = m.plane;
     words.clockwise = m.motion == 2;
     words.radiusForm = w.hasR;
-    words.radius = m.inches ? float(w.r) * 25.4f : float(w.r);
+    words.radius = m.inches ? float(w.r) * kMmPerInchFloat : float(w.r);
     if (const int error = CheckGrblArc(words, arc.grblArc); error != 0) {
         refused = Skip(ControllerWarningKind::RefusedArc, std::string("GRBL 1.1 refuses ") +
                                                               GrblArcErrorText(error) + " (error " +
