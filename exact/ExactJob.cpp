@@ -11,6 +11,7 @@
 
 #include "dropcutter/DropCutter.h"
 #include "dropcutter/Profile.h"
+#include "dropcutter/SegmentBounds.h"
 #include "engine/GcodeNumber.h"
 #include "engine/NumberText.h"
 #include "engine/ProjectPoint.h"
@@ -255,8 +256,8 @@ private:
     {
         const GridPoint a = leg.At(first), b = leg.At(last);
         const HeightBounds h =
-            SegmentHeightBounds(grid_, cutter_, out_.X(a.x), out_.Y(a.y), out_.X(b.x), out_.Y(b.y),
-                                1 / out_.TicksPerInch());
+            SegmentHeightBoundsFast(pyramid_, cutter_, out_.X(a.x), out_.Y(a.y), out_.X(b.x),
+                                    out_.Y(b.y), 1 / out_.TicksPerInch());
         const double low = std::max(h.upper, floorZ_);
         const double lowest = std::max(h.lower, floorZ_);
         if (last - first == 1 || low <= lowest + tolerance_ / 2) {
