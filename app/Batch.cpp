@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "engine/NumberText.h"
 #include "exact/ExactJob.h"
 #include "fileio/AtomicFile.h"
+#include "fileio/FileIdentity.h"
 #include "picture/HeightmapFrame.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
@@ -98,18 +98,6 @@ private:
     std::chrono::steady_clock::time_point lastShown_{};
 };
 
-// The batch tool's side of a picture edit: a fixed threshold and no events to run.
-class BatchEditHost : public EditHost {
-public:
-    explicit BatchEditHost(int threshold) : threshold_(threshold) {}
-    int ThresholdLevel() override { return threshold_; }
-    void ShowProgress(const std::string &) override {}
-    bool ProcessMessages() override { return true; }
-
-private:
-    int threshold_;
-};
-
 // The files a run writes. Each is written whole to its temporary file first; only when all of
 // them are written, and the run was not interrupted, are they renamed into place, in the order
 // added (the program file last). A failure or an interruption leaves every older file alone.
@@ -184,27 +172,24 @@ void CheckFilesApart(const BatchOptions &o)
         {"--rough-output", o.roughing.output},
         {"--rough-relief", o.roughing.relief},
     };
-    namespace fs = std::filesystem;
-    std::error_code error;
+    // Compared as files, not as names: "out.nc", "./out.nc", "../here/out.nc" and a link to
+    // it, there or not yet, are one file.
     for (size_t i = 0; i < std::size(outputs); ++i) {
         const Named &out = outputs[i];
         if (out.path.empty()) {
             continue;
         }
+        const FileIdentity identity = IdentityOf(out.path);
         for (const Named &in : inputs) {
-            if (!in.path.empty() && fs::equivalent(in.path, out.path, error)) {
+            // An input that is not there is reported when it is read.
+            if (!in.path.empty() && identity.rest.empty() && IdentityOf(in.path) == identity) {
                 throw BatchFailure("Refusing to write " + out.path + " (" + out.what + "): it is " +
                                    in.what + " this run reads.");
             }
         }
         for (size_t k = i + 1; k < std::size(outputs); ++k) {
             const Named &other = outputs[k];
-            if (other.path.empty()) {
-                continue;
-            }
-            const fs::path a = fs::weakly_canonical(out.path, error);
-            const fs::path b = fs::weakly_canonical(other.path, error);
-            if (a == b && !a.empty()) {
+            if (!other.path.empty() && IdentityOf(other.path) == identity) {
                 throw BatchFailure("Refusing to write " + other.path + " twice (" + out.what +
                                    " and " + other.what + ").");
             }
@@ -257,9 +242,12 @@ void LoadAndEdit(Run &run)
         texts[JobBox::SizeY] = ShortestNumberText(InUnit(frame->sizeY, unit));
         texts[JobBox::CutDepth] = ShortestNumberText(InUnit(frame->depth, unit));
     }
-    BatchEditHost editHost(run.options.threshold);
-    for (PictureEdit edit : run.options.edits) {
-        RunEdit(run.picture, edit, editHost);
+    for (const BatchEdit &edit : run.options.edits) {
+        try {
+            RunBatchEdit(run.picture, edit, run.options.threshold, run.options.inputs.texts);
+        } catch (const std::invalid_argument &e) {
+            throw BatchFailure(std::string("--edit ") + e.what());
+        }
     }
 }
 
