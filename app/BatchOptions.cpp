@@ -406,7 +406,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
             o.inputs.texts[box] = text;
         }
     }
-    o.relief.unit = unit == ProgramUnit::Millimetre ? FigureUnit::Millimetre : FigureUnit::Inch;
+    o.relief.unit = unit == ProgramUnit::Millimetre ? LengthUnit::Millimetre : LengthUnit::Inch;
     if (o.toleranceGiven) {
         o.tolerance = InchesOf(o.tolerance, unit);
         if (const std::string why = ToleranceRefusal(o.tolerance, unit); !why.empty()) {

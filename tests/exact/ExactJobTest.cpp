@@ -1,5 +1,6 @@
 #include "exact/ExactJob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -85,7 +86,7 @@ HeightField SimulateMoves(const ProgramMoves &program, const EngineState &s, Cut
     const double r = double(s.CutterDiameter) / 2;
     HeightField field;
     SimulationSettings settings;
-    settings.cutter = shape == CutterShape::Ball ? SimCutter::Ball : SimCutter::Flat;
+    settings.cutter = shape == CutterShape::Ball ? CutterShape::Ball : CutterShape::Flat;
     settings.cutterRadius = r;
     SimulateRelief(program, MakeReliefGrid(s.SizeX, s.SizeY, r, cellsPerInch), settings, field);
     return field;
@@ -135,6 +136,20 @@ VectorPicture Shapes(unsigned seed, int w, int h)
     });
 }
 
+// A picture like a photograph: soft shapes under a fine grain, the same for the same seed.
+VectorPicture Photograph(unsigned seed, int w, int h)
+{
+    const VectorPicture shapes = Shapes(seed, w, h);
+    std::mt19937 random(seed + 1);
+    std::uniform_int_distribution<int> grain(-12, 12);
+    std::vector<int> levels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            levels[size_t(y * w + x)] =
+                std::clamp((shapes.Pixel(x, y) & 0xFF) + grain(random), 0, 255);
+    return VectorPicture(w, h, [&](int x, int y) { return Gray(levels[size_t(y * w + x)]); });
+}
+
 } // namespace
 
 // A white picture under an end mill: every move at Z 0, each pass, step and the closing move
@@ -145,7 +160,7 @@ TEST(ExactJob, WritesTheProgramsForm)
 {
     const VectorPicture white(30, 10, [](int, int) { return Gray(255); });
     ProgramConventions metric;
-    metric.unit = ProgramUnit::Millimetre;
+    metric.unit = LengthUnit::Millimetre;
     metric.zero = WorkZero::Centre;
     metric.dwellSeconds = 2;
     metric.travelHeight = 0.5;
@@ -184,7 +199,7 @@ TEST(ExactJob, WritesTheProgramsForm)
         host.picture = &white;
         host.vertical = false;
         host.conventions = c.conventions;
-        const bool mm = c.conventions.unit == ProgramUnit::Millimetre;
+        const bool mm = c.conventions.unit == LengthUnit::Millimetre;
         host.texts = StartingTexts(c.conventions.unit);
         host.texts[JobBox::SizeX] = mm ? "7.62" : "0.3";
         host.texts[JobBox::SizeY] = mm ? "2.54" : "0.1";
@@ -200,12 +215,12 @@ TEST(ExactJob, RefusesNoOffsetAndABadTolerance)
         int offsetMode;
         double tolerance;
         const char *message;
-        ProgramUnit unit = ProgramUnit::Inch;
+        LengthUnit unit = LengthUnit::Inch;
     } cases[] = {
         {0, 0.001, "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset."},
         {1, 0.0001, "Tolerance must lie between 0.0002 and 1 inch."},
         {2, std::nan(""), "Tolerance must lie between 0.0002 and 1 inch."},
-        {2, 1.01, "Tolerance must lie between 0.00508 and 25.4 mm.", ProgramUnit::Millimetre},
+        {2, 1.01, "Tolerance must lie between 0.00508 and 25.4 mm.", LengthUnit::Millimetre},
     };
     for (const auto &c : cases) {
         auto s = std::make_unique<EngineState>();
@@ -241,7 +256,7 @@ TEST(ExactJob, SimulatedProgramNeverCutsBelowThePicture)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const auto s = ExactOn(c.picture, c.offsetMode);
-        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const CutterShape shape = CutterShapeOf(c.offsetMode);
         const HeightField field = Simulate(*s, shape, 400);
         const DepthGrid grid = GridOf(c.picture, 0.6f, 0.4f, 0.2f);
         int checked = 0;
@@ -292,7 +307,7 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
         ASSERT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
         // The job's sizes, as it rounds them to 32 bits.
         const DepthGrid grid = GridOf(noise, 0.3f, 0.2f, 0.2f);
-        const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, 0.0625};
+        const Cutter cutter{CutterShapeOf(offsetMode), 0.0625};
         const ProgramReadResult read = ReadProgram(ProgramText(*s));
         ASSERT_EQ(read.error, "");
         const auto &moves = read.program.moves;
@@ -351,18 +366,76 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
 
 // Each move is fitted on its own, its start decided by the bands on either side of it: the
 // program is the same on any number of threads, and batches of moves of any size (eight moves
-// and more, against twenty to thirty in a sweep here) join up.
+// and more, against twenty to thirty in a sweep here) join up. So is a program stopped at a
+// turn, and one cut short at 1,000,000 lines.
 TEST(ExactJob, TheProgramDoesNotDependOnTheThreads)
 {
     const VectorPicture noise = Noise(5, 40, 30);
-    for (int offsetMode : {1, 2}) {
-        SCOPED_TRACE(offsetMode);
-        const std::string first =
-            ProgramText(*ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft, 1));
-        for (int threads : {2, 3, 7}) {
-            const auto s =
-                ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft, threads);
-            EXPECT_EQ(ProgramText(*s), first) << threads << " threads";
+    const VectorPicture photograph = Photograph(3, 240, 160);
+    // Stripes across the passes, each three times as wide as a tiny ball: the ball goes down into
+    // every dark one and up again, so the store fills after some two thousand passes.
+    const VectorPicture stripes(120, 1, [](int x, int) { return x % 2 == 0 ? 0 : Gray(255); });
+    struct Case {
+        const char *what;
+        const VectorPicture &picture;
+        int offsetMode;
+        // Stops the job at this turn (0: never).
+        int stopAt = 0;
+        const char *sizeX = "0.6";
+        const char *sizeY = "0.4";
+        const char *diameter = nullptr;
+        MakeNcResult result = MakeNcResult::Finished;
+        std::vector<int> threads = {2, 3, 7};
+    };
+    const Case cases[] = {
+        {"noise, end mill", noise, 1},
+        {"noise, ball", noise, 2},
+        {"photograph, end mill", photograph, 1},
+        {"photograph, ball", photograph, 2},
+        {"photograph, ball, stopped in the vertical sweep", photograph, 2, 18, "0.6", "0.4",
+         nullptr, MakeNcResult::Stopped},
+        {"stripes, ball, cut short",
+         stripes,
+         2,
+         0,
+         "0.2",
+         "1",
+         "0.0005",
+         MakeNcResult::CutShort,
+         {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](int threads) {
+            auto s = std::make_unique<EngineState>();
+            s->OffsetMode = c.offsetMode;
+            ScriptedHost host;
+            host.picture = &c.picture;
+            host.texts[JobBox::SizeX] = c.sizeX;
+            host.texts[JobBox::SizeY] = c.sizeY;
+            if (c.diameter)
+                host.texts[JobBox::CutterDiameter] = c.diameter;
+            if (c.stopAt > 0) {
+                host.onTurn = [&](const JobTurn &) {
+                    return host.turns == c.stopAt ? TurnAnswer::Stop : TurnAnswer::Continue;
+                };
+            }
+            const MakeNcOutcome outcome = RunExact(*s, host, kDefaultTolerance, threads);
+            EXPECT_EQ(outcome.result, c.result) << threads << " threads";
+            return std::make_pair(ProgramText(*s), outcome.message);
+        };
+        const auto first = run(1);
+        if (c.result == MakeNcResult::CutShort) {
+            EXPECT_GE(std::count(first.first.begin(), first.first.end(), '\n'), kNcCapacity - 2);
+        }
+        if (c.result == MakeNcResult::Stopped) {
+            EXPECT_NE(first.second.find("stopped in the vertical sweep"), std::string::npos)
+                << first.second;
+        }
+        for (int threads : c.threads) {
+            const auto other = run(threads);
+            EXPECT_TRUE(other.first == first.first) << threads << " threads";
+            EXPECT_EQ(other.second, first.second) << threads << " threads";
         }
     }
 }
@@ -383,7 +456,7 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
     } cases[] = {{2, WorkZero::Centre, true}, {1, WorkZero::UpperLeft, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.offsetMode);
-        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const CutterShape shape = CutterShapeOf(c.offsetMode);
         HeightField fields[2];
         for (int mm = 0; mm < 2; ++mm) {
             auto s = std::make_unique<EngineState>();
@@ -396,7 +469,7 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
                 host.texts = {{JobBox::SizeX, "15.24"},   {JobBox::SizeY, "10.16"},
                               {JobBox::CutDepth, "5.08"}, {JobBox::CutterDiameter, "3.175"},
                               {JobBox::Feed, "381"},      {JobBox::Speed, "1800"}};
-                host.conventions.unit = ProgramUnit::Millimetre;
+                host.conventions.unit = LengthUnit::Millimetre;
                 host.conventions.zero = c.zero;
             }
             ASSERT_EQ(RunExact(*s, host).result, MakeNcResult::Finished);
@@ -472,7 +545,7 @@ TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
         const auto s = ExactOn(c.picture, c.offsetMode, c.tolerance, c.zero);
         const ProgramMoves program = PlacedProgram(*s, c.zero);
         const DepthGrid grid = GridOf(c.picture, s->SizeX, s->SizeY, s->CutDepth);
-        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const CutterShape shape = CutterShapeOf(c.offsetMode);
         const Cutter cutter{shape, double(s->CutterDiameter) / 2};
         const double floorZ = -double(s->CutDepth);
 
@@ -501,7 +574,7 @@ TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
         ideal.cutter = cutter;
         ideal.floorZ = floorZ;
         const HeightField best = CarveIdeal(
-            program, ideal, shape == CutterShape::Ball ? SimCutter::Ball : SimCutter::Flat,
+            program, ideal, shape == CutterShape::Ball ? CutterShape::Ball : CutterShape::Flat,
             cutter.radius, carved.grid);
         EXPECT_LE(MeasureCarveExcess(carved, best).largestBeyondACell, c.tolerance + 1e-6);
     }
