@@ -109,11 +109,13 @@ void TForm1::UpdatePictureCommands()
 {
     const bool pictureFree = !PictureInUse();
     for (QAction *a : {MakeNC1, MakeRoughingNC1, LoadPicture1, ConverttoGrayscale1, Invert1,
-                       ThresholdBW1, Thresholdwhiter1, ThresholdDown1})
+                       ThresholdBW1, Thresholdwhiter1, ThresholdDown1, Levels1, Smooth1, Mirror1,
+                       Flip1, RotateRight1, RotateLeft1, Rotate1801, Border1})
         a->setEnabled(pictureFree);
-    Undo1->setEnabled(pictureFree && !undoPicture_.isNull());
+    Undo1->setEnabled(pictureFree && !undo_.empty());
     Simulate1->setEnabled(!jobRunning_);
-    Stop1->setEnabled(jobRunning_);
+    // Stop ends Make NC at its next turn, or a carvers' edit at its next piece.
+    Stop1->setEnabled(jobRunning_ || grayEditRunning_);
 }
 
 void TForm1::ClearNC1Click()
@@ -243,4 +245,7 @@ void TForm1::Stop1Click()
     // The job ends at its next turn, with the retract and stop lines.
     if (jobRunning_)
         stopRequested_ = true;
+    // An edit ends at its next piece, the picture left as it was.
+    if (grayEditRunning_)
+        grayEditStop_ = true;
 }

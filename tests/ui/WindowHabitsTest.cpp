@@ -373,7 +373,7 @@ TEST_F(HabitsTest, UndoPutsThePictureBackAsItWasBeforeTheLastEdit)
     EXPECT_EQ(form->Edit9->text(), "15");
     EXPECT_NE(form->SourcePicture().Pixel(10, 5), before);
 
-    // Elsewhere it undoes the edit: one level.
+    // Elsewhere it undoes the edit.
     form->ScrollBar2->setFocus();
     QTest::keyClick(form->ScrollBar2, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->SourcePicture().Pixel(10, 5), before);
