@@ -260,6 +260,34 @@ void LoadAndEdit(Run &run)
     }
 }
 
+// A relief whose grid is too large is refused before the job, which may run for minutes, rather
+// than after it. Values a job would refuse are left to the job's own message.
+void CheckReliefGridBeforeTheJob(const Run &run)
+{
+    const BatchOptions &o = run.options;
+    if (!o.relief.Wanted() && o.roughing.relief.empty()) {
+        return;
+    }
+    std::optional<JobValues> job = ParseJobValues(o.inputs);
+    if (!job) {
+        return;
+    }
+    job->offsetMode = o.offsetMode;
+    if (!RefusalReason(*job, o.along, o.across, o.horizontal, o.vertical, o.inputs.conventions.unit)
+             .empty()) {
+        return;
+    }
+    std::optional<double> roughingRadius;
+    if (o.roughing.Wanted()) {
+        roughingRadius = o.roughing.settings.cutterDiameter / 2;
+    }
+    try {
+        CheckBatchReliefGrid(o.relief, *job, run.picture.Width(), roughingRadius);
+    } catch (const std::runtime_error &e) {
+        throw BatchFailure(e.what());
+    }
+}
+
 // Runs the job, its lines handed to estimate as they are written; false when it was
 // interrupted.
 bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrupt *interrupt,
@@ -335,6 +363,9 @@ ProgramMoves ReadProgramFileMoves(const std::string &path)
     std::string text;
     if (const std::string failure = ReadProgramFile(path, text); !failure.empty()) {
         throw BatchFailure(failure);
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        throw BatchFailure(path + ": the file holds no program.");
     }
     ProgramReadResult read = ReadProgram(text);
     if (!read.error.empty()) {
@@ -516,6 +547,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             return RunProgramFile(o, machine, err, interrupt);
         }
         LoadAndEdit(run);
+        CheckReliefGridBeforeTheJob(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
         if (!o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted() ||
             o.roughing.Wanted()) {
