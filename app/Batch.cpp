@@ -98,18 +98,6 @@ private:
     std::chrono::steady_clock::time_point lastShown_{};
 };
 
-// The batch tool's side of a picture edit: a fixed threshold and no events to run.
-class BatchEditHost : public EditHost {
-public:
-    explicit BatchEditHost(int threshold) : threshold_(threshold) {}
-    int ThresholdLevel() override { return threshold_; }
-    void ShowProgress(const std::string &) override {}
-    bool ProcessMessages() override { return true; }
-
-private:
-    int threshold_;
-};
-
 // The files a run writes. Each is written whole to its temporary file first; only when all of
 // them are written, and the run was not interrupted, are they renamed into place, in the order
 // added (the program file last). A failure or an interruption leaves every older file alone.
@@ -254,9 +242,12 @@ void LoadAndEdit(Run &run)
         texts[JobBox::SizeY] = ShortestNumberText(InUnit(frame->sizeY, unit));
         texts[JobBox::CutDepth] = ShortestNumberText(InUnit(frame->depth, unit));
     }
-    BatchEditHost editHost(run.options.threshold);
-    for (PictureEdit edit : run.options.edits) {
-        RunEdit(run.picture, edit, editHost);
+    for (const BatchEdit &edit : run.options.edits) {
+        try {
+            RunBatchEdit(run.picture, edit, run.options.threshold, run.options.inputs.texts);
+        } catch (const std::invalid_argument &e) {
+            throw BatchFailure(std::string("--edit ") + e.what());
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/BatchEdits.h"
 #include "app/BatchRelief.h"
 #include "app/BatchRoughing.h"
 #include "app/BatchToolpath.h"
@@ -39,7 +40,9 @@ struct BatchOptions {
     bool vertical = true;
     std::string preview;
     int tilt = 30;
-    std::vector<PictureEdit> edits;
+    // The --edit steps as typed, then as read once --units is known (lengths in its unit).
+    std::vector<std::string> editTexts;
+    std::vector<BatchEdit> edits;
     int threshold = 150;
     std::string savePicture;
     ToolpathOptions toolpath;

@@ -130,7 +130,7 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
     request.picture = picture ? &levels : nullptr;
     request.cellsPerInch = options.cellsPerInch;
     if (options.cutter >= 0) {
-        request.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
+        request.cutter = options.cutter == 1 ? CutterShape::Ball : CutterShape::Flat;
     }
     if (roughing) {
         request.roughing = roughing->program;

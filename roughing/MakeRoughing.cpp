@@ -18,7 +18,7 @@ class RoughingGrid {
 public:
     RoughingGrid(const ProgramConventions &conventions, float sizeX, float sizeY)
     {
-        if (conventions.unit == ProgramUnit::Millimetre) {
+        if (conventions.unit == LengthUnit::Millimetre) {
             step_ = kRoughingStepMm;
             unitStep_ = 0.001;
             format_ = FormatMillimetreNumber;
@@ -49,7 +49,7 @@ private:
 };
 
 // A length limit in unit, as the messages state it: "1000 in", "25400 mm".
-std::string Limit(double inches, ProgramUnit unit)
+std::string Limit(double inches, LengthUnit unit)
 {
     return LengthText(inches, unit) + " " + UnitName(unit);
 }
@@ -81,7 +81,7 @@ std::string PlungeFeedText(const RoughingInputs &inputs)
     return RateTextRefusal(half, "", true).empty() ? half : PlainDecimalText(double(*value) / 2);
 }
 
-std::string RoughingSettingsRefusal(const RoughingInputs &inputs, ProgramUnit unit)
+std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
 {
     const RoughingSettings &r = inputs.settings;
     // The feeds and the speed are written as typed: only texts a controller reads as meant. A

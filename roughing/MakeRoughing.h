@@ -42,7 +42,7 @@ std::string PlungeFeedText(const RoughingInputs &inputs);
 // Why these settings cannot make a roughing, naming the setting and its limits in unit; empty
 // when they can.
 std::string RoughingSettingsRefusal(const RoughingInputs &inputs,
-                                    ProgramUnit unit = ProgramUnit::Inch);
+                                    LengthUnit unit = LengthUnit::Inch);
 
 enum class RoughingResult {
     Finished,
