@@ -33,6 +33,7 @@
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
 #include "toolpath/ProgramReader.h"
+#include "toolpath/QuotedLine.h"
 
 namespace {
 
@@ -463,7 +464,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     }
     const auto warn = [&] {
         for (const ControllerWarning &warning : read.warnings) {
-            err << "carvemark-batch: warning: " << warning.text;
+            err << "carvemark-batch: warning: " << TerminalSafe(warning.text);
             if (warning.count > 1) {
                 err << " (" << warning.count << " lines like it)";
             }
@@ -559,11 +560,12 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         err << "carvemark-batch: Not enough memory for this run.\n";
         return kBatchFailed;
     } catch (const std::exception &e) {
-        err << "carvemark-batch: " << e.what() << "\n";
+        // The names in a message are as typed: a name's control characters are escaped here.
+        err << "carvemark-batch: " << TerminalSafe(e.what()) << "\n";
         return kBatchFailed;
     }
     if (!run.outcome.message.empty()) {
-        err << "carvemark-batch: " << run.outcome.message << "\n";
+        err << "carvemark-batch: " << TerminalSafe(run.outcome.message) << "\n";
     }
     if (estimate) {
         err << (finishing ? EstimateText(*finishing, EstimateForm::Line)
@@ -572,7 +574,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     }
     if (run.roughing) {
         if (!run.roughing->outcome.message.empty()) {
-            err << "carvemark-batch: " << run.roughing->outcome.message << "\n";
+            err << "carvemark-batch: " << TerminalSafe(run.roughing->outcome.message) << "\n";
         }
         err << RoughingSummaryLine(run.roughing->outcome, run.options.inputs.conventions.unit)
             << "\n";

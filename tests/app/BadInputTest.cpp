@@ -363,6 +363,29 @@ TEST_F(BadInputTest, FeedAndSpeedTextsAControllerMisreadsAreRefused)
     }
 }
 
+// A name is shown with what a terminal would act on escaped: a crafted file name must not send
+// the terminal commands, nor a right-to-left override turn the message around.
+TEST_F(BadInputTest, NamesInMessagesCannotSendTerminalCommands)
+{
+    const std::string crafted = Path("a\x1b[2J\x07\nb\xe2\x80\xae.bmp");
+    const std::string shown = Path("a\\x1b[2J\\x07\\x0ab\\u{202e}.bmp");
+    const std::vector<std::vector<std::string>> runs = {
+        {crafted, "-o", Path("x.nc")},
+        {"--no-picture", "-o", Path("x.nc"), "--machine", crafted},
+        {"--program", crafted},
+    };
+    for (const auto &args : runs) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(Run(args), kBatchFailed);
+        const std::string message = err.str();
+        EXPECT_NE(message.find(shown), std::string::npos) << message;
+        for (size_t i = 0; i + 1 < message.size(); ++i) {
+            EXPECT_GE(static_cast<unsigned char>(message[i]), 0x20) << message;
+        }
+        EXPECT_EQ(message.find("\xe2\x80\xae"), std::string::npos);
+    }
+}
+
 // A full disk: the file outgrows the room part-way. The older files stay whole and no
 // temporary file is left.
 TEST_F(BadInputTest, AFullDiskKeepsTheOlderFiles)
