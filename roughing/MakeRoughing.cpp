@@ -6,6 +6,7 @@
 #include "engine/NumberText.h"
 #include "engine/ProgramWriter.h"
 #include "roughing/ProtectedSurface.h"
+#include "text/RateText.h"
 
 namespace {
 
@@ -115,12 +116,32 @@ std::string PlungeFeedText(const RoughingInputs &inputs)
     }
     const std::string feed = RoughingFeedText(inputs);
     const std::optional<long double> value = StrToFloat(feed);
-    return value ? FloatToStr(double(*value) / 2) : feed;
+    if (!value) {
+        return feed;
+    }
+    // Half a small feed may come out with an exponent ("5E-5"), which a controller misreads.
+    const std::string half = FloatToStr(double(*value) / 2);
+    return RateTextRefusal(half, "", true).empty() ? half : PlainDecimalText(double(*value) / 2);
 }
 
 std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
 {
     const RoughingSettings &r = inputs.settings;
+    // The feeds and the speed are written as typed: only texts a controller reads as meant. A
+    // feed of 0 is the caller's to ask about.
+    const struct {
+        std::string text;
+        const char *name;
+        bool zeroAllowed;
+    } rates[] = {{RoughingFeedText(inputs), "The roughing feed", true},
+                 {PlungeFeedText(inputs), "The plunge feed", true},
+                 {inputs.speed, "The speed", false}};
+    for (const auto &rate : rates) {
+        if (std::string why = RateTextRefusal(rate.text, rate.name, rate.zeroAllowed);
+            !why.empty()) {
+            return why;
+        }
+    }
     const std::string largest = Limit(kLargestJobValue, unit);
     // A length from low to kLargestJobValue: "from 0.001 to 1000 in".
     const auto range = [&](double low) {
