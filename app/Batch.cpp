@@ -33,6 +33,7 @@
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
 #include "toolpath/ProgramReader.h"
+#include "toolpath/QuotedLine.h"
 
 namespace {
 
@@ -251,6 +252,34 @@ void LoadAndEdit(Run &run)
     }
 }
 
+// A relief whose grid is too large is refused before the job, which may run for minutes, rather
+// than after it. Values a job would refuse are left to the job's own message.
+void CheckReliefGridBeforeTheJob(const Run &run)
+{
+    const BatchOptions &o = run.options;
+    if (!o.relief.Wanted() && o.roughing.relief.empty()) {
+        return;
+    }
+    std::optional<JobValues> job = ParseJobValues(o.inputs);
+    if (!job) {
+        return;
+    }
+    job->offsetMode = o.offsetMode;
+    if (!RefusalReason(*job, o.along, o.across, o.horizontal, o.vertical, o.inputs.conventions.unit)
+             .empty()) {
+        return;
+    }
+    std::optional<double> roughingRadius;
+    if (o.roughing.Wanted()) {
+        roughingRadius = o.roughing.settings.cutterDiameter / 2;
+    }
+    try {
+        CheckBatchReliefGrid(o.relief, *job, run.picture.Width(), roughingRadius);
+    } catch (const std::runtime_error &e) {
+        throw BatchFailure(e.what());
+    }
+}
+
 // Runs the job, its lines handed to estimate as they are written; false when it was
 // interrupted.
 bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrupt *interrupt,
@@ -326,6 +355,9 @@ ProgramMoves ReadProgramFileMoves(const std::string &path)
     std::string text;
     if (const std::string failure = ReadProgramFile(path, text); !failure.empty()) {
         throw BatchFailure(failure);
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        throw BatchFailure(path + ": the file holds no program.");
     }
     ProgramReadResult read = ReadProgram(text);
     if (!read.error.empty()) {
@@ -432,7 +464,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     }
     const auto warn = [&] {
         for (const ControllerWarning &warning : read.warnings) {
-            err << "carvemark-batch: warning: " << warning.text;
+            err << "carvemark-batch: warning: " << TerminalSafe(warning.text);
             if (warning.count > 1) {
                 err << " (" << warning.count << " lines like it)";
             }
@@ -507,6 +539,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             return RunProgramFile(o, machine, err, interrupt);
         }
         LoadAndEdit(run);
+        CheckReliefGridBeforeTheJob(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
         if (!o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted() ||
             o.roughing.Wanted()) {
@@ -527,11 +560,12 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         err << "carvemark-batch: Not enough memory for this run.\n";
         return kBatchFailed;
     } catch (const std::exception &e) {
-        err << "carvemark-batch: " << e.what() << "\n";
+        // The names in a message are as typed: a name's control characters are escaped here.
+        err << "carvemark-batch: " << TerminalSafe(e.what()) << "\n";
         return kBatchFailed;
     }
     if (!run.outcome.message.empty()) {
-        err << "carvemark-batch: " << run.outcome.message << "\n";
+        err << "carvemark-batch: " << TerminalSafe(run.outcome.message) << "\n";
     }
     if (estimate) {
         err << (finishing ? EstimateText(*finishing, EstimateForm::Line)
@@ -540,7 +574,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     }
     if (run.roughing) {
         if (!run.roughing->outcome.message.empty()) {
-            err << "carvemark-batch: " << run.roughing->outcome.message << "\n";
+            err << "carvemark-batch: " << TerminalSafe(run.roughing->outcome.message) << "\n";
         }
         err << RoughingSummaryLine(run.roughing->outcome, run.options.inputs.conventions.unit)
             << "\n";

@@ -50,6 +50,8 @@ struct BatchOptions {
     BatchRoughingOptions roughing;
     // The roughing's lengths as typed, in the unit of --units, in the order given.
     std::vector<std::pair<double RoughingSettings::*, double>> roughingLengths;
+    // --anyway: a feed of 0 is written rather than refused.
+    bool anyway = false;
     bool help = false;
     bool version = false;
 };

@@ -14,6 +14,7 @@
 #include "engine/Listing.h"
 #include "engine/NumberText.h"
 #include "preview/MillcutBitmap.h"
+#include "text/RateText.h"
 #include "ui/ImageBox.h"
 #include "ui/JobStatus.h"
 #include "ui/SimulateWindow.h"
@@ -89,6 +90,20 @@ bool TForm1::MakeNcWanted()
         !proceed(QStringLiteral("No picture is loaded: every point counts as white, and the "
                                 "program would only move the cutter at Z0 without cutting.")))
         return false;
+    // The feed and speed are written as typed: only texts a controller reads as meant.
+    const struct {
+        const QLineEdit *box;
+        const char *name;
+        bool zeroAllowed;
+    } rates[] = {{Edit9, "Feed", true}, {Edit10, "Speed", false}};
+    for (const auto &rate : rates) {
+        const std::string why =
+            RateTextRefusal(rate.box->text().toStdString(), rate.name, rate.zeroAllowed);
+        if (!why.empty()) {
+            ShowMessage(QString::fromStdString(why));
+            return false;
+        }
+    }
     const auto feed = StrToFloat(Edit9->text().toStdString());
     if (feed && !(*feed > 0) &&
         !proceed(QStringLiteral("The feed is ") + Edit9->text().trimmed() + u' ' +

@@ -17,6 +17,7 @@
 #include "engine/EngineState.h"
 #include "engine/NumberText.h"
 #include "fileio/AtomicFile.h"
+#include "text/RateText.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
@@ -84,6 +85,15 @@ void TForm1::MakeRoughingNC1Click()
         inputs.feed = job.texts.at(JobBox::Feed);
         inputs.speed = job.texts.at(JobBox::Speed);
         inputs.settings = roughingSettings_;
+        // As Make NC asks about a feed of 0; texts a controller would misread are refused by
+        // the roughing itself.
+        if ((IsZeroRate(RoughingFeedText(inputs)) || IsZeroRate(PlungeFeedText(inputs))) &&
+            dialogs_.AskProceed(this,
+                                QStringLiteral("A roughing feed is 0: a machine cannot run the "
+                                               "program's cutting moves at it."),
+                                QStringLiteral("Carvemark"),
+                                QStringLiteral("&Make it anyway")) != Answer::Yes)
+            return;
         roughing_->UseNCodes = engine_.UseNCodes;
         BusyScope busy(*this);
         const RoughingOutcome outcome = MakeRoughing(*roughing_, inputs, picture_, job.conventions);
