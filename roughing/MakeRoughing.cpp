@@ -75,22 +75,13 @@ std::string PlungeFeedText(const RoughingInputs &inputs)
     return value ? FloatToStr(double(*value) / 2) : feed;
 }
 
-std::string RoughingSettingsRefusal(const RoughingInputs &inputs, ProgramUnit unit)
+std::string RoughingSettingsRefusal(const RoughingSettings &r, ProgramUnit unit)
 {
-    const RoughingSettings &r = inputs.settings;
     const std::string largest = Limit(kLargestJobValue, unit);
     // A length from low to kLargestJobValue: "from 0.001 to 1000 in".
     const auto range = [&](double low) {
         return "from " + LengthText(low, unit) + " to " + largest + ".";
     };
-    if (!Usable(inputs.sizeX, 0.001, kLargestJobValue) ||
-        !Usable(inputs.sizeY, 0, kLargestJobValue)) {
-        return "The area to rough must be at least " + Limit(0.001, unit) + " wide and at most " +
-               largest + ".";
-    }
-    if (!Usable(inputs.cutDepth, 0, kLargestJobValue)) {
-        return "The cut depth must be " + range(0);
-    }
     if (!Usable(r.cutterDiameter, 0.001, kLargestJobValue)) {
         return "The roughing cutter's diameter must be " + range(0.001);
     }
@@ -111,6 +102,20 @@ std::string RoughingSettingsRefusal(const RoughingInputs &inputs, ProgramUnit un
                Limit(1, unit) + ".";
     }
     return std::string();
+}
+
+std::string RoughingSettingsRefusal(const RoughingInputs &inputs, ProgramUnit unit)
+{
+    const std::string largest = Limit(kLargestJobValue, unit);
+    if (!Usable(inputs.sizeX, 0.001, kLargestJobValue) ||
+        !Usable(inputs.sizeY, 0, kLargestJobValue)) {
+        return "The area to rough must be at least " + Limit(0.001, unit) + " wide and at most " +
+               largest + ".";
+    }
+    if (!Usable(inputs.cutDepth, 0, kLargestJobValue)) {
+        return "The cut depth must be from " + LengthText(0, unit) + " to " + largest + ".";
+    }
+    return RoughingSettingsRefusal(inputs.settings, unit);
 }
 
 RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,

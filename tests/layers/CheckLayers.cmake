@@ -22,6 +22,7 @@ set(rules
     "relief: engine fileio preview picture exact roughing ui app Qt"
     "exact: preview picture toolpath relief roughing ui app Qt"
     "roughing: preview picture ui app exact Qt"
+    "requests: preview picture fileio ui app Qt"
 )
 # What a folder may use of a layer its rule forbids: headers by their path, targets by name.
 # The relief reads the picture exactly as the job does, through the engine's pixel mapping and
