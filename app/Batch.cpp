@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "engine/MakeNc.h"
 #include "engine/NumberText.h"
 #include "fileio/AtomicFile.h"
+#include "fileio/FileIdentity.h"
 #include "picture/HeightmapFrame.h"
 #include "picture/JpegBitmap.h"
 #include "picture/Picture.h"
@@ -101,18 +101,6 @@ private:
     std::chrono::steady_clock::time_point lastShown_{};
 };
 
-// The batch tool's side of a picture edit: a fixed threshold and no events to run.
-class BatchEditHost : public EditHost {
-public:
-    explicit BatchEditHost(int threshold) : threshold_(threshold) {}
-    int ThresholdLevel() override { return threshold_; }
-    void ShowProgress(const std::string &) override {}
-    bool ProcessMessages() override { return true; }
-
-private:
-    int threshold_;
-};
-
 // The files a run writes. Each is written whole to its temporary file first; only when all of
 // them are written, and the run was not interrupted, are they renamed into place, in the order
 // added (the program file last). A failure or an interruption leaves every older file alone.
@@ -187,27 +175,24 @@ void CheckFilesApart(const BatchOptions &o)
         {"--rough-output", o.roughing.output},
         {"--rough-relief", o.roughing.relief},
     };
-    namespace fs = std::filesystem;
-    std::error_code error;
+    // Compared as files, not as names: "out.nc", "./out.nc", "../here/out.nc" and a link to
+    // it, there or not yet, are one file.
     for (size_t i = 0; i < std::size(outputs); ++i) {
         const Named &out = outputs[i];
         if (out.path.empty()) {
             continue;
         }
+        const FileIdentity identity = IdentityOf(out.path);
         for (const Named &in : inputs) {
-            if (!in.path.empty() && fs::equivalent(in.path, out.path, error)) {
+            // An input that is not there is reported when it is read.
+            if (!in.path.empty() && identity.rest.empty() && IdentityOf(in.path) == identity) {
                 throw BatchFailure("Refusing to write " + out.path + " (" + out.what + "): it is " +
                                    in.what + " this run reads.");
             }
         }
         for (size_t k = i + 1; k < std::size(outputs); ++k) {
             const Named &other = outputs[k];
-            if (other.path.empty()) {
-                continue;
-            }
-            const fs::path a = fs::weakly_canonical(out.path, error);
-            const fs::path b = fs::weakly_canonical(other.path, error);
-            if (a == b && !a.empty()) {
+            if (!other.path.empty() && IdentityOf(other.path) == identity) {
                 throw BatchFailure("Refusing to write " + other.path + " twice (" + out.what +
                                    " and " + other.what + ").");
             }
@@ -253,20 +238,23 @@ void LoadAndEdit(Run &run)
                                "\" does not say its cells per inch and depth, as a heightmap "
                                "written by --heightmap or Simulate does.");
         }
-        // The frame is in inches; the texts are read in the unit of --units, and the request
-        // is built again from them.
+        // The frame is in inches; the texts are read in the unit of --units.
         FinishingTexts &typed = run.options.texts;
         const ProgramUnit unit = typed.job.conventions.unit;
         std::map<JobBox, std::string> &texts = typed.job.texts;
         texts[JobBox::SizeX] = ShortestNumberText(InUnit(frame->sizeX, unit));
         texts[JobBox::SizeY] = ShortestNumberText(InUnit(frame->sizeY, unit));
         texts[JobBox::CutDepth] = ShortestNumberText(InUnit(frame->depth, unit));
-        run.options.finishing = BatchFinishingRequest(typed);
     }
-    BatchEditHost editHost(run.options.threshold);
-    for (PictureEdit edit : run.options.edits) {
-        RunEdit(run.picture, edit, editHost);
+    // An edit may turn or grow the picture, and the area's texts with it.
+    for (const BatchEdit &edit : run.options.edits) {
+        try {
+            RunBatchEdit(run.picture, edit, run.options.threshold, run.options.texts.job.texts);
+        } catch (const std::invalid_argument &e) {
+            throw BatchFailure(std::string("--edit ") + e.what());
+        }
     }
+    run.options.finishing = BatchFinishingRequest(run.options.texts);
 }
 
 // Runs the job, its lines handed to estimate as they are written; false when it was

@@ -106,6 +106,10 @@ const char *RoughingOptionName(RoughingBox box)
     return names[int(box)];
 }
 
+const std::string kEditHelp =
+    std::string("change the picture before Make NC as the Image Edit menu does: ") +
+    kBatchEditNames + "; give it again for more edits, applied in the order given";
+
 const std::vector<BatchOption> kOptions = {
     {"--output", "-o", "FILE", "the CNC program file to write", "",
      [](BatchOptions &o, const std::string &v) { o.output = FileName(v); }},
@@ -192,19 +196,8 @@ const std::vector<BatchOption> kOptions = {
      [](BatchOptions &o, const std::string &v) {
          o.texts.tiltDegrees = WholeNumberOption("--tilt", v, 0, 90);
      }},
-    {"--edit", "", "EDIT",
-     "change the picture before Make NC as the Image Edit menu does: gray, invert, "
-     "threshold-bw, threshold-up or threshold-down; give it again for more edits, applied in "
-     "the order given",
-     "",
-     [](BatchOptions &o, const std::string &v) {
-         o.edits.push_back(
-             Choice<PictureEdit>(v, {{"gray", PictureEdit::Gray},
-                                     {"invert", PictureEdit::Invert},
-                                     {"threshold-bw", PictureEdit::ThresholdBW},
-                                     {"threshold-up", PictureEdit::ThresholdUp},
-                                     {"threshold-down", PictureEdit::ThresholdDown}}));
-     }},
+    {"--edit", "", "EDIT", kEditHelp.c_str(), "",
+     [](BatchOptions &o, const std::string &v) { o.editTexts.push_back(v); }},
     {"--threshold", "", "N", "threshold level of the threshold edits, 0 to 255", "150",
      [](BatchOptions &o, const std::string &v) {
          o.threshold = WholeNumberOption("--threshold", v, 0, 255);
@@ -410,6 +403,14 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         }
     }
     o.relief.unit = unit == ProgramUnit::Millimetre ? FigureUnit::Millimetre : FigureUnit::Inch;
+    // An edit's lengths are typed in the unit, as the size boxes are.
+    for (const std::string &text : o.editTexts) {
+        try {
+            o.edits.push_back(ParseBatchEdit(text, InUnit(0.25, unit)));
+        } catch (const std::invalid_argument &e) {
+            throw UsageError(std::string("--edit ") + e.what());
+        }
+    }
     if (o.travelHeight) {
         job.conventions.travelHeight = InchesOf(*o.travelHeight, unit);
     }

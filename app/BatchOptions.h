@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/BatchEdits.h"
 #include "app/BatchRelief.h"
 #include "app/BatchRoughing.h"
 #include "app/BatchToolpath.h"
@@ -33,7 +34,9 @@ struct BatchOptions {
     // The finishing job the texts ask for, built and checked once all options are read.
     FinishingRequest finishing;
     std::string preview;
-    std::vector<PictureEdit> edits;
+    // The --edit steps as typed, then as read once --units is known (lengths in its unit).
+    std::vector<std::string> editTexts;
+    std::vector<BatchEdit> edits;
     int threshold = 150;
     std::string savePicture;
     ToolpathOptions toolpath;

@@ -1,5 +1,7 @@
 #include "fileio/AtomicFile.h"
 
+#include "fileio/FileIdentity.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,33 +17,6 @@ mode_t NewFileMode()
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
-}
-
-// The file a path names once its symbolic links are followed, so that saving through a link
-// replaces what the link points to and the link stays. A link that points nowhere gives the
-// path it points to, which the save then creates; a chain too long gives the path as it is.
-std::string FollowLinks(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return path;
-        }
-        std::string target(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || size_t(n) >= target.size()) {
-            return path;
-        }
-        target.resize(size_t(n));
-        if (target[0] != '/') {
-            const size_t slash = path.rfind('/');
-            if (slash != std::string::npos) {
-                target = path.substr(0, slash + 1) + target;
-            }
-        }
-        path = target;
-    }
-    return path;
 }
 
 // Why what is at path cannot be replaced by a saved file, or empty when it can (a regular file

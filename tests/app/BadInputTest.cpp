@@ -163,6 +163,69 @@ TEST_F(BadInputTest, AFileReadIsNeverAnOutputOfTheSameRun)
     }
 }
 
+// Two outputs, or an output and an input, that are one file under different spellings: the
+// names are relative, the files not yet there, or one is a link that points nowhere yet.
+TEST_F(BadInputTest, OutputsAreComparedAsFilesNotAsNames)
+{
+    Write("a.nc", "G20 G0 X1\n");
+    fs::create_symlink("out.nc", dir / "dangling.nc");
+    fs::create_directory(dir / "sub");
+    const std::string here = dir.filename().string();
+    const std::vector<std::string> picture = {"good.bmp", "--size-x", "0.5", "--size-y", "0.3"};
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-o", "out.nc", "--rough-output", "./out.nc"},
+         "Refusing to write ./out.nc twice (-o and --rough-output)."},
+        {{"-o", "out.nc", "--rough-output", Path("out.nc")},
+         "Refusing to write " + Path("out.nc") + " twice (-o and --rough-output)."},
+        {{"-o", "out.nc", "--rough-output", "../" + here + "/out.nc"},
+         "Refusing to write ../" + here + "/out.nc twice (-o and --rough-output)."},
+        {{"-o", "out.nc", "--rough-output", "sub/../out.nc"},
+         "Refusing to write sub/../out.nc twice (-o and --rough-output)."},
+        {{"-o", Path("out.nc"), "--rough-output", Path("dangling.nc")},
+         "Refusing to write " + Path("dangling.nc") + " twice (-o and --rough-output)."},
+        {{"-o", "f.nc", "--preview", "./f.nc"},
+         "Refusing to write ./f.nc twice (-o and --preview)."},
+        {{"-o", "sub/f.nc", "--preview", Path("sub/f.nc")},
+         "Refusing to write " + Path("sub/f.nc") + " twice (-o and --preview)."},
+        {{"-o", "x.nc", "--save-picture", "./good.bmp"},
+         "Refusing to write ./good.bmp (--save-picture): it is the picture this run reads."},
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } programCases[] = {
+        {{"--program", "a.nc", "--relief", "r.png", "--heightmap", "./r.png"},
+         "Refusing to write ./r.png twice (--relief and --heightmap)."},
+        {{"--program", "./a.nc", "-o", "sub/../a.nc"},
+         "Refusing to write sub/../a.nc (-o): it is the program (--program) this run reads."},
+    };
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir);
+    const auto check = [&](const std::vector<std::string> &args, const std::string &message) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const auto before = Contents(dir);
+        EXPECT_EQ(Run(args), kBatchFailed);
+        EXPECT_EQ(err.str(), "carvemark-batch: " + message + "\n");
+        EXPECT_EQ(Contents(dir), before);
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = picture;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        check(args, c.message);
+    }
+    for (const auto &c : programCases) {
+        check(c.args, c.message);
+    }
+    fs::current_path(saved);
+    // Files that only look alike are two.
+    EXPECT_EQ(Run({goodPicture, "--size-x", "0.5", "--size-y", "0.3", "-o", Path("sub/out.nc"),
+                   "--preview", Path("out.nc")}),
+              kBatchOk);
+}
+
 // A full disk: the file outgrows the room part-way. The older files stay whole and no
 // temporary file is left.
 TEST_F(BadInputTest, AFullDiskKeepsTheOlderFiles)

@@ -1,4 +1,5 @@
 #include "app/Batch.h"
+#include "app/BatchEdits.h"
 #include "tests/support/BatchRun.h"
 
 #include "picture/JpegBitmap.h"
@@ -6,12 +7,14 @@
 #include "picture/PictureEdit.h"
 #include "picture/PictureFile.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
 #include <QImage>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +85,96 @@ TEST_F(BatchPictureTest, AppliesTheEditsInTheOrderGivenAndSavesThePicture)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
+TEST_F(BatchPictureTest, RunsTheCarversEditsInTheOrderGiven)
+{
+    // Levels 10 .. 60, 3 x 2; a colour pixel turns gray first.
+    QImage image(3, 2, QImage::Format_RGB32);
+    const int levels[2][3] = {{10, 20, 30}, {40, 50, 60}};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            image.setPixel(x, y, qRgb(levels[y][x], levels[y][x], levels[y][x]));
+        }
+    }
+    image.setPixel(0, 0, qRgb(30, 0, 0));
+    const std::string source = Path("in.bmp");
+    ASSERT_TRUE(image.save(QString::fromStdString(source), "BMP"));
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::vector<int>> levels;
+    } cases[] = {
+        {{"--edit", "mirror"}, {{30, 20, 10}, {60, 50, 40}}},
+        {{"--edit", "flip"}, {{40, 50, 60}, {10, 20, 30}}},
+        {{"--edit", "rotate:90"}, {{40, 10}, {50, 20}, {60, 30}}},
+        {{"--edit", "rotate:270"}, {{30, 60}, {20, 50}, {10, 40}}},
+        {{"--edit", "rotate:180"}, {{60, 50, 40}, {30, 20, 10}}},
+        {{"--edit", "levels:10,60,1"}, {{0, 51, 102}, {153, 204, 255}}},
+        {{"--edit", "auto-levels"}, {{0, 51, 102}, {153, 204, 255}}},
+        // Inverted 245 235 225 / 215 205 195, mirrored, then stretched from 195 to 245.
+        {{"--edit", "invert", "--edit", "mirror", "--edit", "levels:195,245,1"},
+         {{153, 204, 255}, {0, 51, 102}}},
+        {{"--edit", "smooth:0"}, {{10, 20, 30}, {40, 50, 60}}},
+        // 3 pixels over 4 in: a quarter inch is a fifth of a pixel along X, 0.2 of one along Y.
+        {{"--edit", "border:1.5,black", "--size-y", "2"},
+         {{0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0},
+          {0, 10, 20, 30, 0},
+          {0, 40, 50, 60, 0},
+          {0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        std::vector<std::string> args = {source, "--save-picture", Path("out.bmp")};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        ASSERT_EQ(Run(args), 0) << err.str();
+        Picture picture;
+        picture.SetImage(ReadBmpFile(Path("out.bmp")));
+        std::vector<std::vector<int>> got(std::size_t(picture.Height()));
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) {
+                got[std::size_t(y)].push_back(picture.Pixel(x, y) & 0xFF);
+            }
+        }
+        EXPECT_EQ(got, c.levels);
+    }
+}
+
+TEST_F(BatchPictureTest, TurnsAndBordersCarryTheAreaWithThePicture)
+{
+    // A 6 x 3 picture over 0.6 x 0.3 in: ten pixels per inch each way.
+    QImage image(6, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            image.scanLine(y)[x] = static_cast<std::uint8_t>(40 * x + 10 * y);
+        }
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(Path("in.bmp")), "BMP"));
+    const QImage turned = image.transformed(QTransform().rotate(90));
+    ASSERT_TRUE(turned.save(QString::fromStdString(Path("turned.bmp")), "BMP"));
+    QImage framed(8, 5, QImage::Format_Grayscale8);
+    framed.fill(255);
+    for (int y = 0; y < 3; ++y) {
+        std::memcpy(framed.scanLine(y + 1) + 1, image.scanLine(y), 6);
+    }
+    ASSERT_TRUE(framed.save(QString::fromStdString(Path("framed.bmp")), "BMP"));
+    const std::vector<std::string> job = {"--cutter", "0.05", "--depth", "0.1"};
+    const auto program = [&](std::vector<std::string> args, const std::string &name) {
+        args.insert(args.end(), job.begin(), job.end());
+        args.insert(args.end(), {"-o", Path(name)});
+        EXPECT_EQ(Run(args), 0) << err.str();
+        return ReadFile(dir / name);
+    };
+    // A quarter turn exchanges Size X and Size Y.
+    EXPECT_EQ(program({Path("in.bmp"), "--size-x", "0.6", "--size-y", "0.3", "--edit", "rotate:90"},
+                      "a.nc"),
+              program({Path("turned.bmp"), "--size-x", "0.3", "--size-y", "0.6"}, "b.nc"));
+    // A border of 0.1 in is one pixel each way, and the area grows by two of them.
+    EXPECT_EQ(program({Path("in.bmp"), "--size-x", "0.6", "--size-y", "0.3", "--edit",
+                       "border:0.1,white"},
+                      "c.nc"),
+              program({Path("framed.bmp"), "--size-x", "0.8", "--size-y", "0.5"}, "d.nc"));
+}
+
 TEST_F(BatchPictureTest, SavesAJpegPictureExactlyAsSavePictureDoes)
 {
     QImage image(40, 30, QImage::Format_RGB32);
@@ -145,7 +238,25 @@ TEST_F(BatchPictureTest, RefusesBadPictureWordsWithoutWritingAnything)
         std::string message;
     } cases[] = {
         {{source, "-o", Path("x.nc"), "--edit", "blur"},
-         "--edit takes gray, invert, threshold-bw, threshold-up or threshold-down, not \"blur\"."},
+         "--edit takes " + std::string(kBatchEditNames) + ", not \"blur\"."},
+        {{source, "-o", Path("x.nc"), "--edit", "levels:10,5,1"},
+         "--edit levels' white point must lie above its black point."},
+        {{source, "-o", Path("x.nc"), "--edit", "levels:0,255,6"},
+         "--edit levels' gamma lies from 0.2 to 5, not \"6\"."},
+        {{source, "-o", Path("x.nc"), "--edit", "levels:0,255"},
+         "--edit levels takes B,W,G (black, white, gamma), not \"0,255\"."},
+        {{source, "-o", Path("x.nc"), "--edit", "smooth:0.3"},
+         "--edit smooth takes a radius from 0 to 0.25, not \"0.3\"."},
+        {{source, "-o", Path("x.nc"), "--units", "mm", "--edit", "smooth:6.4"},
+         "--edit smooth takes a radius from 0 to 6.35, not \"6.4\"."},
+        {{source, "-o", Path("x.nc"), "--edit", "rotate:45"},
+         "--edit rotate takes 90, 180 or 270 (degrees clockwise), not \"45\"."},
+        {{source, "-o", Path("x.nc"), "--edit", "border:0.1,grey"},
+         "--edit border takes W,white or W,black, not \"0.1,grey\"."},
+        {{source, "-o", Path("x.nc"), "--edit", "mirror:1"},
+         "--edit takes " + std::string(kBatchEditNames) + ", not \"mirror:1\"."},
+        {{source, "-o", Path("x.nc"), "--size-x", "0", "--edit", "smooth:0.1"},
+         "--edit smooth and border measure on the area: --size-x must be a positive number."},
         {{source, "-o", Path("x.nc"), "--edit"}, "--edit needs a value."},
         {{source, "-o", Path("x.nc"), "--threshold", "256"},
          "--threshold takes a whole number from 0 to 255, not \"256\"."},

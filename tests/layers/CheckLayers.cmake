@@ -1,88 +1,119 @@
-# Checks that dependencies point one way: no source file of a folder includes a header of a layer
-# that folder must not use, and no target of it links one, directly or through other targets.
+# Checks that dependencies point one way: every folder of the tree that holds C++ is one of
+# cmake/Folders.cmake, each source file of a folder includes only headers of the folders its rule
+# there lists (Qt's too), each target of it links only what its rule allows, directly or through
+# other targets, and each folder of tests/ mirrors a folder of the tree.
 #
 #   cmake -DSOURCE_DIR=<tree> -DLINKS=<links file> -P CheckLayers.cmake
 #
 # The links file has one line per link, "folder target -> layer target", where the layer is the
-# folder of one of our targets or "Qt" for a Qt library (see tests/layers/CMakeLists.txt).
-# Prints every fault and fails when there is one.
+# folder of one of our targets, "." for the root's, or "Qt" for a Qt library (see
+# tests/layers/CMakeLists.txt). Prints every fault and fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/Folders.cmake")
+# The folders of tests/ that hold what the tests share rather than the tests of one folder.
+set(testsOwnFolders support golden layers)
 
-# What each folder must not use. "Qt" stands for Qt's headers and libraries. ui/ and app/ may use
-# everything, and every folder may use text/. A rule applies to a folder once it exists.
-set(rules
-    "engine: preview picture toolpath relief dropcutter exact roughing ui app Qt"
-    "preview: ui app"
-    "fileio: engine preview picture toolpath relief dropcutter exact roughing ui app"
-    "text: engine preview fileio picture toolpath relief dropcutter exact roughing ui app Qt"
-    "toolpath: engine preview picture relief dropcutter exact roughing ui app Qt"
-    "picture: toolpath relief exact roughing ui app"
-    "dropcutter: engine fileio preview picture toolpath relief exact roughing ui app Qt"
-    "relief: engine fileio preview picture exact roughing ui app Qt"
-    "exact: preview picture toolpath relief roughing ui app Qt"
-    "roughing: preview picture ui app exact Qt"
-    "requests: preview picture fileio ui app Qt"
-)
-# What a folder may use of a layer its rule forbids: headers by their path, targets by name.
-# The relief reads the picture exactly as the job does, through the engine's pixel mapping and
-# the raster and job values it takes, and nothing else of the engine.
-set(exceptions
-    "relief: engine/PixelMapping.h engine/PictureRaster.h engine/JobValues.h carvemark_pixel_mapping"
-)
+# uses_<folder>: what the rule of the folder lists. reach_<folder>: what its targets may link,
+# the folders it uses and what they may use in turn, with the single headers and targets it names.
+foreach(rule IN LISTS CARVEMARK_FOLDERS)
+    string(REGEX MATCH "^([a-z]+):(.*)$" _ "${rule}")
+    set(folder "${CMAKE_MATCH_1}")
+    string(STRIP "${CMAKE_MATCH_2}" uses)
+    string(REGEX REPLACE "[ ]+" ";" uses_${folder} "${uses}")
+endforeach()
+foreach(folder IN LISTS CARVEMARK_FOLDER_NAMES)
+    set(reach "")
+    set(queue ${uses_${folder}})
+    while(queue)
+        list(POP_FRONT queue item)
+        if(item IN_LIST reach)
+            continue()
+        endif()
+        list(APPEND reach "${item}")
+        if(item IN_LIST CARVEMARK_FOLDER_NAMES)
+            list(APPEND queue ${uses_${item}})
+        endif()
+    endwhile()
+    set(reach_${folder} ${reach})
+endforeach()
 
 set(faults "")
-foreach(rule IN LISTS rules)
-    string(REGEX MATCH "^([a-z]+): (.*)$" _ "${rule}")
-    set(folder "${CMAKE_MATCH_1}")
-    string(REPLACE " " ";" forbidden "${CMAKE_MATCH_2}")
-    set(allowed "")
-    foreach(exception IN LISTS exceptions)
-        if(exception MATCHES "^${folder}: (.*)$")
-            string(REPLACE " " ";" allowed "${CMAKE_MATCH_1}")
-        endif()
-    endforeach()
 
+# Every folder that holds C++ has a rule; the tests of a folder sit in a folder of the same name.
+file(GLOB children RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+list(SORT children)
+foreach(child IN LISTS children)
+    if(NOT IS_DIRECTORY "${SOURCE_DIR}/${child}" OR child MATCHES "^(\\.|build)")
+        continue()
+    endif()
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${child}/*.h" "${SOURCE_DIR}/${child}/*.cpp")
+    if(sources AND NOT child IN_LIST CARVEMARK_FOLDER_NAMES)
+        list(APPEND faults "${child}/ is not a known folder: cmake/Folders.cmake says what each may use")
+    endif()
+endforeach()
+file(GLOB testFolders RELATIVE "${SOURCE_DIR}/tests" "${SOURCE_DIR}/tests/*")
+list(SORT testFolders)
+foreach(child IN LISTS testFolders)
+    if(IS_DIRECTORY "${SOURCE_DIR}/tests/${child}" AND NOT child IN_LIST CARVEMARK_FOLDER_NAMES
+       AND NOT child IN_LIST testsOwnFolders)
+        list(APPEND faults "tests/${child}/ mirrors no folder of the tree")
+    endif()
+endforeach()
+
+foreach(folder IN LISTS CARVEMARK_FOLDER_NAMES)
+    set(allowed ${folder} ${uses_${folder}})
     file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
         "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    # The fixture trees of the check itself are not built and break the rules on purpose.
+    list(FILTER sources EXCLUDE REGEX "^tests/layers/")
     list(SORT sources)
     foreach(source IN LISTS sources)
         file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
         foreach(line IN LISTS includes)
-            string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" _ "${line}")
-            set(header "${CMAKE_MATCH_1}")
-            if(header MATCHES "^([a-z]+)/")
-                set(layer "${CMAKE_MATCH_1}")
-            elseif(header MATCHES "^Q[A-Za-z]*(/|$)")
+            string(REGEX MATCH "([<\"])([^>\"]+)[>\"]" _ "${line}")
+            set(quoted "${CMAKE_MATCH_1}")
+            set(header "${CMAKE_MATCH_2}")
+            # Ours are named with their folder; a quoted include names one of ours, known or not.
+            set(layer "")
+            if(header MATCHES "^Q[A-Za-z]*(/|$)")
                 set(layer "Qt")
-            else()
+            elseif(header MATCHES "^([a-z]+)/")
+                set(layer "${CMAKE_MATCH_1}")
+                if(NOT quoted STREQUAL "\"" AND NOT layer IN_LIST CARVEMARK_FOLDER_NAMES)
+                    set(layer "")
+                endif()
+            endif()
+            if(layer STREQUAL "")
                 continue()
             endif()
-            if(layer IN_LIST forbidden AND NOT header IN_LIST allowed)
+            if(NOT layer IN_LIST allowed AND NOT header IN_LIST allowed)
                 list(APPEND faults "${source} includes ${header}: ${folder}/ must not use ${layer}")
             endif()
         endforeach()
     endforeach()
 
     if(EXISTS "${LINKS}")
+        set(allowed . ${folder} ${reach_${folder}})
         file(STRINGS "${LINKS}" links REGEX "^${folder} ")
         foreach(link IN LISTS links)
             string(REGEX MATCH "^[a-z]+ ([^ ]+) -> ([^ ]+) ([^ ]+)$" _ "${link}")
-            if(CMAKE_MATCH_2 IN_LIST forbidden AND NOT CMAKE_MATCH_3 IN_LIST allowed)
+            if(NOT CMAKE_MATCH_2 IN_LIST allowed AND NOT CMAKE_MATCH_3 IN_LIST allowed)
                 set(fault "${CMAKE_MATCH_1} (${folder}/) links ${CMAKE_MATCH_3}")
                 list(APPEND faults "${fault}: ${folder}/ must not use ${CMAKE_MATCH_2}")
             endif()
         endforeach()
-    else()
-        list(APPEND faults "no links file at ${LINKS}")
     endif()
 endforeach()
+if(NOT EXISTS "${LINKS}")
+    list(APPEND faults "no links file at ${LINKS}")
+endif()
 
 if(faults)
     foreach(fault IN LISTS faults)
         message("${fault}")
     endforeach()
     list(LENGTH faults count)
-    message(FATAL_ERROR "${count} dependencies point the wrong way.")
+    message(FATAL_ERROR "${count} faults in the layers.")
 endif()
 message(STATUS "Dependencies point one way.")

@@ -1,2 +1,4 @@
-// A fixture, not built: the file writer uses the engine.
+// A fixture, not built: the file writer uses the engine and Qt.
+#include <QFile>
+
 #include "engine/EngineState.h"
