@@ -402,7 +402,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
             job.texts[box] = text;
         }
     }
-    o.relief.unit = unit == ProgramUnit::Millimetre ? FigureUnit::Millimetre : FigureUnit::Inch;
+    o.relief.unit = unit == ProgramUnit::Millimetre ? LengthUnit::Millimetre : LengthUnit::Inch;
     // An edit's lengths are typed in the unit, as the size boxes are.
     for (const std::string &text : o.editTexts) {
         try {

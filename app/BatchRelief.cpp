@@ -111,7 +111,7 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
     SimulationChoices choices;
     choices.cellsPerInch = options.cellsPerInch;
     if (options.cutter >= 0) {
-        choices.cutter = options.cutter == 1 ? SimCutter::Ball : SimCutter::Flat;
+        choices.cutter = options.cutter == 1 ? CutterShape::Ball : CutterShape::Flat;
     }
     const ReliefRequest request = BuildSimulationRequest(job, choices, picture ? &levels : nullptr,
                                                          roughing ? &roughing->stage : nullptr);

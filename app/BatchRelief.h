@@ -23,7 +23,7 @@ struct BatchReliefOptions {
     int cellsPerInch = 0;   // --relief-cells-per-inch N; 0: the default density
     int cutter = -1;        // --sim-cutter: 0 flat, 1 ball; -1: as the offset choice says
     std::string compare;    // --compare PICTURE: what a program read with --program is held to
-    FigureUnit unit = FigureUnit::Inch; // of the figures: --units
+    LengthUnit unit = LengthUnit::Inch; // of the figures: --units
 
     // Any of the options asks for the simulation.
     bool Wanted() const

@@ -53,7 +53,7 @@ void Measure(const std::string &name, const PictureRaster &picture, const DepthL
         const ProgramReadResult read =
             ReadProgramLines(s->NcLineCount, [&](int i) { return s->NcProgram.Line(i); });
         const double r = CutterRadiusOf(s->CutterDiameter);
-        const SimCutter shape = offsetMode == 2 ? SimCutter::Ball : SimCutter::Flat;
+        const CutterShape shape = CutterShapeOf(offsetMode);
         const ReliefGrid grid = MakeReliefGrid(
             s->SizeX, s->SizeY, r, DefaultCellsPerInch(levels.width, s->SizeX, s->SizeY, r));
         HeightField carved;
@@ -62,8 +62,7 @@ void Measure(const std::string &name, const PictureRaster &picture, const DepthL
         const DepthGrid pixels(levels, s->SizeX, s->SizeY, s->CutDepth);
         IdealCarveInputs ideal;
         ideal.grid = &pixels;
-        ideal.cutter = {offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat,
-                        static_cast<float>(r)};
+        ideal.cutter = CutterOf(offsetMode, s->CutterDiameter);
         ideal.floorZ = -double(s->CutDepth);
         ideal.fast = true;
         const HeightField best = CarveIdeal(read.program, ideal, shape, r, grid);
@@ -77,7 +76,7 @@ void Measure(const std::string &name, const PictureRaster &picture, const DepthL
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("%-16s %-8s %7d lines  %4d cells/in  above the ideal carve %.5f in, less "
                     "a cell %.5f in (%s)  below the picture %.5f in (%s)  %.0f s\n",
-                    name.c_str(), offsetMode == 2 ? "ball" : "end mill", s->NcLineCount,
+                    name.c_str(), shape == CutterShape::Ball ? "ball" : "end mill", s->NcLineCount,
                     grid.cellsPerInch, excess.largest, excess.largestBeyondACell,
                     excess.largestBeyondACell <= kTolerance + 1e-6 ? "met" : "NOT MET", below,
                     below <= 0.0003 ? "met" : "NOT MET", seconds);

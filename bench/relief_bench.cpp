@@ -65,7 +65,7 @@ int main(int argc, char **argv)
             const ProgramReadResult read = ReadProgram(program);
             const double radius = job == 3 ? 0.125 : r;
             const ReliefGrid g = MakeReliefGrid(sizeX, sizeY, radius, job == 3 ? 97 : n);
-            for (SimCutter cutter : {SimCutter::Flat, SimCutter::Ball}) {
+            for (CutterShape cutter : {CutterShape::Flat, CutterShape::Ball}) {
                 SimulationSettings settings;
                 settings.cutter = cutter;
                 settings.cutterRadius = radius;
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
                 worstAll = std::max(worstAll, worst);
                 std::printf("job %d (%d lines), %s cutter, %d x %d cells: largest difference "
                             "%.3g in\n",
-                            job, s.NcLineCount, cutter == SimCutter::Ball ? "ball" : "flat",
+                            job, s.NcLineCount, cutter == CutterShape::Ball ? "ball" : "flat",
                             g.columns, g.rows, worst);
             }
         }
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     // "--profile flat|ball [RUNS]": only read and simulate, for a profiler.
     if (argc >= 3 && std::string(argv[1]) == "--profile") {
         SimulationSettings settings;
-        settings.cutter = std::string(argv[2]) == "ball" ? SimCutter::Ball : SimCutter::Flat;
+        settings.cutter = std::string(argv[2]) == "ball" ? CutterShape::Ball : CutterShape::Flat;
         settings.cutterRadius = r;
         const int runs = argc >= 4 ? std::atoi(argv[3]) : 5;
         for (int i = 0; i < runs; ++i) {
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
         jobCpu = std::min(jobCpu, double(std::clock() - jobStart) / CLOCKS_PER_SEC);
         for (int c = 0; c < 2; ++c) {
             SimulationSettings settings;
-            settings.cutter = c == 0 ? SimCutter::Flat : SimCutter::Ball;
+            settings.cutter = c == 0 ? CutterShape::Flat : CutterShape::Ball;
             settings.cutterRadius = r;
             HeightField field;
             double readOnly = 0;

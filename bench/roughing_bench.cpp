@@ -76,8 +76,8 @@ int main()
         HeightField field;
         field.grid = grid;
         field.z.assign(size_t(grid.Cells()), 0.0f);
-        CarveInOrder(roughMoves, SimCutter::Flat, 0.125, field);
-        CarveInOrder(finishMoves, SimCutter::Ball, 0.0625, field);
+        CarveInOrder(roughMoves, CutterShape::Flat, 0.125, field);
+        CarveInOrder(finishMoves, CutterShape::Ball, 0.0625, field);
         processor = std::min(processor, double(std::clock() - start) / CLOCKS_PER_SEC);
     });
     std::printf("roughing and finishing simulated in order (%d x %d cells): %.3f s (%.3f s of "

@@ -6,14 +6,7 @@
 #include <limits>
 
 #include "dropcutter/DepthGrid.h"
-
-enum class CutterShape { Flat, Ball };
-
-struct Cutter {
-    CutterShape shape = CutterShape::Flat;
-    // Radius, inches.
-    double radius = 0.0625;
-};
+#include "words/Cutter.h"
 
 // How far the closed span [low, high] lies from the closed span [from, to]; 0 where they meet.
 // (Plain comparisons: the values are never NaN, and the library's fmax is a call.)

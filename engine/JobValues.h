@@ -1,12 +1,7 @@
 #pragma once
 // The values a Make NC job runs with: what the program it makes is made from.
 
-// The radius of a cutter of diameter (inches), inches: the one place a radius is derived from a
-// diameter, for the job's ring, the exact job and the simulated relief alike.
-inline double CutterRadiusOf(float diameter)
-{
-    return double(diameter) * 0.5;
-}
+#include "words/Cutter.h"
 
 struct JobValues {
     // Area, depth and cutter as the job holds them: 32-bit floats, inches.
@@ -24,4 +19,6 @@ struct JobValues {
 
     // The cutter's radius, inches.
     double CutterRadius() const { return CutterRadiusOf(cutterDiameter); }
+    // The cutter the program was made for.
+    Cutter CutterMade() const { return CutterOf(offsetMode, cutterDiameter); }
 };

@@ -51,10 +51,10 @@ std::string Count(double v)
 }
 
 // The limit of kLargestJobValue, as the messages name it in unit.
-std::string LimitText(JobBox box, ProgramUnit unit)
+std::string LimitText(JobBox box, LengthUnit unit)
 {
     const std::string largest = LengthText(kLargestJobValue, unit);
-    const std::string name = unit == ProgramUnit::Millimetre ? " mm." : " inches.";
+    const std::string name = unit == LengthUnit::Millimetre ? " mm." : " inches.";
     return box == JobBox::CutterDiameter
                ? " must be at most " + largest + name
                : " must lie between -" + largest + " and " + largest + name;
@@ -70,7 +70,7 @@ bool StepMoves(float size, float step)
 
 // Checks one sweep: passes of length alongSize, stepping across acrossSize.
 std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize, JobBox acrossBox,
-                         float acrossSize, float stepAlong, float stepAcross, ProgramUnit unit)
+                         float acrossSize, float stepAlong, float stepAcross, LengthUnit unit)
 {
     const float inset = static_cast<float>(kEdgeInset);
     if (alongSize < inset && acrossSize > inset) {
@@ -280,17 +280,14 @@ std::array<std::optional<float>, 4> ParseJobSizes(const MakeNcInputs &inputs)
     for (int i = 0; i < 4; ++i) {
         // The boxes hold the unit the user works in; the job runs in inches.
         if (std::optional<long double> v = StrToFloat(inputs.texts.at(boxes[i]))) {
-            if (inputs.conventions.unit == ProgramUnit::Millimetre) {
-                *v /= 25.4L;
-            }
-            sizes[size_t(i)] = static_cast<float>(*v);
+            sizes[size_t(i)] = static_cast<float>(InchesOfTyped(*v, inputs.conventions.unit));
         }
     }
     return sizes;
 }
 
 std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor, bool horizontal,
-                          bool vertical, ProgramUnit unit)
+                          bool vertical, LengthUnit unit)
 {
     const struct {
         JobBox box;
@@ -481,9 +478,9 @@ void AppendProgramTrailer(EngineState &s)
     AppendProgramTrailer(s, ProgramForm(ProgramConventions(), 0, 0));
 }
 
-std::map<JobBox, std::string> StartingTexts(ProgramUnit unit)
+std::map<JobBox, std::string> StartingTexts(LengthUnit unit)
 {
-    if (unit == ProgramUnit::Inch) {
+    if (unit == LengthUnit::Inch) {
         return MakeNcInputs().texts;
     }
     return {{JobBox::SizeX, "101.6"},          {JobBox::SizeY, "63.5"}, {JobBox::CutDepth, "5.08"},

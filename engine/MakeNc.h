@@ -55,7 +55,7 @@ struct MakeNcInputs {
 
 // The starting texts of the boxes in a unit: the usual ones, or in millimetres the same
 // values converted ("101.6" for 4, "3.175" for 0.125, a feed of "381" for 15 inches a minute).
-std::map<JobBox, std::string> StartingTexts(ProgramUnit unit);
+std::map<JobBox, std::string> StartingTexts(LengthUnit unit);
 
 // Where a job stands when it lets events run.
 struct JobTurn {
@@ -151,4 +151,4 @@ constexpr double kLargestJobValue = 1000;
 // machine can use, naming the box and the problem, its limits stated in unit; empty when they
 // can. Checks only the sweeps asked for.
 std::string RefusalReason(const JobValues &v, int alongDivisor, int acrossDivisor, bool horizontal,
-                          bool vertical, ProgramUnit unit = ProgramUnit::Inch);
+                          bool vertical, LengthUnit unit = LengthUnit::Inch);

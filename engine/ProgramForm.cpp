@@ -12,7 +12,7 @@ constexpr double kRetractHeight = 0.99;
 
 } // namespace
 
-std::string LengthText(double inches, ProgramUnit unit)
+std::string LengthText(double inches, LengthUnit unit)
 {
     return FloatToStr(InUnit(inches, unit));
 }
@@ -32,7 +32,7 @@ ZeroOffset ZeroOffsetOf(WorkZero zero, float sizeX, float sizeY)
 ProgramForm::ProgramForm(const ProgramConventions &conventions, float sizeX, float sizeY)
     : conventions_(conventions), zero_(ZeroOffsetOf(conventions.zero, sizeX, sizeY))
 {
-    const bool mm = conventions.unit == ProgramUnit::Millimetre;
+    const bool mm = conventions.unit == LengthUnit::Millimetre;
     scale_ = mm ? kMmPerInch : 1.0;
     using Format = size_t (*)(double, char *);
     const Format format = mm ? Format(FormatMillimetreNumber) : Format(FormatGcodeNumber);
@@ -68,7 +68,7 @@ std::string_view ProgramForm::Y(double inches)
 
 std::string ProgramForm::UnitsLine() const
 {
-    return conventions_.unit == ProgramUnit::Millimetre ? "G21 G40 G80 G90" : "G20 G40 G80 G90";
+    return conventions_.unit == LengthUnit::Millimetre ? "G21 G40 G80 G90" : "G20 G40 G80 G90";
 }
 
 std::optional<std::string> ProgramForm::DwellLine() const

@@ -9,17 +9,17 @@
 #include <string_view>
 
 #include "engine/GcodeNumber.h"
+#include "words/Units.h"
 
 struct EngineState;
 
-enum class ProgramUnit { Inch, Millimetre };
+// The name the window and the batch tool know the unit by.
+using ProgramUnit = LengthUnit;
 enum class WorkZero { LowerLeft, Centre, UpperLeft };
-
-constexpr double kMmPerInch = 25.4;
 
 // What the user chose; every default writes the program exactly as it has always been written.
 struct ProgramConventions {
-    ProgramUnit unit = ProgramUnit::Inch;
+    LengthUnit unit = LengthUnit::Inch;
     // G04 P<seconds> after the spindle starts; 0: none.
     double dwellSeconds = 0;
     // Inches; none: 0.2 above the work at the start of each sweep and 0.99 at the end.
@@ -29,30 +29,15 @@ struct ProgramConventions {
     // Whether this is the program as it has always been written.
     bool Default() const
     {
-        return unit == ProgramUnit::Inch && dwellSeconds == 0 && !travelHeight &&
+        return unit == LengthUnit::Inch && dwellSeconds == 0 && !travelHeight &&
                zero == WorkZero::LowerLeft;
     }
     bool operator==(const ProgramConventions &) const = default;
 };
 
-// A length or a height of the job (inches) in unit.
-inline double InUnit(double inches, ProgramUnit unit)
-{
-    return unit == ProgramUnit::Millimetre ? inches * kMmPerInch : inches;
-}
-// A length typed in unit, in inches.
-inline double InchesOf(double value, ProgramUnit unit)
-{
-    return unit == ProgramUnit::Millimetre ? value / kMmPerInch : value;
-}
-// The unit as the messages and figures name it: "in" or "mm".
-inline const char *UnitName(ProgramUnit unit)
-{
-    return unit == ProgramUnit::Millimetre ? "mm" : "in";
-}
 // A length of the job (inches) as a message states it in unit, without the unit's name:
 // "1000", or "25400" in millimetres; up to 15 significant digits.
-std::string LengthText(double inches, ProgramUnit unit);
+std::string LengthText(double inches, LengthUnit unit);
 
 // Where the work zero lies within an area of sizeX x sizeY inches, measured from its lower-left
 // corner (inches).

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <thread>
 
 #include "dropcutter/DropCutter.h"
 #include "dropcutter/Profile.h"
@@ -15,6 +13,7 @@
 #include "engine/NumberText.h"
 #include "engine/ProjectPoint.h"
 #include "exact/Polyline.h"
+#include "words/ParallelFor.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ class OutputGrid {
 public:
     explicit OutputGrid(const ProgramForm &form) : zero_(form.Zero())
     {
-        if (form.Conventions().unit == ProgramUnit::Millimetre) {
+        if (form.Conventions().unit == LengthUnit::Millimetre) {
             format_ = FormatMillimetreNumber;
             decimals_ = 3;
             unitsPerInch_ = kMmPerInch;
@@ -333,22 +332,6 @@ private:
     MillCanvas *canvas_ = nullptr;
 };
 
-// Runs work(k) for every k in [first, last), on threads.
-template <class Work> void OnThreads(size_t first, size_t last, int threads, const Work &work)
-{
-    std::atomic<size_t> next{first};
-    const auto run = [&] {
-        for (size_t k = next++; k < last; k = next++)
-            work(k);
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads && size_t(t) < last - first; ++t)
-        workers.emplace_back(run);
-    run();
-    for (auto &w : workers)
-        w.join();
-}
-
 // The written path of one leg. Where it starts is decided by the bands on either side of its
 // first point alone, and it ends where the next leg starts when it can, so each leg is fitted on
 // its own and the program does not depend on the number of threads.
@@ -380,7 +363,7 @@ private:
     {
         const size_t batch = size_t(std::max(8, 4 * threads_));
         const size_t last = std::min(first + batch, legs_.size());
-        OnThreads(first, std::min(last + 1, legs_.size()), threads_, [&](size_t k) {
+        ParallelFor(first, std::min(last + 1, legs_.size()), threads_, NeverStop(), [&](size_t k) {
             if (!ready_[k])
                 bands_[k] = maker_.Bands(legs_[k]);
         });
@@ -401,7 +384,7 @@ private:
         }
         first_ = first;
         paths_.assign(last - first, LegPath{});
-        OnThreads(first, last, threads_, [&](size_t k) {
+        ParallelFor(first, last, threads_, NeverStop(), [&](size_t k) {
             LegPath &path = paths_[k - first];
             path.startZ = starts_[k];
             std::optional<int64_t> endZ;
@@ -443,12 +426,12 @@ std::string SweepName(Sweep sweep)
 
 } // namespace
 
-std::string ToleranceRefusal(double tolerance, ProgramUnit unit)
+std::string ToleranceRefusal(double tolerance, LengthUnit unit)
 {
     if (!(tolerance >= kSmallestTolerance && tolerance <= kLargestTolerance)) {
         return "Tolerance must lie between " + LengthText(kSmallestTolerance, unit) + " and " +
                LengthText(kLargestTolerance, unit) +
-               (unit == ProgramUnit::Millimetre ? " mm." : " inch.");
+               (unit == LengthUnit::Millimetre ? " mm." : " inch.");
     }
     return std::string();
 }
@@ -503,14 +486,11 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     const DepthGrid grid = inputs.depthMap.width > 0
                                ? DepthGrid(inputs.depthMap, s.SizeX, s.SizeY, s.CutDepth)
                                : GridOfPicture(host.Picture(), s.SizeX, s.SizeY, s.CutDepth);
-    const float radius = static_cast<float>(made.CutterRadius());
-    const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, radius};
+    const Cutter cutter = made.CutterMade();
     // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
     const double floorZ = std::min(0.0, -double(s.CutDepth));
     const BandMaker maker(grid, out, cutter, inputs.tolerance, floorZ);
-    const int threads = inputs.threads > 0
-                            ? inputs.threads
-                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = ThreadCount(inputs.threads);
 
     const float stepAlong = static_cast<float>(double(s.CutterDiameter) / alongDivisor);
     const float stepAcross = static_cast<float>(double(s.CutterDiameter) / acrossDivisor);

@@ -29,7 +29,7 @@ struct ExactJobInputs {
 
 // Why tolerance (inches) cannot be used, naming the box and its limits in unit; empty when it
 // can.
-std::string ToleranceRefusal(double tolerance, ProgramUnit unit = ProgramUnit::Inch);
+std::string ToleranceRefusal(double tolerance, LengthUnit unit = LengthUnit::Inch);
 
 // Runs one exact job on s: header, the wanted sweeps (asked of host once, at the start) and
 // trailer, written in the form of the conventions of inputs.texts (every point on the grid of

@@ -61,7 +61,7 @@ struct ExactCase {
 ExactCase MakeCase(FuzzedDataProvider &in)
 {
     ExactCase c;
-    c.conventions.unit = in.ConsumeBool() ? ProgramUnit::Millimetre : ProgramUnit::Inch;
+    c.conventions.unit = in.ConsumeBool() ? LengthUnit::Millimetre : LengthUnit::Inch;
     c.conventions.zero = static_cast<WorkZero>(in.ConsumeIntegralInRange(0, 2));
     if (in.ConsumeBool())
         c.conventions.travelHeight = in.ConsumeIntegralInRange(1, 500) / 1000.0;
@@ -95,7 +95,7 @@ ExactCase MakeCase(FuzzedDataProvider &in)
 // The case in a line, for a finding.
 std::string Describe(const ExactCase &c)
 {
-    std::string text = std::string(c.conventions.unit == ProgramUnit::Millimetre ? "mm" : "inch") +
+    std::string text = std::string(c.conventions.unit == LengthUnit::Millimetre ? "mm" : "inch") +
                        " zero " + std::to_string(static_cast<int>(c.conventions.zero)) +
                        " offset " + std::to_string(c.offsetMode) + " tolerance " +
                        std::to_string(c.tolerance) + " size " + std::to_string(c.sizeX) + " x " +
@@ -110,7 +110,7 @@ std::string Describe(const ExactCase &c)
 }
 
 // A length in thousandths of an inch as the box of unit shows it.
-std::string LengthText(int thousandths, ProgramUnit unit)
+std::string LengthText(int thousandths, LengthUnit unit)
 {
     return FloatToStr(InUnit(thousandths / 1000.0, unit));
 }
@@ -120,7 +120,7 @@ double TicksOf(const ExactCase &c)
 {
     if (c.cutter <= 0)
         return 0;
-    const double tpi = c.conventions.unit == ProgramUnit::Millimetre ? 25400 : 10000;
+    const double tpi = c.conventions.unit == LengthUnit::Millimetre ? kMmPerInch * 1000 : 10000;
     const double x = c.sizeX / 1000.0, y = c.sizeY / 1000.0, d = c.cutter / 1000.0;
     const double across = d / c.across;
     double ticks = 0;
@@ -241,7 +241,7 @@ void CheckProgram(const ExactCase &c, const EngineState &s, const Run &run)
     const LargeVector<Move> &moves = read.program.moves;
     const ZeroOffset zero = ZeroOffsetOf(c.conventions.zero, s.SizeX, s.SizeY);
     const double r = CutterRadiusOf(s.CutterDiameter);
-    const double tpi = c.conventions.unit == ProgramUnit::Millimetre ? 25400 : 10000;
+    const double tpi = c.conventions.unit == LengthUnit::Millimetre ? kMmPerInch * 1000 : 10000;
     for (size_t m = 0; m < moves.size(); ++m) {
         const Move &b = moves[m];
         if (b.rapid)
@@ -263,8 +263,7 @@ void CheckProgram(const ExactCase &c, const EngineState &s, const Run &run)
                         s.SizeX, s.SizeY, s.CutDepth);
     ExactBandCheck check;
     check.grid = &grid;
-    check.cutter = {c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat,
-                    static_cast<float>(r)};
+    check.cutter = CutterOf(c.offsetMode, s.CutterDiameter);
     check.tolerance = c.tolerance;
     check.floorZ = std::min(0.0, -double(s.CutDepth));
     check.ticksPerInch = tpi;

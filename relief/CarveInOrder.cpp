@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "relief/ReliefViews.h"
+#include "words/ParallelFor.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ double LowestOf(const TipSegment &s)
 
 // Lowers the cells of rows j0..j1 that the move reaches to its cutter surface, cell by cell
 // through the swept-volume formulas; returns the most it lowered one by.
-double Stamp(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, double r,
+double Stamp(const ReliefGrid &g, LargeVector<float> &z, CutterShape shape, double r,
              const TipSegment &s, int j0, int j1)
 {
     double removed = 0;
@@ -75,8 +75,8 @@ double Stamp(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, double
         for (int i = i0; i <= i1; ++i) {
             if (row[i] <= lowest)
                 continue;
-            const double h = shape == SimCutter::Ball ? BallSweepHeight(s, g.CellX(i), y, r)
-                                                      : FlatSweepHeight(s, g.CellX(i), y, r);
+            const double h = shape == CutterShape::Ball ? BallSweepHeight(s, g.CellX(i), y, r)
+                                                        : FlatSweepHeight(s, g.CellX(i), y, r);
             if (h < row[i]) {
                 removed = std::max(removed, row[i] - h);
                 row[i] = static_cast<float>(h);
@@ -490,7 +490,7 @@ double StampBall(const ReliefGrid &g, LargeVector<float> &z, double r, const Swe
     return removed;
 }
 
-double StampFast(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, double r,
+double StampFast(const ReliefGrid &g, LargeVector<float> &z, CutterShape shape, double r,
                  const Sweep &w, int j0, int j1)
 {
     j0 = std::max(j0, 0);
@@ -510,8 +510,8 @@ double StampFast(const ReliefGrid &g, LargeVector<float> &z, SimCutter shape, do
     }
     thread_local Columns col;
     col.Size(i1 - i0 + 1);
-    return shape == SimCutter::Ball ? StampBall(g, z, r, w, j0, j1, i0, i1, col)
-                                    : StampFlat(g, z, r, w, j0, j1, i0, i1, col);
+    return shape == CutterShape::Ball ? StampBall(g, z, r, w, j0, j1, i0, i1, col)
+                                      : StampFlat(g, z, r, w, j0, j1, i0, i1, col);
 }
 
 // The moves of program as tip segments, and a MoveCut for each with its line, kind and length.
@@ -561,32 +561,19 @@ std::vector<double> CarveBands(const std::vector<TipSegment> &tips, double r, co
     // The most per band is kept as a float, as the cells are; the most of those is the same
     // whatever the bands.
     std::vector<std::vector<float>> removed(static_cast<size_t>(bands));
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        for (int b = next++; b < bands; b = next++) {
-            const int firstRow = b * kBandRows;
-            const int lastRow = std::min(g.rows, firstRow + kBandRows) - 1;
-            std::vector<float> &mine = removed[size_t(b)];
-            mine.assign(tips.size(), 0.0f);
-            for (size_t k = 0; k < tips.size(); ++k) {
-                if (rows[k].second < firstRow || rows[k].first > lastRow) {
-                    continue;
-                }
-                mine[k] = float(
-                    stamp(k, std::max(firstRow, rows[k].first), std::min(lastRow, rows[k].second)));
+    ParallelFor(0, size_t(bands), threads, NeverStop(), [&](size_t b) {
+        const int firstRow = int(b) * kBandRows;
+        const int lastRow = std::min(g.rows, firstRow + kBandRows) - 1;
+        std::vector<float> &mine = removed[b];
+        mine.assign(tips.size(), 0.0f);
+        for (size_t k = 0; k < tips.size(); ++k) {
+            if (rows[k].second < firstRow || rows[k].first > lastRow) {
+                continue;
             }
+            mine[k] = float(
+                stamp(k, std::max(firstRow, rows[k].first), std::min(lastRow, rows[k].second)));
         }
-    };
-    int count = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    count = std::max(1, std::min(count, bands));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < count; ++t) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread &thread : pool) {
-        thread.join();
-    }
+    });
     std::vector<double> most(tips.size(), 0.0);
     for (const std::vector<float> &band : removed) {
         for (size_t k = 0; k < band.size(); ++k) {
@@ -598,7 +585,7 @@ std::vector<double> CarveBands(const std::vector<TipSegment> &tips, double r, co
 
 } // namespace
 
-std::vector<MoveCut> CarveInOrder(const ProgramMoves &program, SimCutter shape, double r,
+std::vector<MoveCut> CarveInOrder(const ProgramMoves &program, CutterShape shape, double r,
                                   HeightField &field, int threads)
 {
     std::vector<TipSegment> tips;
@@ -619,7 +606,7 @@ std::vector<MoveCut> CarveInOrder(const ProgramMoves &program, SimCutter shape, 
     return cuts;
 }
 
-std::vector<MoveCut> CarveInOrderReference(const ProgramMoves &program, SimCutter shape, double r,
+std::vector<MoveCut> CarveInOrderReference(const ProgramMoves &program, CutterShape shape, double r,
                                            HeightField &field, int threads)
 {
     std::vector<TipSegment> tips;
@@ -689,9 +676,9 @@ RoughingFigures MeasureRoughing(const HeightField &afterRoughing,
     return f;
 }
 
-std::string RoughingReport(const RoughingFigures &f, FigureUnit unit)
+std::string RoughingReport(const RoughingFigures &f, LengthUnit unit)
 {
-    const bool mm = unit == FigureUnit::Millimetre;
+    const bool mm = unit == LengthUnit::Millimetre;
     // A length: four decimals of an inch, or three of a millimetre; with the unit's name.
     const auto number = [&](double inches) {
         return mm ? FigureNumber(inches, 4, unit) : Inches(inches);

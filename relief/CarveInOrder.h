@@ -25,13 +25,13 @@ constexpr double kRemovesNothing = 0.0001;
 // first from the machine's start point), X Y Z relative to the program's work zero. Bands of
 // rows go to threads (0: one per core); within a band the moves come in program order, so each
 // move meets the material the moves before it left. Returns what each finite move did.
-std::vector<MoveCut> CarveInOrder(const ProgramMoves &program, SimCutter shape, double r,
+std::vector<MoveCut> CarveInOrder(const ProgramMoves &program, CutterShape shape, double r,
                                   HeightField &field, int threads = 0);
 
 // The plain version of CarveInOrder: every cell within reach of every move through the
 // swept-volume formulas. Slow; held beside the fast one to check it, which leaves the same
 // cells and measures the same cuts to the last bit.
-std::vector<MoveCut> CarveInOrderReference(const ProgramMoves &program, SimCutter shape, double r,
+std::vector<MoveCut> CarveInOrderReference(const ProgramMoves &program, CutterShape shape, double r,
                                            HeightField &field, int threads = 0);
 
 // What a roughing did to the block, and the finishing after it, measured against the relief the
@@ -68,4 +68,4 @@ RoughingFigures MeasureRoughing(const HeightField &afterRoughing,
                                 double stock);
 
 // The figures as "key: value" lines, roughing first; the lengths and areas in unit.
-std::string RoughingReport(const RoughingFigures &figures, FigureUnit unit = FigureUnit::Inch);
+std::string RoughingReport(const RoughingFigures &figures, LengthUnit unit = LengthUnit::Inch);

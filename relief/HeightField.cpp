@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <system_error>
-#include <thread>
+
+#include "words/ParallelFor.h"
 
 namespace {
 
@@ -81,9 +80,9 @@ private:
     size_t count_;
 };
 
-double CutterHeight(SimCutter cutter, const TipSegment &s, double x, double y, double r)
+double CutterHeight(CutterShape cutter, const TipSegment &s, double x, double y, double r)
 {
-    return cutter == SimCutter::Ball ? BallSweepHeight(s, x, y, r) : FlatSweepHeight(s, x, y, r);
+    return cutter == CutterShape::Ball ? BallSweepHeight(s, x, y, r) : FlatSweepHeight(s, x, y, r);
 }
 
 // The cells of grid that the cutter can reach while it sweeps s: columns i0..i1, rows j0..j1
@@ -129,7 +128,7 @@ void ColumnsInRow(const ReliefGrid &g, const TipSegment &s, double r, int j, int
 
 // Lowers the cells the move reaches, in rows firstRow..lastRow, to its cutter surface; returns
 // the most it lowered a cell by (0 when it removed nothing).
-double StampMove(const ReliefGrid &g, LargeVector<float> &z, SimCutter cutter, double r,
+double StampMove(const ReliefGrid &g, LargeVector<float> &z, CutterShape cutter, double r,
                  const TipSegment &s, int firstRow = 0, int lastRow = INT_MAX)
 {
     const CellBox box = ReachOf(g, s, r);
@@ -412,65 +411,24 @@ template <typename Reach> BandLists ListByBand(int count, int bandLines, int ban
     return lists;
 }
 
-// Runs work(band) for bands 0..bands-1 on up to threads threads; false when stopped. An
-// exception of a band (out of memory) stops the others and is thrown again here.
+// Runs work(band) for bands 0..bands-1 on up to threads threads, adding each band's share of
+// weight to control's done; false when stopped. An exception of a band (out of memory) stops the
+// others and is thrown again here.
 template <typename Work>
 bool ForEachBand(int bands, int threads, SimulationControl *control, int64_t weight, Work work)
 {
-    std::atomic<int> nextBand{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
     std::atomic<int64_t> doneBands{0};
-    auto worker = [&] {
-        for (;;) {
-            if (StopAsked(control) || failed.load()) {
-                return;
-            }
-            const int b = nextBand.fetch_add(1);
-            if (b >= bands) {
-                return;
-            }
-            try {
-                work(b);
-            } catch (...) {
-                if (!failed.exchange(true)) {
-                    failure = std::current_exception();
-                }
-                return;
-            }
+    const bool whole = ParallelFor(
+        0, size_t(bands), std::min(threads, bands), [control] { return StopAsked(control); },
+        [&](size_t b) {
+            work(int(b));
             if (control) {
                 const int64_t d = doneBands.fetch_add(1) + 1;
                 const int64_t before = weight * (d - 1) / bands;
                 control->done.fetch_add(weight * d / bands - before);
             }
-        }
-    };
-    const int count = std::max(1, std::min(threads, bands));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < count; ++t) {
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error &) {
-            // No thread to be had (memory or a process limit): the ones there are do it all.
-            break;
-        }
-    }
-    worker();
-    for (auto &t : pool) {
-        t.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return !StopAsked(control);
-}
-
-int ThreadCount(const SimulationSettings &settings)
-{
-    if (settings.threads > 0) {
-        return settings.threads;
-    }
-    return std::max(1, int(std::thread::hardware_concurrency()));
+        });
+    return whole && !StopAsked(control);
 }
 
 // Applies the moves of segments[from, to) to z, the fast way.
@@ -479,7 +437,7 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
                SimulationControl *control, int64_t weight)
 {
     const double r = settings.cutterRadius;
-    const bool ball = settings.cutter == SimCutter::Ball;
+    const bool ball = settings.cutter == CutterShape::Ball;
     // Where the flat disc's rim counts as under the cutter; the ball's surface meets its rim
     // at the height of its centre, so it needs no allowance.
     const double reach = ball ? r : r + kEdge;
@@ -546,7 +504,7 @@ bool ApplyFast(const Segments &segments, size_t from, size_t to, const ReliefGri
         close();
     }
 
-    const int threads = ThreadCount(settings);
+    const int threads = ThreadCount(settings.threads);
     auto bandLinesFor = [&](int lines) { return std::max(4, lines / std::max(1, threads * 16)); };
 
     // Rows: runs along X and the other moves.
@@ -836,7 +794,7 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
 }
 
 HeightField SimulateReliefReference(const ProgramMoves &program, const ReliefGrid &grid,
-                                    SimCutter cutter, double cutterRadius)
+                                    CutterShape cutter, double cutterRadius)
 {
     HeightField result;
     result.grid = grid;

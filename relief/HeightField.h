@@ -10,8 +10,7 @@
 
 #include "toolpath/LargeBuffer.h"
 #include "toolpath/Moves.h"
-
-enum class SimCutter { Flat, Ball };
+#include "words/Cutter.h"
 
 // The cells of the simulation: they cover the area grown by the cutter radius r on every side,
 // X from -r to SizeX + r and Y from -r to SizeY + r; row 0 at the top, as in pictures.
@@ -72,15 +71,8 @@ struct HeightField {
     float At(int i, int j) const { return z[size_t(j) * size_t(grid.columns) + size_t(i)]; }
 };
 
-// The cutter that the offset choice of a job (0 none, 1 end mill, 2 ball mill) carves with: the
-// ball for the ball mill's offset, the flat end mill otherwise.
-inline SimCutter CutterOfOffsetMode(int offsetMode)
-{
-    return offsetMode == 2 ? SimCutter::Ball : SimCutter::Flat;
-}
-
 struct SimulationSettings {
-    SimCutter cutter = SimCutter::Flat;
+    CutterShape cutter = CutterShape::Flat;
     double cutterRadius = 0.0625;
     // Worker threads; 0 means one per core.
     int threads = 0;
@@ -125,7 +117,7 @@ bool SimulateRelief(const ProgramMoves &program, const ReliefGrid &grid,
 // The plain version of SimulateRelief: every cell of the bounding box of every move, in program
 // order, on one thread. Slow; held beside the fast one to check it.
 HeightField SimulateReliefReference(const ProgramMoves &program, const ReliefGrid &grid,
-                                    SimCutter cutter, double cutterRadius);
+                                    CutterShape cutter, double cutterRadius);
 
 // One straight move of the cutter tip, work coordinates, inches.
 struct TipSegment {

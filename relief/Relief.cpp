@@ -26,9 +26,9 @@ namespace {
 
 // A cutter's radius (inches) as the figures state it: exactly in inches; in millimetres to five
 // decimals, without the zeros after the last digit ("0.79375 mm", "3.175 mm").
-std::string RadiusText(double radius, FigureUnit unit)
+std::string RadiusText(double radius, LengthUnit unit)
 {
-    if (unit != FigureUnit::Millimetre) {
+    if (unit != LengthUnit::Millimetre) {
         return ShortestNumberText(radius, NumberWidth::SingleWhereExact) + " in";
     }
     std::string text = FigureNumber(radius, 6, unit);
@@ -40,10 +40,10 @@ std::string RadiusText(double radius, FigureUnit unit)
 
 } // namespace
 
-std::string Relief::Report(FigureUnit unit) const
+std::string Relief::Report(LengthUnit unit) const
 {
     std::string text =
-        std::string("relief cutter: ") + (cutter == SimCutter::Ball ? "ball" : "flat") +
+        std::string("relief cutter: ") + (cutter == CutterShape::Ball ? "ball" : "flat") +
         ", radius " + RadiusText(cutterRadius, unit) + "\n" +
         CoarseGridNote(field.grid, cutterRadius) + ReliefReport(figures, field, unit);
     if (afterRoughing) {
@@ -61,7 +61,7 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     const JobValues &job = request.job;
     Relief relief;
     relief.job = job;
-    relief.cutter = request.cutter.value_or(CutterOfOffsetMode(job.offsetMode));
+    relief.cutter = request.cutter.value_or(CutterShapeOf(job.offsetMode));
     relief.cutterRadius = job.CutterRadius();
     // With a roughing first, one block for both: grown by the larger radius.
     const double reach = request.roughing ? std::max(relief.cutterRadius, request.roughingRadius)
@@ -109,7 +109,7 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
         // it left.
         relief.field.grid = grid;
         relief.field.z.assign(size_t(grid.Cells()), 0.0f);
-        roughCuts = CarveInOrder(*request.roughing, SimCutter::Flat, request.roughingRadius,
+        roughCuts = CarveInOrder(*request.roughing, CutterShape::Flat, request.roughingRadius,
                                  relief.field, request.threads);
         counted(3 * int64_t(request.roughing->moves.size()));
         relief.afterRoughing = relief.field;

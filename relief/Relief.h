@@ -25,7 +25,7 @@ struct ReliefRequest {
     // Cells per inch; 0: the default density (DefaultCellsPerInch).
     int cellsPerInch = 0;
     // The cutter's shape; none: the one the job's offset choice carves with.
-    std::optional<SimCutter> cutter;
+    std::optional<CutterShape> cutter;
     // How much steeper the shaded view draws the slopes.
     double exaggeration = 1;
     // Worker threads; 0 means one per core.
@@ -47,7 +47,7 @@ public:
 struct Relief {
     // The values of the job it was simulated for.
     JobValues job;
-    SimCutter cutter = SimCutter::Flat;
+    CutterShape cutter = CutterShape::Flat;
     double cutterRadius = 0; // inches
     HeightField field;
     // The relief the picture asks for (WantedReliefOfPixels); empty without a picture.
@@ -62,7 +62,7 @@ struct Relief {
     RoughingFigures roughingFigures;
 
     // The cutter, then the figures as "key: value" lines (ReliefReport), the lengths in unit.
-    std::string Report(FigureUnit unit = FigureUnit::Inch) const;
+    std::string Report(LengthUnit unit = LengthUnit::Inch) const;
 };
 
 // Simulates program as the job of request made it and measures and draws the surface. Returns

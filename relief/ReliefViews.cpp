@@ -126,34 +126,35 @@ ReliefFigures MeasureRelief(const HeightField &field, double sizeX, double sizeY
     return f;
 }
 
-std::string FigureNumber(double inches, int decimals, FigureUnit unit)
+std::string FigureNumber(double inches, int decimals, LengthUnit unit)
 {
-    return unit == FigureUnit::Millimetre ? Fixed(inches * 25.4, decimals - 1)
+    return unit == LengthUnit::Millimetre ? Fixed(InUnit(inches, unit), decimals - 1)
                                           : Fixed(inches, decimals);
 }
 
-std::string FigureLength(double inches, int decimals, FigureUnit unit)
+std::string FigureLength(double inches, int decimals, LengthUnit unit)
 {
-    return FigureNumber(inches, decimals, unit) + (unit == FigureUnit::Millimetre ? " mm" : " in");
+    return FigureNumber(inches, decimals, unit) + " " + UnitName(unit);
 }
 
-std::string FigureArea(double squareInches, int decimals, FigureUnit unit)
+std::string FigureArea(double squareInches, int decimals, LengthUnit unit)
 {
-    if (unit == FigureUnit::Millimetre) {
-        return Fixed(squareInches * (25.4 * 25.4), std::max(decimals - 2, 0)) + " sq mm";
+    if (unit == LengthUnit::Millimetre) {
+        return Fixed(squareInches * (kMmPerInch * kMmPerInch), std::max(decimals - 2, 0)) +
+               " sq mm";
     }
     return Fixed(squareInches, decimals) + " sq in";
 }
 
-std::string FigureDensity(int cellsPerInch, FigureUnit unit)
+std::string FigureDensity(int cellsPerInch, LengthUnit unit)
 {
-    if (unit == FigureUnit::Millimetre) {
-        return Fixed(cellsPerInch / 25.4, 3) + " per mm";
+    if (unit == LengthUnit::Millimetre) {
+        return Fixed(cellsPerInch / kMmPerInch, 3) + " per mm";
     }
     return std::to_string(cellsPerInch) + " per inch";
 }
 
-std::string ReliefReport(const ReliefFigures &f, const HeightField &field, FigureUnit unit)
+std::string ReliefReport(const ReliefFigures &f, const HeightField &field, LengthUnit unit)
 {
     const ReliefGrid &g = field.grid;
     std::string text;

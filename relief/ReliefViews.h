@@ -10,19 +10,19 @@
 
 #include "dropcutter/DepthGrid.h"
 #include "relief/HeightField.h"
+#include "words/Units.h"
 
-// The unit the figures are stated in (the surface is measured in inches whatever it is).
-enum class FigureUnit { Inch, Millimetre };
+// The figures are stated in a LengthUnit; the surface is measured in inches whatever it is.
 
 // A length (inches) as the figures state it, with its unit's name: in inches with decimals
 // digits ("0.0427 in"), in millimetres with one digit fewer ("1.085 mm"); FigureNumber without
 // the name.
-std::string FigureLength(double inches, int decimals, FigureUnit unit);
-std::string FigureNumber(double inches, int decimals, FigureUnit unit);
+std::string FigureLength(double inches, int decimals, LengthUnit unit);
+std::string FigureNumber(double inches, int decimals, LengthUnit unit);
 // An area (square inches): "0.0123 sq in", or in square millimetres with two digits fewer.
-std::string FigureArea(double squareInches, int decimals, FigureUnit unit);
+std::string FigureArea(double squareInches, int decimals, LengthUnit unit);
 // A density of cells (per inch): "100 per inch", or "3.937 per mm".
-std::string FigureDensity(int cellsPerInch, FigureUnit unit);
+std::string FigureDensity(int cellsPerInch, LengthUnit unit);
 
 // Differences up to this (inches) count as a match, beyond it as gouge or detail lost.
 constexpr double kReliefTolerance = 0.001;
@@ -69,7 +69,7 @@ ReliefFigures MeasureRelief(const HeightField &field, double sizeX, double sizeY
 // The figures as "key: value" lines, one per figure, then one line per rapid that cuts; the
 // lengths, areas and density in unit.
 std::string ReliefReport(const ReliefFigures &figures, const HeightField &field,
-                         FigureUnit unit = FigureUnit::Inch);
+                         LengthUnit unit = LengthUnit::Inch);
 
 // Three bytes (red, green, blue) per pixel, one pixel per cell, row 0 at the top.
 struct RgbImage {

@@ -1,6 +1,7 @@
 #include "requests/RoughingRequest.h"
 
 #include "engine/NumberText.h"
+#include "words/Cutter.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ RoughingBoxKind KindOf(RoughingBox box)
 }
 
 RoughingSettingsBuild BuildRoughingSettings(const RoughingSettings &base,
-                                            const RoughingTexts &texts, ProgramUnit unit)
+                                            const RoughingTexts &texts, LengthUnit unit)
 {
     RoughingSettings settings = base;
     for (int b = 0; b < kRoughingBoxes; ++b) {
@@ -86,7 +87,7 @@ std::string SettingText(const RoughingSettings &settings, RoughingBox box)
 
 double RoughingCutterRadius(const RoughingSettings &settings)
 {
-    return settings.cutterDiameter / 2;
+    return CutterRadiusOf(settings.cutterDiameter);
 }
 
 RoughingBuild BuildRoughingRequest(const MakeNcInputs &job, const RoughingSettings &settings,

@@ -41,7 +41,7 @@ struct RoughingSettingsBuild {
 // the step-over as it is, a feed text kept as typed (a number, or empty for the default). Checked
 // by the one rule of the roughing's settings (RoughingSettingsRefusal), its limits in unit.
 RoughingSettingsBuild BuildRoughingSettings(const RoughingSettings &base,
-                                            const RoughingTexts &texts, ProgramUnit unit);
+                                            const RoughingTexts &texts, LengthUnit unit);
 
 // A box's value in settings as a text: a length in inches, the step-over, or the feed's text.
 std::string SettingText(const RoughingSettings &settings, RoughingBox box);

@@ -21,7 +21,7 @@ struct SimulationRoughing {
 // What the caller chose: the cutter's shape (none: the one the job's offset choice carves with),
 // the cells per inch (0: the default density), the exaggeration of the shaded view.
 struct SimulationChoices {
-    std::optional<SimCutter> cutter;
+    std::optional<CutterShape> cutter;
     int cellsPerInch = 0;
     double exaggeration = 1;
 };

@@ -6,6 +6,7 @@
 #include "engine/MakeNc.h"
 #include "engine/NumberText.h"
 #include "roughing/ProtectedSurface.h"
+#include "words/Cutter.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class RoughingGrid {
 public:
     RoughingGrid(const ProgramConventions &conventions, float sizeX, float sizeY)
     {
-        if (conventions.unit == ProgramUnit::Millimetre) {
+        if (conventions.unit == LengthUnit::Millimetre) {
             step_ = kRoughingStepMm;
             unitStep_ = 0.001;
             format_ = FormatMillimetreNumber;
@@ -48,7 +49,7 @@ private:
 };
 
 // A length limit in unit, as the messages state it: "1000 in", "25400 mm".
-std::string Limit(double inches, ProgramUnit unit)
+std::string Limit(double inches, LengthUnit unit)
 {
     return LengthText(inches, unit) + " " + UnitName(unit);
 }
@@ -75,7 +76,7 @@ std::string PlungeFeedText(const RoughingInputs &inputs)
     return value ? FloatToStr(double(*value) / 2) : feed;
 }
 
-std::string RoughingSettingsRefusal(const RoughingSettings &r, ProgramUnit unit)
+std::string RoughingSettingsRefusal(const RoughingSettings &r, LengthUnit unit)
 {
     const std::string largest = Limit(kLargestJobValue, unit);
     // A length from low to kLargestJobValue: "from 0.001 to 1000 in".
@@ -104,7 +105,7 @@ std::string RoughingSettingsRefusal(const RoughingSettings &r, ProgramUnit unit)
     return std::string();
 }
 
-std::string RoughingSettingsRefusal(const RoughingInputs &inputs, ProgramUnit unit)
+std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
 {
     const std::string largest = Limit(kLargestJobValue, unit);
     if (!Usable(inputs.sizeX, 0.001, kLargestJobValue) ||
@@ -130,7 +131,7 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
         geometry.step = grid.Step();
         geometry.columns = std::lround(double(inputs.sizeX) / geometry.step);
         geometry.rows = std::lround(double(inputs.sizeY) / geometry.step);
-        geometry.radius = r.cutterDiameter / 2;
+        geometry.radius = CutterRadiusOf(r.cutterDiameter);
         geometry.stepOver = r.stepOver * r.cutterDiameter;
         geometry.layerDepth = r.layerDepth;
         geometry.clearance = r.clearance;
@@ -146,7 +147,7 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
     const ReliefLevels relief =
         ReliefLevelsOfPicture(picture, inputs.sizeX, inputs.sizeY, inputs.cutDepth);
     const ProtectedSurface surface(relief, inputs.settings.stock,
-                                   inputs.settings.cutterDiameter / 2);
+                                   CutterRadiusOf(inputs.settings.cutterDiameter));
     const RoughingPlan plan = PlanRoughing(surface, geometry);
     outcome.deepest = plan.deepest;
     outcome.layers = int(plan.layers.size());

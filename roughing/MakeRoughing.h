@@ -42,10 +42,10 @@ std::string PlungeFeedText(const RoughingInputs &inputs);
 // Why these settings cannot make a roughing of any job, naming the setting and its limits in
 // unit; empty when they can.
 std::string RoughingSettingsRefusal(const RoughingSettings &settings,
-                                    ProgramUnit unit = ProgramUnit::Inch);
+                                    LengthUnit unit = LengthUnit::Inch);
 // The same for the job's area and depth first, then its settings.
 std::string RoughingSettingsRefusal(const RoughingInputs &inputs,
-                                    ProgramUnit unit = ProgramUnit::Inch);
+                                    LengthUnit unit = LengthUnit::Inch);
 
 enum class RoughingResult {
     Finished,

@@ -1,6 +1,6 @@
 #include "roughing/ProtectedSurface.h"
 
-#include "roughing/ShareOut.h"
+#include "words/ParallelFor.h"
 
 #include <algorithm>
 #include <bit>
@@ -52,7 +52,9 @@ ReliefLevels ReliefLevelsOfPicture(const PictureRaster &picture, double sizeX, d
     };
     const size_t count = size_t(w);
     uint8_t *levels = relief.levels.data();
-    ShareOut<RowScratch>(size_t(h), [&picture, count, levels](size_t j, RowScratch &scratch) {
+    std::vector<RowScratch> scratches(size_t(ThreadCount(0)));
+    ParallelFor(0, size_t(h), 0, NeverStop(), [&](size_t j, int thread) {
+        RowScratch &scratch = scratches[size_t(thread)];
         if (scratch.xs.empty()) {
             for (size_t i = 0; i < count; ++i) {
                 scratch.xs.push_back(int(i));

@@ -1,6 +1,6 @@
 #include "roughing/RoughingPlan.h"
 
-#include "roughing/ShareOut.h"
+#include "words/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,9 @@ public:
             LineWorkspace workspace;
         };
         // The legs are independent of each other: they are shared out among the cores.
-        ShareOut<LegScratch>(legs_.size(), [&](size_t l, LegScratch &scratch) {
+        std::vector<LegScratch> scratches(size_t(ThreadCount(0)));
+        ParallelFor(0, legs_.size(), 0, NeverStop(), [&](size_t l, int thread) {
+            LegScratch &scratch = scratches[size_t(thread)];
             const Leg &leg = legs_[l];
             const int64_t lo = std::min(leg.from, leg.to);
             const int64_t n = leg.Length();
@@ -98,9 +100,8 @@ public:
         blockLow_.resize(blocks);
         blockHigh_.resize(blocks);
         constexpr size_t kBlocksAtOnce = 1024;
-        struct NoScratch {};
-        ShareOut<NoScratch>(
-            (blocks + kBlocksAtOnce - 1) / kBlocksAtOnce, [&](size_t part, NoScratch &) {
+        ParallelFor(
+            0, (blocks + kBlocksAtOnce - 1) / kBlocksAtOnce, 0, NeverStop(), [&](size_t part) {
                 for (size_t b = part * kBlocksAtOnce;
                      b < std::min(blocks, (part + 1) * kBlocksAtOnce); ++b) {
                     const int64_t first = int64_t(b) * kBlock;

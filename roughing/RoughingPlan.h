@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "roughing/ProtectedSurface.h"
+#include "words/Units.h"
 
 // The program's coordinates are written with four decimals: every position of the roughing is a
 // whole number of these steps, so the written text is the planned position exactly. A program
 // in millimetres writes three decimals, and is planned in steps of 0.001 mm.
 constexpr double kRoughingStep = 0.0001;
-constexpr double kRoughingStepMm = 0.001 / 25.4;
+constexpr double kRoughingStepMm = 0.001 / kMmPerInch;
 
 // The roughing's geometry, inches.
 struct RoughingGeometry {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolpath/MmPerInch.h"
+#include "words/Units.h"
 
 // The controller works in single precision, millimetres, mm/min and mm/min²; the rules below
 // keep its roundings where they decide anything (whole steps, the junction limits), so the

@@ -6,8 +6,8 @@
 
 #include "text/TextLines.h"
 #include "toolpath/GrblArc.h"
-#include "toolpath/MmPerInch.h"
 #include "toolpath/QuotedLine.h"
+#include "words/Units.h"
 
 namespace {
 
@@ -632,12 +632,12 @@ bool ProgramReader::Execute(const Words &w, std::string_view line)
                 std::fabs(w.r * toInches) > kFarthestInches) {
                 return Fail("an arc larger than any machine", line);
             }
-            words.offset[k] = inches ? float(w.offset[k]) * 25.4f : float(w.offset[k]);
+            words.offset[k] = inches ? float(w.offset[k]) * kMmPerInchFloat : float(w.offset[k]);
         }
         words.plane = plane;
         words.clockwise = motion == 2;
         words.radiusForm = w.hasR;
-        words.radius = inches ? float(w.r) * 25.4f : float(w.r);
+        words.radius = inches ? float(w.r) * kMmPerInchFloat : float(w.r);
         if (const int error = CheckGrblArc(words, grblArc); error != 0) {
             return refuse(ControllerWarningKind::RefusedArc,
                           std::string("GRBL 1.1 refuses ") + GrblArcErrorText(error) + " (error " +

@@ -63,7 +63,7 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::str
     controls->addWidget(new QLabel(QStringLiteral("Cutter")));
     Cutter = static_cast<QComboBox *>(name(new QComboBox, "Cutter"));
     Cutter->addItems({QStringLiteral("Flat end mill"), QStringLiteral("Ball mill")});
-    Cutter->setCurrentIndex(CutterOfOffsetMode(job_.offsetMode) == SimCutter::Ball ? 1 : 0);
+    Cutter->setCurrentIndex(CutterShapeOf(job_.offsetMode) == CutterShape::Ball ? 1 : 0);
     // The cutter follows the job's offset choice; only a job without offset leaves it open.
     Cutter->setEnabled(job_.offsetMode != 1 && job_.offsetMode != 2);
     controls->addWidget(Cutter);
@@ -131,7 +131,7 @@ SimulateWindow::SimulateWindow(QWidget *parent, WindowDialogs &dialogs, std::str
     connect(ViewChoice, &QComboBox::currentIndexChanged, this, &SimulateWindow::ShowView);
     connect(Exaggeration, &QSpinBox::valueChanged, this, &SimulateWindow::Reshade);
     connect(Cutter, &QComboBox::currentIndexChanged, this, [this](int index) {
-        cutter_ = index == 1 ? SimCutter::Ball : SimCutter::Flat;
+        cutter_ = index == 1 ? CutterShape::Ball : CutterShape::Flat;
         Start();
     });
     connect(SaveRelief, &QPushButton::clicked, this, [this] { Save(0); });
@@ -389,9 +389,9 @@ const struct {
 
 } // namespace
 
-FigureUnit SimulateWindow::ShownUnit() const
+LengthUnit SimulateWindow::ShownUnit() const
 {
-    return unit_ == ProgramUnit::Millimetre ? FigureUnit::Millimetre : FigureUnit::Inch;
+    return unit_ == ProgramUnit::Millimetre ? LengthUnit::Millimetre : LengthUnit::Inch;
 }
 
 QString SimulateWindow::Length(double inches) const

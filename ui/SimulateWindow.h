@@ -114,7 +114,7 @@ private:
 
     // The unit of the figures, and a length (inches) in it as the window shows it, without
     // the unit's name.
-    FigureUnit ShownUnit() const;
+    LengthUnit ShownUnit() const;
     QString Length(double inches) const;
     // The surface the view shows: after the roughing alone, or after both.
     const HeightField &ShownField() const;
@@ -134,7 +134,7 @@ private:
     const JobValues job_;
     const QImage picture_;
     // The cutter the user chose; none: the one the job's offset choice carves with.
-    std::optional<SimCutter> cutter_;
+    std::optional<CutterShape> cutter_;
     FileDialogState saveDialog_;
     std::unique_ptr<Results> results_;
     std::unique_ptr<SimulationControl> control_;

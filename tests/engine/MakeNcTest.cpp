@@ -154,7 +154,7 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
         JobBox box;
         const char *text;
         const char *message;
-        ProgramUnit unit = ProgramUnit::Inch;
+        LengthUnit unit = LengthUnit::Inch;
     } cases[] = {
         {JobBox::CutterDiameter, "0", "Cutter Diameter must be greater than 0."},
         {JobBox::CutterDiameter, "-0.125", "Cutter Diameter must be greater than 0."},
@@ -191,14 +191,14 @@ TEST_F(MakeNcTest, RefusesValuesThatCannotEndAndKeepsTheLastProgram)
          "divisors or a smaller area."},
         // In millimetres the limits are stated in millimetres.
         {JobBox::SizeY, "30000", "Size Y must lie between -25400 and 25400 mm.",
-         ProgramUnit::Millimetre},
+         LengthUnit::Millimetre},
         {JobBox::CutterDiameter, "1e40",
          "Cutter Diameter is too large to use: it must be at most 25400 mm.",
-         ProgramUnit::Millimetre},
+         LengthUnit::Millimetre},
         {JobBox::SizeX, "0.0127",
          "Size X must be at least 0.0254 while Size Y is larger than 0.0254: the horizontal "
          "passes would never end.",
-         ProgramUnit::Millimetre},
+         LengthUnit::Millimetre},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -42,7 +42,7 @@ TEST(ProgramForm, TheDefaultFormIsTheProgramAsItHasAlwaysBeenWritten)
 TEST(ProgramForm, ConvertsFromTheJobsValuesAndShiftsTheZero)
 {
     ProgramConventions mm;
-    mm.unit = ProgramUnit::Millimetre;
+    mm.unit = LengthUnit::Millimetre;
     ProgramForm form(mm, 4, 2.5f);
     // From the value, not from its inch text: 0.0426667 in is 1.0837 mm (0.0427 in would give
     // 1.085).
@@ -125,8 +125,8 @@ TEST_F(ProgramFormJobTest, AJobInMillimetresIsTheInchJobWrittenInMillimetres)
     const Lines inches = Run({});
 
     ProgramConventions mm;
-    mm.unit = ProgramUnit::Millimetre;
-    host.texts = StartingTexts(ProgramUnit::Millimetre);
+    mm.unit = LengthUnit::Millimetre;
+    host.texts = StartingTexts(LengthUnit::Millimetre);
     host.texts[JobBox::SizeX] = "7.62"; // 0.3 inch
     host.canvas = &mmCanvas;
     const Lines millimetres = Run(mm);

@@ -85,7 +85,7 @@ HeightField SimulateMoves(const ProgramMoves &program, const EngineState &s, Cut
     const double r = double(s.CutterDiameter) / 2;
     HeightField field;
     SimulationSettings settings;
-    settings.cutter = shape == CutterShape::Ball ? SimCutter::Ball : SimCutter::Flat;
+    settings.cutter = shape == CutterShape::Ball ? CutterShape::Ball : CutterShape::Flat;
     settings.cutterRadius = r;
     SimulateRelief(program, MakeReliefGrid(s.SizeX, s.SizeY, r, cellsPerInch), settings, field);
     return field;
@@ -145,7 +145,7 @@ TEST(ExactJob, WritesTheProgramsForm)
 {
     const VectorPicture white(30, 10, [](int, int) { return Gray(255); });
     ProgramConventions metric;
-    metric.unit = ProgramUnit::Millimetre;
+    metric.unit = LengthUnit::Millimetre;
     metric.zero = WorkZero::Centre;
     metric.dwellSeconds = 2;
     metric.travelHeight = 0.5;
@@ -184,7 +184,7 @@ TEST(ExactJob, WritesTheProgramsForm)
         host.picture = &white;
         host.vertical = false;
         host.conventions = c.conventions;
-        const bool mm = c.conventions.unit == ProgramUnit::Millimetre;
+        const bool mm = c.conventions.unit == LengthUnit::Millimetre;
         host.texts = StartingTexts(c.conventions.unit);
         host.texts[JobBox::SizeX] = mm ? "7.62" : "0.3";
         host.texts[JobBox::SizeY] = mm ? "2.54" : "0.1";
@@ -200,12 +200,12 @@ TEST(ExactJob, RefusesNoOffsetAndABadTolerance)
         int offsetMode;
         double tolerance;
         const char *message;
-        ProgramUnit unit = ProgramUnit::Inch;
+        LengthUnit unit = LengthUnit::Inch;
     } cases[] = {
         {0, 0.001, "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset."},
         {1, 0.0001, "Tolerance must lie between 0.0002 and 1 inch."},
         {2, std::nan(""), "Tolerance must lie between 0.0002 and 1 inch."},
-        {2, 1.01, "Tolerance must lie between 0.00508 and 25.4 mm.", ProgramUnit::Millimetre},
+        {2, 1.01, "Tolerance must lie between 0.00508 and 25.4 mm.", LengthUnit::Millimetre},
     };
     for (const auto &c : cases) {
         auto s = std::make_unique<EngineState>();
@@ -241,7 +241,7 @@ TEST(ExactJob, SimulatedProgramNeverCutsBelowThePicture)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const auto s = ExactOn(c.picture, c.offsetMode);
-        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const CutterShape shape = CutterShapeOf(c.offsetMode);
         const HeightField field = Simulate(*s, shape, 400);
         const DepthGrid grid = GridOf(c.picture, 0.6f, 0.4f, 0.2f);
         int checked = 0;
@@ -292,7 +292,7 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
         ASSERT_EQ(RunExact(*s, host, tolerance).result, MakeNcResult::Finished);
         // The job's sizes, as it rounds them to 32 bits.
         const DepthGrid grid = GridOf(noise, 0.3f, 0.2f, 0.2f);
-        const Cutter cutter{offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat, 0.0625};
+        const Cutter cutter{CutterShapeOf(offsetMode), 0.0625};
         const ProgramReadResult read = ReadProgram(ProgramText(*s));
         ASSERT_EQ(read.error, "");
         const auto &moves = read.program.moves;
@@ -383,7 +383,7 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
     } cases[] = {{2, WorkZero::Centre, true}, {1, WorkZero::UpperLeft, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.offsetMode);
-        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const CutterShape shape = CutterShapeOf(c.offsetMode);
         HeightField fields[2];
         for (int mm = 0; mm < 2; ++mm) {
             auto s = std::make_unique<EngineState>();
@@ -396,7 +396,7 @@ TEST(ExactJob, AJobInMillimetresCarvesTheInchJobsRelief)
                 host.texts = {{JobBox::SizeX, "15.24"},   {JobBox::SizeY, "10.16"},
                               {JobBox::CutDepth, "5.08"}, {JobBox::CutterDiameter, "3.175"},
                               {JobBox::Feed, "381"},      {JobBox::Speed, "1800"}};
-                host.conventions.unit = ProgramUnit::Millimetre;
+                host.conventions.unit = LengthUnit::Millimetre;
                 host.conventions.zero = c.zero;
             }
             ASSERT_EQ(RunExact(*s, host).result, MakeNcResult::Finished);
@@ -472,7 +472,7 @@ TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
         const auto s = ExactOn(c.picture, c.offsetMode, c.tolerance, c.zero);
         const ProgramMoves program = PlacedProgram(*s, c.zero);
         const DepthGrid grid = GridOf(c.picture, s->SizeX, s->SizeY, s->CutDepth);
-        const CutterShape shape = c.offsetMode == 2 ? CutterShape::Ball : CutterShape::Flat;
+        const CutterShape shape = CutterShapeOf(c.offsetMode);
         const Cutter cutter{shape, double(s->CutterDiameter) / 2};
         const double floorZ = -double(s->CutDepth);
 
@@ -501,7 +501,7 @@ TEST(ExactJob, SimulatedSurfaceStaysWithinTheToleranceOfTheIdealCarve)
         ideal.cutter = cutter;
         ideal.floorZ = floorZ;
         const HeightField best = CarveIdeal(
-            program, ideal, shape == CutterShape::Ball ? SimCutter::Ball : SimCutter::Flat,
+            program, ideal, shape == CutterShape::Ball ? CutterShape::Ball : CutterShape::Flat,
             cutter.radius, carved.grid);
         EXPECT_LE(MeasureCarveExcess(carved, best).largestBeyondACell, c.tolerance + 1e-6);
     }

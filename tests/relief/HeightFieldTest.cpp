@@ -48,7 +48,7 @@ double ZAt(const HeightField &f, double x, double y)
     return f.At(i, j);
 }
 
-HeightField Fast(const ProgramMoves &p, const ReliefGrid &g, SimCutter cutter, double r,
+HeightField Fast(const ProgramMoves &p, const ReliefGrid &g, CutterShape cutter, double r,
                  int threads = 0)
 {
     HeightField f;
@@ -148,20 +148,20 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
     const double s125 = std::sqrt(1.25);
     const struct {
         const char *what;
-        SimCutter cutter;
+        CutterShape cutter;
         Point from, to;
         double x, y, z;
     } cases[] = {
         // Ball along X at -0.1: a cylinder; 0.05 off its axis it rises by r - sqrt(r^2 - e^2).
         {"ball horizontal",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {0.5, 1, -0.1},
          {1.5, 1, -0.1},
          1.005,
          1.055,
          -0.1 + r - std::sqrt(r * r - 0.055 * 0.055)},
         {"ball horizontal, on the axis",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {0.5, 1, -0.1},
          {1.5, 1, -0.1},
          0.795,
@@ -169,7 +169,7 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
          -0.1 + r - std::sqrt(r * r - 0.005 * 0.005)},
         // Beyond the end: the end sphere, 0.065 and 0.045 away.
         {"ball horizontal, end sphere",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {0.5, 1, -0.1},
          {1.5, 1, -0.1},
          1.565,
@@ -177,7 +177,7 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
          -0.1 + r - std::sqrt(r * r - 0.065 * 0.065 - 0.045 * 0.045)},
         // Plunge: the lowest sphere.
         {"ball plunge",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {1, 1, 0.1},
          {1, 1, -0.2},
          1.045,
@@ -186,14 +186,14 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
         // Down a slope of -1/2 along X: the cylinder's lowest line is the axis lowered by
         // r sqrt(1 + 1/4); at 0.055 across, by rho sqrt(1.25) with rho^2 = r^2 - 0.055^2.
         {"ball slope",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {0.5, 1, 0},
          {1.5, 1, -0.5},
          1.005,
          1.005,
          -0.5 * (1.005 - 0.5) + r - std::sqrt(r * r - 0.005 * 0.005) * s125},
         {"ball slope, off the axis",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {0.5, 1, 0},
          {1.5, 1, -0.5},
          0.905,
@@ -201,7 +201,7 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
          -0.5 * (0.905 - 0.5) + r - std::sqrt(r * r - 0.055 * 0.055) * s125},
         // Diagonal at -0.1: a cell 0.05 * sqrt(2) across the path.
         {"ball diagonal",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {0.505, 0.505, -0.1},
          {1.505, 1.505, -0.1},
          1.005,
@@ -210,32 +210,32 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
         // Diagonal slope along X and Y: the axis at 45 degrees over the plane, falling 1 per
         // sqrt(2) of travel; on the path the cylinder lies r sqrt(1 + 1/2) below the axis.
         {"ball diagonal slope",
-         SimCutter::Ball,
+         CutterShape::Ball,
          {0.505, 0.505, 0},
          {1.505, 1.505, -1},
          1.005,
          1.005,
          -0.5 + r - r * std::sqrt(1.5)},
         // The flat disc at the tip: the lowest tip over the cell within r.
-        {"flat horizontal", SimCutter::Flat, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 1.005, 1.115, -0.1},
+        {"flat horizontal", CutterShape::Flat, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 1.005, 1.115, -0.1},
         {"flat horizontal, outside",
-         SimCutter::Flat,
+         CutterShape::Flat,
          {0.5, 1, -0.1},
          {1.5, 1, -0.1},
          1.005,
          1.135,
          0},
-        {"flat plunge", SimCutter::Flat, {1, 1, 0.1}, {1, 1, -0.2}, 1.085, 1.085, -0.2},
+        {"flat plunge", CutterShape::Flat, {1, 1, 0.1}, {1, 1, -0.2}, 1.085, 1.085, -0.2},
         // Down the slope: the tip furthest along within rho = sqrt(r^2 - 0.055^2) of the cell.
         {"flat slope",
-         SimCutter::Flat,
+         CutterShape::Flat,
          {0.5, 1, 0},
          {1.5, 1, -0.5},
          0.905,
          1.055,
          -0.5 * (0.905 - 0.5 + std::sqrt(r * r - 0.055 * 0.055))},
         {"flat slope, near the low end",
-         SimCutter::Flat,
+         CutterShape::Flat,
          {0.5, 1, 0},
          {1.5, 1, -0.5},
          1.495,
@@ -243,7 +243,7 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
          -0.5},
         // Diagonal slope: across 0.1/sqrt(2), the furthest point along the path within r.
         {"flat diagonal slope",
-         SimCutter::Flat,
+         CutterShape::Flat,
          {0.505, 0.505, 0},
          {1.505, 1.505, -1},
          1.005,
@@ -270,7 +270,7 @@ TEST(HeightField, NoRidgeBetweenMovesOnASlope)
         points.push_back({0.5 + 0.05 * k, 1, -0.25 * 0.05 * k});
     }
     const ProgramMoves p = Program(points);
-    const HeightField f = Fast(p, TestGrid(), SimCutter::Ball, r);
+    const HeightField f = Fast(p, TestGrid(), CutterShape::Ball, r);
     for (double x : {0.805, 0.825, 0.845, 0.875, 1.005, 1.025}) {
         SCOPED_TRACE(x);
         const double onAxis = -0.25 * (x - 0.5) + r - r * std::sqrt(1 + 0.25 * 0.25);
@@ -298,8 +298,8 @@ TEST(HeightField, RapidsThatCutAreReportedWithTheirLines)
         {1.505, 1.505, -0.02, true}, // 10: and along under it
         {1.505, 1.505, 0.2, true},
     });
-    for (SimCutter cutter : {SimCutter::Flat, SimCutter::Ball}) {
-        SCOPED_TRACE(cutter == SimCutter::Ball ? "ball" : "flat");
+    for (CutterShape cutter : {CutterShape::Flat, CutterShape::Ball}) {
+        SCOPED_TRACE(cutter == CutterShape::Ball ? "ball" : "flat");
         for (const HeightField &f :
              {Fast(p, TestGrid(), cutter, r), SimulateReliefReference(p, TestGrid(), cutter, r)}) {
             ASSERT_EQ(f.rapidCuts.size(), 3u);
@@ -319,7 +319,7 @@ TEST(HeightField, WorkZeroMovesTheBlock)
     p.workZeroX = 0.5;
     p.workZeroY = 1.0;
     p.workZeroZ = 0.3;
-    const HeightField f = Fast(p, TestGrid(), SimCutter::Flat, 0.02);
+    const HeightField f = Fast(p, TestGrid(), CutterShape::Flat, 0.02);
     EXPECT_NEAR(ZAt(f, 1.005, 1.005), -0.2, 1e-7);
     EXPECT_EQ(ZAt(f, 1.035, 1.005), 0.0f);
 }
@@ -380,7 +380,7 @@ TEST(HeightField, FastAgreesWithTheReference)
     for (int trial = 0; trial < 12; ++trial) {
         SCOPED_TRACE(trial);
         const ProgramMoves p = RandomProgram(random, 10 + trial * 6, trial % 3 == 1);
-        const SimCutter cutter = trial % 2 == 0 ? SimCutter::Flat : SimCutter::Ball;
+        const CutterShape cutter = trial % 2 == 0 ? CutterShape::Flat : CutterShape::Ball;
         const double r = 0.02 + 0.01 * (trial % 5);
         const ReliefGrid g = MakeReliefGrid(1.5, 1.5, r, 90 + 17 * trial);
         const HeightField reference = SimulateReliefReference(p, g, cutter, r);
@@ -425,7 +425,7 @@ TEST(HeightField, ReferenceReachesEveryCellTheCutterReaches)
     }
     const ProgramMoves p = Program(points);
     const ReliefGrid g = TestGrid(25);
-    for (SimCutter cutter : {SimCutter::Flat, SimCutter::Ball}) {
+    for (CutterShape cutter : {CutterShape::Flat, CutterShape::Ball}) {
         const double r = 0.1;
         const HeightField f = SimulateReliefReference(p, g, cutter, r);
         for (int j = 0; j < g.rows; ++j) {
@@ -434,7 +434,7 @@ TEST(HeightField, ReferenceReachesEveryCellTheCutterReaches)
                 TipSegment s{0, 0, 0, 0, 0, 0};
                 for (const Move &m : p.moves) {
                     s = {s.x1, s.y1, s.z1, m.x, m.y, m.z};
-                    lowest = std::min(lowest, cutter == SimCutter::Ball
+                    lowest = std::min(lowest, cutter == CutterShape::Ball
                                                   ? BallSweepHeight(s, g.CellX(i), g.CellY(j), r)
                                                   : FlatSweepHeight(s, g.CellX(i), g.CellY(j), r));
                 }

@@ -44,7 +44,7 @@ TEST(Relief, TheJobsValuesChooseCutterGridAndComparison)
     const DepthLevels black{20, 20, 255, std::vector<uint16_t>(400, 0)};
     const struct {
         int offsetMode;
-        std::optional<SimCutter> chosen;
+        std::optional<CutterShape> chosen;
         const DepthLevels *picture;
         const char *report;
     } cases[] = {
@@ -54,10 +54,10 @@ TEST(Relief, TheJobsValuesChooseCutterGridAndComparison)
          "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
         {2, std::nullopt, &black,
          "relief cutter: ball, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
-        {2, SimCutter::Flat, &black,
+        {2, CutterShape::Flat, &black,
          "relief cutter: flat, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
         // Without a picture: the same density, no comparison.
-        {0, SimCutter::Ball, nullptr,
+        {0, CutterShape::Ball, nullptr,
          "relief cutter: ball, radius 0.125 in\nrelief cells: 450 x 450 at 200"},
     };
     for (const auto &c : cases) {

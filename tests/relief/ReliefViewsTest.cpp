@@ -53,7 +53,7 @@ TEST(ReliefViews, FiguresOfAKnownCut)
                                         "mean absolute difference: 0.01305 in\n"
                                         "rapid cuts: 0\n");
     // The same figures in millimetres: a digit fewer, the areas two fewer.
-    EXPECT_EQ(ReliefReport(figures, f, FigureUnit::Millimetre),
+    EXPECT_EQ(ReliefReport(figures, f, LengthUnit::Millimetre),
               "relief cells: 10 x 10 at 0.394 per mm\n"
               "deepest cut: -3.810 mm\n"
               "gouge largest: 1.270 mm\n"
@@ -96,7 +96,7 @@ TEST(ReliefViews, OnlyTheAreaCounts)
     EXPECT_EQ(figures.gougeArea, 0);
     const std::string report = ReliefReport(figures, f);
     EXPECT_NE(report.find("rapid cuts: 1\nrapid cut at line 57: 0.0123 in\n"), std::string::npos);
-    EXPECT_NE(ReliefReport(figures, f, FigureUnit::Millimetre)
+    EXPECT_NE(ReliefReport(figures, f, LengthUnit::Millimetre)
                   .find("rapid cuts: 1\nrapid cut at line 57: 0.312 mm\n"),
               std::string::npos);
 }

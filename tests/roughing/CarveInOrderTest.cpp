@@ -103,7 +103,7 @@ TEST(CarveInOrder, LeavesThePlainSimulationsSurface)
     const ProgramMoves program =
         Moves("G20 G90\nG92 X0 Y0 Z0\nM03 F20\nG00 Z0.1\nG00 X0.2 Y0.3\nG01 Z-0.05\nG01 X0.9 Y0.35 "
               "Z-0.1\nG01 X0.5 Y0.8 Z-0.02\nG00 Z0.1\nG00 X0.1 Y0.1\nG01 Z-0.2\nG01 X0.12 Y0.9\n");
-    for (SimCutter shape : {SimCutter::Flat, SimCutter::Ball}) {
+    for (CutterShape shape : {CutterShape::Flat, CutterShape::Ball}) {
         const ReliefGrid grid = MakeReliefGrid(1, 1, 0.1, 90);
         const HeightField plain = SimulateReliefReference(program, grid, shape, 0.1);
         for (int threads : {1, 2, 3}) {
@@ -131,7 +131,7 @@ TEST(CarveInOrder, MeasuresEachMovesCutIntoWhatItMeets)
     HeightField field;
     field.grid = MakeReliefGrid(2, 1, 0.125, 100);
     field.z.assign(size_t(field.grid.Cells()), 0.0f);
-    const std::vector<MoveCut> cuts = CarveInOrder(program, SimCutter::Flat, 0.125, field, 2);
+    const std::vector<MoveCut> cuts = CarveInOrder(program, CutterShape::Flat, 0.125, field, 2);
     const struct {
         int line;
         bool rapid;
@@ -165,13 +165,13 @@ TEST(CarveInOrder, FastAgreesWithTheCellByCellCarving)
         HeightField plain = fast;
         // A roughing and a finishing: the second meets what the first left. One trial in four
         // runs the first program again, every cell it meets already as low as it goes.
-        SimCutter shape = SimCutter::Flat;
+        CutterShape shape = CutterShape::Flat;
         double radius = r;
         ProgramMoves p;
         for (int program = 0; program < 2; ++program) {
             SCOPED_TRACE(program);
             if (program == 0 || trial % 4 != 3) {
-                shape = unit(random) < 0.5 ? SimCutter::Flat : SimCutter::Ball;
+                shape = unit(random) < 0.5 ? CutterShape::Flat : CutterShape::Ball;
                 radius = program == 0 ? r : r * (0.3 + 0.7 * unit(random));
                 p = RandomMoves(random, g, 150);
             }
@@ -213,7 +213,7 @@ TEST(CarveInOrder, RoughingReportInEachUnit)
                                  "roughing rapid cut at line 40: 0.0020 in\n"
                                  "roughing feed removing nothing: 5.0 % (0.5000 of 10.0000 in)\n"
                                  "finishing deepest cut of a move: 0.2000 in (line 77)\n");
-    EXPECT_EQ(RoughingReport(f, FigureUnit::Millimetre),
+    EXPECT_EQ(RoughingReport(f, LengthUnit::Millimetre),
               "roughing stock left: smallest 0.124 mm, largest 3.175 mm\n"
               "roughing stock above 0.508 mm: 161.29 sq mm\n"
               "roughing below the protected surface: 0.005 mm\n"

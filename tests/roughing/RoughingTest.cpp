@@ -167,7 +167,7 @@ TEST(Roughing, WritesTheFormAsked)
 {
     const VectorPicture picture(20, 1, [](int x, int) { return x == 9 ? Gray(255) : Gray(0); });
     ProgramConventions metric;
-    metric.unit = ProgramUnit::Millimetre;
+    metric.unit = LengthUnit::Millimetre;
     metric.zero = WorkZero::Centre;
     metric.dwellSeconds = 1.5;
     metric.travelHeight = 0.1;
@@ -465,18 +465,18 @@ TEST(Roughing, StatesItsLimitsInTheUnit)
 {
     const struct {
         void (*change)(RoughingInputs &);
-        ProgramUnit unit;
+        LengthUnit unit;
         const char *message;
     } cases[] = {
-        {[](RoughingInputs &in) { in.settings.cutterDiameter = 0; }, ProgramUnit::Inch,
+        {[](RoughingInputs &in) { in.settings.cutterDiameter = 0; }, LengthUnit::Inch,
          "The roughing cutter's diameter must be from 0.001 to 1000 in."},
-        {[](RoughingInputs &in) { in.settings.cutterDiameter = 0; }, ProgramUnit::Millimetre,
+        {[](RoughingInputs &in) { in.settings.cutterDiameter = 0; }, LengthUnit::Millimetre,
          "The roughing cutter's diameter must be from 0.0254 to 25400 mm."},
-        {[](RoughingInputs &in) { in.sizeX = 0; }, ProgramUnit::Millimetre,
+        {[](RoughingInputs &in) { in.sizeX = 0; }, LengthUnit::Millimetre,
          "The area to rough must be at least 0.0254 mm wide and at most 25400 mm."},
-        {[](RoughingInputs &in) { in.settings.stock = -1; }, ProgramUnit::Millimetre,
+        {[](RoughingInputs &in) { in.settings.stock = -1; }, LengthUnit::Millimetre,
          "The stock to leave must be from 0 to 25400 mm."},
-        {[](RoughingInputs &in) { in.settings.tolerance = 0; }, ProgramUnit::Millimetre,
+        {[](RoughingInputs &in) { in.settings.tolerance = 0; }, LengthUnit::Millimetre,
          "The roughing tolerance must be from 0.00254 to 25.4 mm."},
     };
     for (const auto &c : cases) {
@@ -592,7 +592,7 @@ TEST(Roughing, InMillimetresKeepsItsGuarantees)
         in.cutDepth = 0.15f + float(random() % 100) / 1000;
         in.settings.layerDepth = 0.03 + double(random() % 40) / 1000;
         ProgramConventions metric;
-        metric.unit = ProgramUnit::Millimetre;
+        metric.unit = LengthUnit::Millimetre;
         metric.zero = zeros[round];
         const double r = in.settings.cutterDiameter / 2;
         const double t = in.settings.tolerance;
@@ -655,7 +655,7 @@ TEST(Roughing, KeepsItsProgramsOfPhotographs)
         in.settings.layerDepth = c.layer;
         ProgramConventions conventions;
         if (c.millimetres) {
-            conventions.unit = ProgramUnit::Millimetre;
+            conventions.unit = LengthUnit::Millimetre;
             conventions.zero = WorkZero::Centre;
         }
         EngineState s;

@@ -34,7 +34,7 @@ struct IdealCarveInputs {
 // The ideal path along the feed moves of program (its work zero placed on the area), carved with
 // a cutter of shape and radius r (inches) over grid, a bounded number of moves at a time.
 inline HeightField CarveIdeal(const ProgramMoves &program, const IdealCarveInputs &in,
-                              SimCutter shape, double r, const ReliefGrid &grid)
+                              CutterShape shape, double r, const ReliefGrid &grid)
 {
     HeightField field;
     field.grid = grid;
