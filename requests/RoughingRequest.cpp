@@ -106,7 +106,8 @@ RoughingBuild BuildRoughingRequest(const MakeNcInputs &job, const RoughingSettin
     r.inputs.settings = settings;
     r.conventions = job.conventions;
     r.nCodes = nCodes;
-    if (std::string why = RoughingSettingsRefusal(r.inputs, r.conventions.unit); !why.empty()) {
+    // The settings were checked when they were built; the job's area and depth are checked here.
+    if (std::string why = RoughingAreaRefusal(r.inputs, r.conventions.unit); !why.empty()) {
         return {std::nullopt, std::move(why)};
     }
     return {r, std::string()};

@@ -72,7 +72,8 @@ struct RoughingBuild {
 
 // The roughing of the finishing job's texts (area and depth parsed as Make NC parses them, in
 // inches; feed and speed as typed; the form of its conventions) with settings, its lines
-// numbered when nCodes. Checked once: the area, the depth and the settings.
+// numbered when nCodes; settings as BuildRoughingSettings gave them (checked there). The area
+// and the depth are checked here.
 RoughingBuild BuildRoughingRequest(const MakeNcInputs &job, const RoughingSettings &settings,
                                    bool nCodes);
 

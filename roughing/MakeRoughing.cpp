@@ -105,7 +105,7 @@ std::string RoughingSettingsRefusal(const RoughingSettings &r, LengthUnit unit)
     return std::string();
 }
 
-std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
+std::string RoughingAreaRefusal(const RoughingInputs &inputs, LengthUnit unit)
 {
     const std::string largest = Limit(kLargestJobValue, unit);
     if (!Usable(inputs.sizeX, 0.001, kLargestJobValue) ||
@@ -116,7 +116,13 @@ std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit uni
     if (!Usable(inputs.cutDepth, 0, kLargestJobValue)) {
         return "The cut depth must be from " + LengthText(0, unit) + " to " + largest + ".";
     }
-    return RoughingSettingsRefusal(inputs.settings, unit);
+    return std::string();
+}
+
+std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
+{
+    std::string why = RoughingAreaRefusal(inputs, unit);
+    return why.empty() ? RoughingSettingsRefusal(inputs.settings, unit) : why;
 }
 
 RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,

@@ -43,7 +43,9 @@ std::string PlungeFeedText(const RoughingInputs &inputs);
 // unit; empty when they can.
 std::string RoughingSettingsRefusal(const RoughingSettings &settings,
                                     LengthUnit unit = LengthUnit::Inch);
-// The same for the job's area and depth first, then its settings.
+// Why the job's area and depth cannot be roughed, its limits in unit; empty when they can.
+std::string RoughingAreaRefusal(const RoughingInputs &inputs, LengthUnit unit = LengthUnit::Inch);
+// The area and depth first, then the settings.
 std::string RoughingSettingsRefusal(const RoughingInputs &inputs,
                                     LengthUnit unit = LengthUnit::Inch);
 
