@@ -36,8 +36,16 @@ DepthLevels MakeDepthLevels(int width, int height, int maxLevel, LevelAt level)
     return levels;
 }
 
+// The Z of every level, worked out once per grid: a pixel holds its level (two bytes rather than
+// the eight of its Z), and its Z is the table's entry, the same value bit for bit as working it
+// out for the pixel.
 class DepthGrid {
 public:
+    // The levels a grid holds: 16-bit ones (an 8-bit level red is held as red * 257, whose
+    // fraction 1 - red * 257 / 65535 is the same double as 1 - red / 255, both quotients being
+    // the correctly rounded value of one fraction).
+    static constexpr int kMaxLevel = 65535;
+
     DepthGrid() = default;
     // The relief of levels over an area of sizeX x sizeY inches, depth inches deep: the
     // fraction of each pixel is 1 - level / maxLevel.
@@ -62,22 +70,29 @@ public:
         return {ColumnLeft(i), ColumnLeft(i + 1), RowBottom(j), RowBottom(j - 1)};
     }
 
-    // Sets pixel (i, j) to a depth fraction (0 white .. 1 black): its Z becomes -(fraction*Depth).
-    void SetFraction(int i, int j, double fraction);
-    // The same from an 8-bit level (fraction 1 - red/255) or a 16-bit one (1 - value/65535).
-    void SetLevel8(int i, int j, int red) { SetFraction(i, j, 1.0 - red / 255.0); }
-    void SetLevel16(int i, int j, int value) { SetFraction(i, j, 1.0 - value / 65535.0); }
+    // Sets pixel (i, j) from an 8-bit level (fraction 1 - red/255, red 0 to 255) or a 16-bit one
+    // (1 - value/65535, value 0 to 65535): its Z becomes -(fraction*Depth). For a grid made
+    // white or from 8- or 16-bit levels.
+    void SetLevel8(int i, int j, int red) { SetLevel16(i, j, red * 257); }
+    void SetLevel16(int i, int j, int value)
+    {
+        levels_[size_t(j) * size_t(width_) + size_t(i)] = static_cast<uint16_t>(value);
+    }
 
     // Z of the flat top of pixel (i, j), inches (0 white, -Depth black).
-    double Z(int i, int j) const { return z_[size_t(j) * size_t(width_) + size_t(i)]; }
-    // Row j's Z values, columns 0 to W-1.
-    const double *Row(int j) const { return z_.data() + size_t(j) * size_t(width_); }
+    double Z(int i, int j) const { return zOfLevel_[Level(i, j)]; }
+    // The level pixel (i, j) holds, and the Z of a level held.
+    uint16_t Level(int i, int j) const { return levels_[size_t(j) * size_t(width_) + size_t(i)]; }
+    double ZOfLevel(uint16_t level) const { return zOfLevel_[level]; }
 
 private:
+    void MakeLevelTable(int maxLevel);
+
     int width_ = 0;
     int height_ = 0;
     double sizeX_ = 0;
     double sizeY_ = 0;
     double depth_ = 0;
-    std::vector<double> z_;
+    std::vector<uint16_t> levels_;
+    std::vector<double> zOfLevel_;
 };

@@ -2,6 +2,7 @@
 // The drop-cutter: the lowest height at which a flat end mill or a ball, lowered along its axis,
 // enters no pixel's column (the pixel's closed rectangle and everything below its Z).
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,46 @@ inline double BoxGapSquared(const Box &a, const Box &b)
     const double dx = SpanGap(a.left, a.right, b.left, b.right);
     const double dy = SpanGap(a.bottom, a.top, b.bottom, b.top);
     return dx * dx + dy * dy;
+}
+
+// The squared distance from the point (x, y) to a closed box, and from the segment (x0, y0)-(x1,
+// y1) to it: 0 where they meet, else the nearest of the segment's ends to the box and the box's
+// corners to the segment.
+inline double PointGapSquared(const Box &b, double x, double y)
+{
+    return BoxGapSquared(b, Box{x, x, y, y});
+}
+
+inline double SegmentGapSquared(const Box &b, double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - b.left, b.right - x0, y0 - b.bottom, b.top - y0};
+    double t0 = 0, t1 = 1;
+    bool meets = true;
+    for (int k = 0; k < 4 && meets; ++k) {
+        if (p[k] == 0) {
+            meets = q[k] >= 0;
+        } else if (p[k] < 0) {
+            t0 = std::max(t0, q[k] / p[k]);
+        } else {
+            t1 = std::min(t1, q[k] / p[k]);
+        }
+    }
+    if (meets && t0 <= t1)
+        return 0;
+    double best = std::min(PointGapSquared(b, x0, y0), PointGapSquared(b, x1, y1));
+    const double length2 = dx * dx + dy * dy;
+    const double corners[4][2] = {
+        {b.left, b.bottom}, {b.left, b.top}, {b.right, b.bottom}, {b.right, b.top}};
+    for (const auto &c : corners) {
+        const double t = length2 > 0
+                             ? std::clamp(((c[0] - x0) * dx + (c[1] - y0) * dy) / length2, 0.0, 1.0)
+                             : 0.0;
+        const double ex = x0 + t * dx - c[0], ey = y0 + t * dy - c[1];
+        best = std::min(best, ex * ex + ey * ey);
+    }
+    return best;
 }
 
 // A pixel this far beyond the rim (inches) still counts as within reach: a distance worked out

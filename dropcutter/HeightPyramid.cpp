@@ -16,16 +16,21 @@ HeightPyramid::HeightPyramid(const DepthGrid &grid) : grid_(grid)
         const int level = Levels();
         const int w = (widths_.back() + 1) / 2, h = (heights_.back() + 1) / 2;
         const int belowW = widths_.back(), belowH = heights_.back();
-        std::vector<double> maxima(size_t(w) * size_t(h));
+        std::vector<uint16_t> maxima(size_t(w) * size_t(h));
+        // The level of the highest Z of the four blocks below (the first of equal ones).
+        const auto higher = [&](uint16_t top, int bi, int bj) {
+            const uint16_t other = HighestLevel(level - 1, bi, bj);
+            return grid.ZOfLevel(other) > grid.ZOfLevel(top) ? other : top;
+        };
         for (int bj = 0; bj < h; ++bj) {
             for (int bi = 0; bi < w; ++bi) {
-                double top = Highest(level - 1, 2 * bi, 2 * bj);
+                uint16_t top = HighestLevel(level - 1, 2 * bi, 2 * bj);
                 if (2 * bi + 1 < belowW)
-                    top = std::max(top, Highest(level - 1, 2 * bi + 1, 2 * bj));
+                    top = higher(top, 2 * bi + 1, 2 * bj);
                 if (2 * bj + 1 < belowH) {
-                    top = std::max(top, Highest(level - 1, 2 * bi, 2 * bj + 1));
+                    top = higher(top, 2 * bi, 2 * bj + 1);
                     if (2 * bi + 1 < belowW)
-                        top = std::max(top, Highest(level - 1, 2 * bi + 1, 2 * bj + 1));
+                        top = higher(top, 2 * bi + 1, 2 * bj + 1);
                 }
                 maxima[size_t(bj) * size_t(w) + size_t(bi)] = top;
             }

@@ -3,6 +3,7 @@
 // drop-cutter set aside whole blocks that cannot reach the cutter's height.
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "dropcutter/DepthGrid.h"
@@ -22,7 +23,12 @@ public:
     // The highest Z of block (bi, bj) of a level, inches.
     double Highest(int level, int bi, int bj) const
     {
-        return level == 0 ? grid_.Z(bi, bj)
+        return grid_.ZOfLevel(HighestLevel(level, bi, bj));
+    }
+    // The grid's level of that Z.
+    uint16_t HighestLevel(int level, int bi, int bj) const
+    {
+        return level == 0 ? grid_.Level(bi, bj)
                           : maxima_[size_t(level) - 1]
                                    [size_t(bj) * size_t(widths_[size_t(level)]) + size_t(bi)];
     }
@@ -42,7 +48,7 @@ private:
     const DepthGrid &grid_;
     std::vector<int> widths_;
     std::vector<int> heights_;
-    std::vector<std::vector<double>> maxima_; // levels 1 and up
+    std::vector<std::vector<uint16_t>> maxima_; // levels 1 and up: grid levels
     // The grid's own edges: ColumnLeft(0 .. W), and RowBottom(j - 1) at j = 0 .. H.
     std::vector<double> columnLeft_;
     std::vector<double> rowBottom_;

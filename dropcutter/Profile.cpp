@@ -203,8 +203,13 @@ std::vector<double> IntervalMaxima(const HeightPyramid &pyramid, const Cutter &c
         return {};
     // The points to evaluate: the ends of every interval and the pixel edges inside it, in
     // order; first[k] is the index of s[k] among them.
-    std::vector<double> points;
-    std::vector<size_t> first(s.size());
+    // Kept from call to call on each thread: a pass's points fill a few hundred kilobytes, which
+    // would otherwise be mapped afresh, page by page, for every pass.
+    thread_local std::vector<double> points;
+    thread_local std::vector<size_t> first;
+    thread_local std::vector<double> h;
+    points.clear();
+    first.resize(s.size());
     const LineView view{grid, line.alongX};
     const int alongCount = grid.Empty() ? -1 : view.alongCount();
     int a = 0;
@@ -220,7 +225,6 @@ std::vector<double> IntervalMaxima(const HeightPyramid &pyramid, const Cutter &c
         first[k] = points.size();
         points.push_back(s[k]);
     }
-    std::vector<double> h;
     if (fast)
         ProfileFast(pyramid, cutter, line, points, h);
     else

@@ -9,6 +9,7 @@
 
 #include "dropcutter/DropCutter.h"
 #include "dropcutter/Profile.h"
+#include "dropcutter/SegmentBounds.h"
 #include "engine/GcodeNumber.h"
 #include "engine/NumberText.h"
 #include "engine/ProjectPoint.h"
@@ -200,7 +201,8 @@ public:
             const bool alongX = leg.from.y == leg.to.y;
             const int64_t start =
                 alongX ? std::min(leg.from.x, leg.to.x) : std::min(leg.from.y, leg.to.y);
-            std::vector<double> s(static_cast<size_t>(n) + 1);
+            thread_local std::vector<double> s;
+            s.resize(static_cast<size_t>(n) + 1);
             for (int64_t k = 0; k <= n; ++k)
                 s[size_t(k)] = alongX ? out_.X(start + k) : out_.Y(start + k);
             const AxisLine line{alongX, alongX ? out_.Y(leg.from.y) : out_.X(leg.from.x)};
@@ -254,8 +256,8 @@ private:
     {
         const GridPoint a = leg.At(first), b = leg.At(last);
         const HeightBounds h =
-            SegmentHeightBounds(grid_, cutter_, out_.X(a.x), out_.Y(a.y), out_.X(b.x), out_.Y(b.y),
-                                1 / out_.TicksPerInch());
+            SegmentHeightBoundsFast(pyramid_, cutter_, out_.X(a.x), out_.Y(a.y), out_.X(b.x),
+                                    out_.Y(b.y), 1 / out_.TicksPerInch());
         const double low = std::max(h.upper, floorZ_);
         const double lowest = std::max(h.lower, floorZ_);
         if (last - first == 1 || low <= lowest + tolerance_ / 2) {
@@ -413,9 +415,17 @@ DepthGrid GridOfPicture(const PictureRaster &picture, double sizeX, double sizeY
     if (picture.Width() < 1 || picture.Height() < 1)
         return DepthGrid(1, 1, sizeX, sizeY, depth);
     DepthGrid grid(picture.Width(), picture.Height(), sizeX, sizeY, depth);
-    for (int j = 0; j < grid.Height(); ++j)
-        for (int i = 0; i < grid.Width(); ++i)
-            grid.SetLevel8(i, j, picture.Pixel(i, j) & 0xFF);
+    // A row at a time: one call for all its pixels.
+    const int width = grid.Width();
+    std::vector<int> xs(static_cast<size_t>(width)), ys(xs.size()), colors(xs.size());
+    for (int i = 0; i < width; ++i)
+        xs[size_t(i)] = i;
+    for (int j = 0; j < grid.Height(); ++j) {
+        std::fill(ys.begin(), ys.end(), j);
+        picture.Pixels(xs.data(), ys.data(), width, colors.data());
+        for (int i = 0; i < width; ++i)
+            grid.SetLevel8(i, j, colors[size_t(i)] & 0xFF);
+    }
     return grid;
 }
 

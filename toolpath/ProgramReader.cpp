@@ -5,20 +5,14 @@
 #include <cstring>
 
 #include "text/TextLines.h"
-#include "toolpath/GrblArc.h"
+#include "toolpath/ProgramWords.h"
 #include "toolpath/QuotedLine.h"
-#include "words/Units.h"
 
 namespace {
 
 // GRBL keeps at most 79 characters of a line once blanks and comments are dropped.
 constexpr int kGrblLineChars = 79;
 constexpr int64_t kGrblMaxLineNumber = 10000000;
-// No machine travels this far; a coordinate beyond it is a damaged file, not a position.
-constexpr double kFarthestInches = 100000;
-// A dwell longer than this (about eleven days) is no pause a job is meant to make, and a sum of
-// such dwells stays a finite time.
-constexpr double kLongestDwellSeconds = 1000000;
 
 bool IsDigit(char c)
 {
@@ -103,26 +97,6 @@ std::string WordText(std::string_view line, size_t letterPos)
     }
     return QuotedLine(line.substr(letterPos, end - letterPos));
 }
-
-// The modal group (or the kind of word) a G or M code belongs to, each holding one word a line.
-enum class Slot {
-    Motion,
-    Units,
-    Distance,
-    Plane,
-    NonModal,
-    ToolLength,
-    Coordinates,
-    FeedMode,
-    PathControl,
-    ArcDistance,
-    CutterCompensation,
-    Spindle,
-    Coolant,
-    End,
-    Unknown, // GRBL 1.1 runs it, but its moves cannot be followed from the program alone
-    Refused, // GRBL 1.1 refuses the line (error 20)
-};
 
 struct Group {
     Slot slot;
@@ -236,87 +210,6 @@ bool ReadGcodeNumber(std::string_view text, double &value)
     return true;
 }
 
-struct ProgramReader::Words {
-    int motion = -1;             // 0, 1, 2, 3 or 80
-    int units = -1;              // 20 or 21
-    int distance = -1;           // 90 or 91
-    int plane = -1;              // 17, 18 or 19
-    int nonModal = -1;           // 4 (dwell), 92, 921 (G92.1)
-    int toolLength = -1;         // 431 (G43.1) or 49
-    int coordinates = -1;        // 54 to 59
-    int feedMode = -1;           // 94
-    int pathControl = -1;        // 61
-    int arcDistance = -1;        // 911 (G91.1)
-    int cutterCompensation = -1; // 40
-    bool percent = false;
-    bool hasAxis[3] = {false, false, false};
-    double axis[3] = {0, 0, 0};
-    bool hasOffset[3] = {false, false, false}; // I J K
-    double offset[3] = {0, 0, 0};
-    bool hasR = false;
-    double r = 0;
-    bool hasP = false;
-    double p = 0;
-    bool hasT = false;
-    double t = 0;
-    bool hasF = false;
-    double f = 0;
-    bool hasS = false;
-    double s = 0;
-    int spindle = -1; // 3, 4 or 5
-    int coolant = -1; // 8 or 9
-    int end = -1;     // 30 or 2
-    bool hasN = false;
-    bool hasOther = false; // any word at all
-    // The first reason GRBL 1.1 refuses the line, and its error number (0: none).
-    int refusal = 0;
-    ControllerWarningKind refusalKind = ControllerWarningKind::RefusedLine;
-    std::string refusalText;
-
-    int *SlotOf(Slot slot)
-    {
-        switch (slot) {
-        case Slot::Motion:
-            return &motion;
-        case Slot::Units:
-            return &units;
-        case Slot::Distance:
-            return &distance;
-        case Slot::Plane:
-            return &plane;
-        case Slot::NonModal:
-            return &nonModal;
-        case Slot::ToolLength:
-            return &toolLength;
-        case Slot::Coordinates:
-            return &coordinates;
-        case Slot::FeedMode:
-            return &feedMode;
-        case Slot::PathControl:
-            return &pathControl;
-        case Slot::ArcDistance:
-            return &arcDistance;
-        case Slot::CutterCompensation:
-            return &cutterCompensation;
-        case Slot::Spindle:
-            return &spindle;
-        case Slot::Coolant:
-            return &coolant;
-        default:
-            return &end;
-        }
-    }
-
-    void Refuse(ControllerWarningKind kind, int error, std::string text)
-    {
-        if (refusal == 0) {
-            refusal = error;
-            refusalKind = kind;
-            refusalText = std::move(text);
-        }
-    }
-};
-
 ProgramReader::ProgramReader() = default;
 
 ProgramReader::ProgramReader(std::function<void(const Move &)> onMove) : onMove_(std::move(onMove))
@@ -352,6 +245,9 @@ void ProgramReader::Warn(ControllerWarningKind kind, std::string text)
         {kind, lineNumber_, "line " + std::to_string(lineNumber_) + ": " + std::move(text)});
 }
 
+// The parts of a line's reading marked always_inline are compiled into one body with it, as a
+// single function would be: the reader runs once for each of up to a million lines, and calls
+// with a line's words as arguments cost it a fifth of its time.
 bool ProgramReader::ReadLine(std::string_view line)
 {
     if (failed_) {
@@ -360,8 +256,21 @@ bool ProgramReader::ReadLine(std::string_view line)
     ++lineNumber_;
     result_.linesRead = lineNumber_;
     Words w;
-    int grblChars = 0;
-    int64_t lineNumberWord = 0;
+    if (!ReadWords(line, w)) {
+        return false;
+    }
+    if (w.percent && w.hasOther) {
+        return Fail("a \"%\" among other words", line);
+    }
+    WarnLimits(w);
+    if (!w.hasOther) {
+        return true;
+    }
+    return Execute(w, line);
+}
+
+[[gnu::always_inline]] inline bool ProgramReader::ReadWords(std::string_view line, Words &w)
+{
     size_t pos = 0;
     const size_t n = line.size();
     while (pos < n) {
@@ -383,7 +292,7 @@ bool ProgramReader::ReadLine(std::string_view line)
         }
         if (c == '%') {
             w.percent = true;
-            ++grblChars;
+            ++w.grblChars;
             ++pos;
             continue;
         }
@@ -391,9 +300,8 @@ bool ProgramReader::ReadLine(std::string_view line)
             return Fail("not a G-code word", line);
         }
         const size_t letterPos = pos;
-        const char letter = Upper(c);
         ++pos;
-        ++grblChars;
+        ++w.grblChars;
         while (pos < n && IsBlank(line[pos])) {
             ++pos;
         }
@@ -403,336 +311,150 @@ bool ProgramReader::ReadLine(std::string_view line)
         const size_t numberStart = pos;
         pos = ScanNumber(line, pos, value, readable, whole);
         const std::string_view number = line.substr(numberStart, pos - numberStart);
-        grblChars += int(number.size());
+        w.grblChars += int(number.size());
         w.hasOther = true;
-        if (letter == 'F' || letter == 'S') {
-            if (!readable) {
-                const std::string typed = WordText(line, letterPos).substr(1);
-                Warn(ControllerWarningKind::UnreadableNumber,
-                     std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" + typed +
-                         "\" is not a number GRBL reads");
-                return Fail(std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
-                                typed + "\" is not a G-code number",
-                            line);
-            }
-            if (value < 0) {
-                return Fail(letter == 'F' ? "a negative feed" : "a negative spindle speed", line);
-            }
-            if ((letter == 'F' && w.hasF) || (letter == 'S' && w.hasS)) {
-                return Fail("the same word twice on one line", line);
-            }
-            (letter == 'F' ? w.hasF : w.hasS) = true;
-            (letter == 'F' ? w.f : w.s) = value;
-            continue;
-        }
-        if (!readable) {
-            return Fail("a malformed number (" + WordText(line, letterPos) + ")", line);
-        }
-        switch (letter) {
-        case 'X':
-        case 'Y':
-        case 'Z':
-        case 'I':
-        case 'J':
-        case 'K': {
-            const bool isAxis = letter >= 'X';
-            const int k = isAxis ? letter - 'X' : letter - 'I';
-            bool &has = isAxis ? w.hasAxis[k] : w.hasOffset[k];
-            if (has) {
-                return Fail("the same word twice on one line", line);
-            }
-            has = true;
-            (isAxis ? w.axis[k] : w.offset[k]) = value;
-            continue;
-        }
-        case 'R':
-        case 'P':
-        case 'T': {
-            bool &has = letter == 'R' ? w.hasR : letter == 'P' ? w.hasP : w.hasT;
-            if (has) {
-                return Fail("the same word twice on one line", line);
-            }
-            has = true;
-            (letter == 'R' ? w.r : letter == 'P' ? w.p : w.t) = value;
-            continue;
-        }
-        case 'N': {
-            if (w.hasN || !whole) {
-                return Fail("a line number that is not a whole number", line);
-            }
-            // GRBL refuses it (error 4); no program numbers its lines downwards.
-            if (value < 0) {
-                return Fail("a negative line number", line);
-            }
-            w.hasN = true;
-            lineNumberWord = value > 1e18 ? int64_t(1e18) : int64_t(value);
-            continue;
-        }
-        case 'G':
-        case 'M': {
-            // The code and its tenth, as the controller reads them: G43.1 is 431, G1 is 10.
-            int code = -1;
-            if (value >= 0 && value < 1000 &&
-                number.find_first_of("+-") == std::string_view::npos) {
-                const int whole10 = int(std::lround(value * 10));
-                code = std::fabs(value * 10 - whole10) < 1e-6 ? whole10 : -1;
-            }
-            const std::string word = WordText(line, letterPos);
-            const Group group = letter == 'G' ? GCodeGroup(code) : MCodeGroup(code);
-            if (group.slot == Slot::Unknown) {
-                // A command GRBL 1.1 runs that this reader cannot follow: the moves after it
-                // would be guesses.
-                return Fail("not a word this reader knows (" + word + ")", line);
-            }
-            if (group.slot == Slot::Refused) {
-                if (letter == 'M' && code == 70) {
-                    w.Refuse(ControllerWarningKind::MistCoolant, 20,
-                             "GRBL 1.1 refuses M7 unless built with mist coolant (error 20)");
-                } else {
-                    w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
-                             "GRBL 1.1 does not run " + word + " (error 20)");
-                }
-                continue;
-            }
-            int *slot = w.SlotOf(group.slot);
-            if (*slot != -1) {
-                return Fail(group.slot == Slot::NonModal && *slot == group.setting
-                                ? "the same word twice on one line"
-                                : "two words of one modal group on one line",
-                            line);
-            }
-            *slot = group.setting;
-            continue;
-        }
-        default:
-            w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
-                     "GRBL 1.1 does not run " + WordText(line, letterPos) + " (error 20)");
-            continue;
+        if (!TakeWord(line, letterPos, number, value, readable, whole, w)) {
+            return false;
         }
     }
+    return true;
+}
 
-    if (w.percent) {
-        if (w.hasOther) {
-            return Fail("a \"%\" among other words", line);
+// One word, its letter at letterPos followed by number: kept in words, or the line's failure.
+[[gnu::always_inline]] inline bool ProgramReader::TakeWord(std::string_view line, size_t letterPos,
+                                                           std::string_view number, double value,
+                                                           bool readable, bool whole, Words &w)
+{
+    const char letter = Upper(line[letterPos]);
+    if (letter == 'F' || letter == 'S') {
+        if (!readable) {
+            const std::string typed = WordText(line, letterPos).substr(1);
+            Warn(ControllerWarningKind::UnreadableNumber,
+                 std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" + typed +
+                     "\" is not a number GRBL reads");
+            return Fail(std::string(letter == 'F' ? "the feed" : "the spindle speed") + " \"" +
+                            typed + "\" is not a G-code number",
+                        line);
         }
+        if (value < 0) {
+            return Fail(letter == 'F' ? "a negative feed" : "a negative spindle speed", line);
+        }
+        if ((letter == 'F' && w.hasF) || (letter == 'S' && w.hasS)) {
+            return Fail("the same word twice on one line", line);
+        }
+        (letter == 'F' ? w.hasF : w.hasS) = true;
+        (letter == 'F' ? w.f : w.s) = value;
+        return true;
+    }
+    if (!readable) {
+        return Fail("a malformed number (" + WordText(line, letterPos) + ")", line);
+    }
+    switch (letter) {
+    case 'X':
+    case 'Y':
+    case 'Z':
+    case 'I':
+    case 'J':
+    case 'K': {
+        const bool isAxis = letter >= 'X';
+        const int k = isAxis ? letter - 'X' : letter - 'I';
+        bool &has = isAxis ? w.hasAxis[k] : w.hasOffset[k];
+        if (has) {
+            return Fail("the same word twice on one line", line);
+        }
+        has = true;
+        (isAxis ? w.axis[k] : w.offset[k]) = value;
+        return true;
+    }
+    case 'R':
+    case 'P':
+    case 'T': {
+        bool &has = letter == 'R' ? w.hasR : letter == 'P' ? w.hasP : w.hasT;
+        if (has) {
+            return Fail("the same word twice on one line", line);
+        }
+        has = true;
+        (letter == 'R' ? w.r : letter == 'P' ? w.p : w.t) = value;
+        return true;
+    }
+    case 'N': {
+        if (w.hasN || !whole) {
+            return Fail("a line number that is not a whole number", line);
+        }
+        // GRBL refuses it (error 4); no program numbers its lines downwards.
+        if (value < 0) {
+            return Fail("a negative line number", line);
+        }
+        w.hasN = true;
+        w.lineNumber = value > 1e18 ? int64_t(1e18) : int64_t(value);
+        return true;
+    }
+    case 'G':
+    case 'M':
+        return TakeCode(line, letterPos, number, value, w);
+    default:
+        w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
+                 "GRBL 1.1 does not run " + WordText(line, letterPos) + " (error 20)");
+        return true;
+    }
+}
+
+// A G or M word: its code in its modal group's slot.
+[[gnu::always_inline]] inline bool ProgramReader::TakeCode(std::string_view line, size_t letterPos,
+                                                           std::string_view number, double value,
+                                                           Words &w)
+{
+    const char letter = Upper(line[letterPos]);
+    // The code and its tenth, as the controller reads them: G43.1 is 431, G1 is 10.
+    int code = -1;
+    if (value >= 0 && value < 1000 && number.find_first_of("+-") == std::string_view::npos) {
+        const int whole10 = int(std::lround(value * 10));
+        code = std::fabs(value * 10 - whole10) < 1e-6 ? whole10 : -1;
+    }
+    const std::string word = WordText(line, letterPos);
+    const Group group = letter == 'G' ? GCodeGroup(code) : MCodeGroup(code);
+    if (group.slot == Slot::Unknown) {
+        // A command GRBL 1.1 runs that this reader cannot follow: the moves after it would be
+        // guesses.
+        return Fail("not a word this reader knows (" + word + ")", line);
+    }
+    if (group.slot == Slot::Refused) {
+        if (letter == 'M' && code == 70) {
+            w.Refuse(ControllerWarningKind::MistCoolant, 20,
+                     "GRBL 1.1 refuses M7 unless built with mist coolant (error 20)");
+        } else {
+            w.Refuse(ControllerWarningKind::UnsupportedCommand, 20,
+                     "GRBL 1.1 does not run " + word + " (error 20)");
+        }
+        return true;
+    }
+    int *slot = w.SlotOf(group.slot);
+    if (*slot != -1) {
+        return Fail(group.slot == Slot::NonModal && *slot == group.setting
+                        ? "the same word twice on one line"
+                        : "two words of one modal group on one line",
+                    line);
+    }
+    *slot = group.setting;
+    return true;
+}
+
+// What GRBL 1.1 rejects in a line this reader reads: the "%" line, large line numbers, long lines.
+[[gnu::always_inline]] inline void ProgramReader::WarnLimits(const Words &w)
+{
+    if (w.percent) {
         Warn(ControllerWarningKind::PercentLine,
              "GRBL 1.1 rejects the \"%\" line (error 1); some senders drop it, others stop there");
     }
-    if (w.hasN && lineNumberWord > kGrblMaxLineNumber) {
+    if (w.hasN && w.lineNumber > kGrblMaxLineNumber) {
         Warn(ControllerWarningKind::LineNumberTooLarge,
              "GRBL 1.1 rejects line numbers above 10000000 (error 27)");
     }
-    if (grblChars > kGrblLineChars) {
+    if (w.grblChars > kGrblLineChars) {
         Warn(ControllerWarningKind::LineTooLong,
              "the line is longer than GRBL 1.1 reads, 79 characters without blanks and comments "
              "(error 11)");
     }
-    if (!w.hasOther) {
-        return true;
-    }
-    return Execute(w, line);
-}
-
-bool ProgramReader::Execute(const Words &w, std::string_view line)
-{
-    // A line the controller refuses changes nothing: not a mode, not a position.
-    const auto refuse = [&](ControllerWarningKind kind, const std::string &text) {
-        Warn(kind, text + ", and skips the line");
-        return true;
-    };
-    if (w.refusal != 0) {
-        return refuse(w.refusalKind, w.refusalText);
-    }
-    const bool axisWords = w.hasAxis[0] || w.hasAxis[1] || w.hasAxis[2];
-    const bool g92 = w.nonModal == 92;
-    if (g92 && w.motion != -1 && w.motion != 80) {
-        return Fail("G92 and a motion on one line", line);
-    }
-    // What this line asks for, in its own units and modes; nothing changes until it is accepted.
-    const bool inches = w.units != -1 ? w.units == 20 : inches_;
-    const double toInches = inches ? 1.0 : 1.0 / kMmPerInch;
-    const int motion = w.motion != -1 ? w.motion : motion_;
-    const bool relative = w.distance != -1 ? w.distance == 91 : relative_;
-    const int plane = w.plane != -1 ? w.plane : plane_;
-    const double feed = w.hasF ? w.f * toInches : feed_;
-    const bool toolLengthWord = w.toolLength == 431;
-    // The axis words belong to G92 or G43.1 when the line has one, else to the motion.
-    const bool moves = axisWords && !g92 && !toolLengthWord && motion != 80;
-    const bool arc = (motion == 2 || motion == 3) && (moves || (w.motion == 2 || w.motion == 3));
-    const bool arcWords = w.hasOffset[0] || w.hasOffset[1] || w.hasOffset[2] || w.hasR;
-    if (g92 && toolLengthWord) {
-        return refuse(ControllerWarningKind::RefusedLine,
-                      "GRBL 1.1 refuses G92 and G43.1 on one line (error 24)");
-    }
-    if (toolLengthWord && (w.hasAxis[0] || w.hasAxis[1] || !w.hasAxis[2])) {
-        return refuse(ControllerWarningKind::RefusedLine,
-                      "GRBL 1.1 takes G43.1 with a Z word alone (error 37)");
-    }
-    if (w.nonModal == 4 && !w.hasP) {
-        return refuse(ControllerWarningKind::RefusedLine,
-                      "GRBL 1.1 refuses a dwell without its time P (error 28)");
-    }
-    if ((w.hasP && w.nonModal != 4) || (arcWords && !arc) ||
-        (w.hasR && arcWords && arc && (w.hasOffset[0] || w.hasOffset[1] || w.hasOffset[2]))) {
-        return refuse(ControllerWarningKind::RefusedLine,
-                      "GRBL 1.1 refuses words the line does not use (error 36)");
-    }
-    if (w.hasP && w.p < 0) {
-        return refuse(ControllerWarningKind::RefusedLine,
-                      "GRBL 1.1 refuses a negative dwell time (error 4)");
-    }
-    if (w.hasP && w.nonModal == 4 && w.p > kLongestDwellSeconds) {
-        return Fail("a dwell longer than any job", line);
-    }
-    if (w.hasT && w.t > 255) {
-        return refuse(ControllerWarningKind::RefusedLine,
-                      "GRBL 1.1 refuses tool numbers above 255 (error 38)");
-    }
-    if (axisWords && motion == 80) {
-        Warn(ControllerWarningKind::AxisWordsUnderG80,
-             "GRBL 1.1 rejects axis words while G80 is in force (error 31)" +
-                 std::string(g92 ? ", so this G92 is not carried out and the work zero is not "
-                                   "set"
-                                 : ""));
-    }
-
-    // Where the motion ends, in machine inches.
-    double target[3] = {x_, y_, z_};
-    if (moves) {
-        const double offset[3] = {offsetX_, offsetY_, offsetZ_ + toolLength_};
-        for (int axis = 0; axis < 3; ++axis) {
-            if (w.hasAxis[axis]) {
-                const double v = w.axis[axis] * toInches;
-                target[axis] = relative ? target[axis] + v : v + offset[axis];
-                if (std::fabs(target[axis]) > kFarthestInches) {
-                    return Fail("a coordinate beyond any machine", line);
-                }
-            }
-        }
-        if (motion != 0 && !(feed > 0)) {
-            return Fail("a feed move with no feed in force", line);
-        }
-    }
-    GrblArc grblArc;
-    float startMm[3] = {0, 0, 0};
-    float targetMm[3] = {0, 0, 0};
-    if (arc) {
-        if (!(feed > 0)) {
-            return Fail("a feed move with no feed in force", line);
-        }
-        // The controller's own numbers: millimetres in single precision.
-        GrblArcWords words;
-        const double position[3] = {x_, y_, z_};
-        for (int k = 0; k < 3; ++k) {
-            words.start[k] = startMm[k] = float(position[k] * kMmPerInch);
-            words.target[k] = targetMm[k] = float(target[k] * kMmPerInch);
-            words.axisWord[k] = w.hasAxis[k];
-            words.offsetWord[k] = w.hasOffset[k];
-            if (std::fabs(w.offset[k] * toInches) > kFarthestInches ||
-                std::fabs(w.r * toInches) > kFarthestInches) {
-                return Fail("an arc larger than any machine", line);
-            }
-            words.offset[k] = inches ? float(w.offset[k]) * kMmPerInchFloat : float(w.offset[k]);
-        }
-        words.plane = plane;
-        words.clockwise = motion == 2;
-        words.radiusForm = w.hasR;
-        words.radius = inches ? float(w.r) * kMmPerInchFloat : float(w.r);
-        if (const int error = CheckGrblArc(words, grblArc); error != 0) {
-            return refuse(ControllerWarningKind::RefusedArc,
-                          std::string("GRBL 1.1 refuses ") + GrblArcErrorText(error) + " (error " +
-                              std::to_string(error) + ")");
-        }
-        // Every segment end lies on the circle: within its radius of the centre.
-        for (const int k : {grblArc.axis0, grblArc.axis1}) {
-            const double centre = double(startMm[k]) + double(grblArc.offset[k]);
-            if ((std::fabs(centre) + double(grblArc.radius)) / kMmPerInch > kFarthestInches) {
-                return Fail("an arc larger than any machine", line);
-            }
-        }
-    }
-
-    // Accepted: the words take effect in the order a controller carries them out: feed, speed,
-    // spindle, coolant, dwell, plane, units, tool length, distance mode, G92, motion, end.
-    inches_ = inches;
-    feed_ = feed;
-    // A controller finishes every move before it changes the spindle or the coolant.
-    if (w.hasS) {
-        if (spindle_ != 5 && w.s != speed_) {
-            stopPending_ = true;
-        }
-        speed_ = w.s;
-    }
-    if (w.spindle != -1) {
-        if (w.spindle != spindle_) {
-            stopPending_ = true;
-        }
-        spindle_ = w.spindle;
-    }
-    if (w.coolant != -1) {
-        if (w.coolant != coolant_) {
-            stopPending_ = true;
-        }
-        coolant_ = w.coolant;
-    }
-    if (w.nonModal == 4) {
-        // The controller empties its buffer, then waits.
-        stopPending_ = true;
-        pendingDwell_ += w.p;
-    }
-    plane_ = plane;
-    if (w.toolLength != -1) {
-        toolLength_ = toolLengthWord ? w.axis[2] * toInches : 0;
-    }
-    relative_ = relative;
-    motion_ = motion;
-    if (g92) {
-        if (!axisWords) {
-            return Fail("G92 without an axis word", line);
-        }
-        double *machine[3] = {&x_, &y_, &z_};
-        double *offset[3] = {&offsetX_, &offsetY_, &offsetZ_};
-        for (int axis = 0; axis < 3; ++axis) {
-            if (w.hasAxis[axis]) {
-                const double v = w.axis[axis] * toInches;
-                if (std::fabs(v) > kFarthestInches) {
-                    return Fail("a coordinate beyond any machine", line);
-                }
-                *offset[axis] = *machine[axis] - v;
-            }
-        }
-        if (!zeroSet_) {
-            zeroSet_ = true;
-            result_.program.workZeroX = offsetX_;
-            result_.program.workZeroY = offsetY_;
-            result_.program.workZeroZ = offsetZ_;
-        }
-        stopPending_ = true;
-    } else if (w.nonModal == 921) {
-        offsetX_ = offsetY_ = offsetZ_ = 0;
-        stopPending_ = true;
-    } else if (arc) {
-        SegmentGrblArc(grblArc, startMm, targetMm, arcToleranceMm_, [&](const float *p) {
-            AddMove(double(p[0]) / kMmPerInch, double(p[1]) / kMmPerInch, double(p[2]) / kMmPerInch,
-                    false);
-        });
-        AddMove(target[0], target[1], target[2], false);
-    } else if (moves) {
-        AddMove(target[0], target[1], target[2], motion == 0);
-    } else if (axisWords && motion == 80 && !toolLengthWord) {
-        return Fail("axis words with no motion in force (G80)", line);
-    }
-    if (w.end != -1) {
-        stopPending_ = true;
-        result_.program.endsWithStop = true;
-        // Program end puts the controller back into its starting modes.
-        spindle_ = 5;
-        coolant_ = 9;
-        motion_ = 1;
-        plane_ = 17;
-        relative_ = false;
-    }
-    return true;
 }
 
 void ProgramReader::AddMove(double x, double y, double z, bool rapid)

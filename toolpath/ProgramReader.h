@@ -77,9 +77,30 @@ public:
 
 private:
     struct Words;
+    struct LineModes;
+    struct LineArc;
     bool Fail(std::string_view why, std::string_view line);
     void Warn(ControllerWarningKind kind, std::string text);
+    // A line the controller refuses: warned of, and carried out no further.
+    bool Skip(ControllerWarningKind kind, const std::string &text);
+    // Reading a line's words (ProgramReader.cpp).
+    bool ReadWords(std::string_view line, Words &words);
+    bool TakeWord(std::string_view line, size_t letterPos, std::string_view number, double value,
+                  bool readable, bool whole, Words &words);
+    bool TakeCode(std::string_view line, size_t letterPos, std::string_view number, double value,
+                  Words &words);
+    void WarnLimits(const Words &words);
+    // Carrying them out (ProgramExecute.cpp).
     bool Execute(const Words &words, std::string_view line);
+    // Why the controller refuses the line, or nullptr.
+    const char *Refusal(const Words &words, const LineModes &modes) const;
+    bool MoveTarget(const Words &words, const LineModes &modes, std::string_view line,
+                    double target[3]);
+    bool PlanArc(const Words &words, const LineModes &modes, const double target[3],
+                 std::string_view line, LineArc &arc, bool &refused);
+    void TakeModes(const Words &words, const LineModes &modes);
+    bool TakeMotion(const Words &words, const LineModes &modes, const double target[3],
+                    const LineArc &arc, std::string_view line);
     void AddMove(double x, double y, double z, bool rapid);
 
     ProgramReadResult result_;

@@ -44,9 +44,31 @@ TEST(DepthGrid, PixelsAreClosedRectanglesRowZeroAtTheTop)
     EXPECT_EQ(grid.Z(2, 0), -((1.0 - 65534 / 65535.0) * 0.2));
     EXPECT_LT(grid.Z(2, 0), 0.0);
     EXPECT_GT(grid.Z(2, 0), -0.2 / 65535 * 1.0000001);
-    EXPECT_EQ(grid.Row(0)[1], grid.Z(1, 0));
 
     EXPECT_TRUE(DepthGrid(0, 3, 1, 1, 1).Empty());
+}
+
+// A grid holds levels, not heights: every level gives the Z worked out for it, bit for bit,
+// whether set as an 8-bit or a 16-bit level or read from levels of any scale, at any depth.
+TEST(DepthGrid, EveryLevelGivesItsOwnZ)
+{
+    for (double depth : {0.2, 0.123456789, 3.3, -0.05}) {
+        SCOPED_TRACE(depth);
+        DepthGrid set(256, 1, 1, 1, depth);
+        const DepthLevels eight = MakeDepthLevels(256, 1, 255, [](int x, int) { return x; });
+        const DepthLevels odd = MakeDepthLevels(256, 1, 1000, [](int x, int) { return x * 3; });
+        const DepthGrid fromEight(eight, 1, 1, depth), fromOdd(odd, 1, 1, depth);
+        for (int level = 0; level < 256; ++level) {
+            set.SetLevel8(level, 0, level);
+            ASSERT_EQ(set.Z(level, 0), -((1.0 - level / 255.0) * depth)) << level;
+            ASSERT_EQ(fromEight.Z(level, 0), set.Z(level, 0)) << level;
+            ASSERT_EQ(fromOdd.Z(level, 0), -((1.0 - double(level * 3) / 1000) * depth)) << level;
+        }
+        for (int value = 0; value <= 65535; value += 7) {
+            set.SetLevel16(0, 0, value);
+            ASSERT_EQ(set.Z(0, 0), -((1.0 - value / 65535.0) * depth)) << value;
+        }
+    }
 }
 
 // Heights worked out by hand. A 1-inch pixel grid: pixel (i, j) covers X [i, i+1] and

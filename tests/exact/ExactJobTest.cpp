@@ -1,5 +1,6 @@
 #include "exact/ExactJob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -133,6 +134,20 @@ VectorPicture Shapes(unsigned seed, int w, int h)
             v -= 90;
         return Gray(std::clamp(static_cast<int>(v), 0, 255));
     });
+}
+
+// A picture like a photograph: soft shapes under a fine grain, the same for the same seed.
+VectorPicture Photograph(unsigned seed, int w, int h)
+{
+    const VectorPicture shapes = Shapes(seed, w, h);
+    std::mt19937 random(seed + 1);
+    std::uniform_int_distribution<int> grain(-12, 12);
+    std::vector<int> levels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            levels[size_t(y * w + x)] =
+                std::clamp((shapes.Pixel(x, y) & 0xFF) + grain(random), 0, 255);
+    return VectorPicture(w, h, [&](int x, int y) { return Gray(levels[size_t(y * w + x)]); });
 }
 
 } // namespace
@@ -351,18 +366,76 @@ TEST(ExactJob, WrittenMovesStayWithinTheTolerance)
 
 // Each move is fitted on its own, its start decided by the bands on either side of it: the
 // program is the same on any number of threads, and batches of moves of any size (eight moves
-// and more, against twenty to thirty in a sweep here) join up.
+// and more, against twenty to thirty in a sweep here) join up. So is a program stopped at a
+// turn, and one cut short at 1,000,000 lines.
 TEST(ExactJob, TheProgramDoesNotDependOnTheThreads)
 {
     const VectorPicture noise = Noise(5, 40, 30);
-    for (int offsetMode : {1, 2}) {
-        SCOPED_TRACE(offsetMode);
-        const std::string first =
-            ProgramText(*ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft, 1));
-        for (int threads : {2, 3, 7}) {
-            const auto s =
-                ExactOn(noise, offsetMode, kDefaultTolerance, WorkZero::LowerLeft, threads);
-            EXPECT_EQ(ProgramText(*s), first) << threads << " threads";
+    const VectorPicture photograph = Photograph(3, 240, 160);
+    // Stripes across the passes, each three times as wide as a tiny ball: the ball goes down into
+    // every dark one and up again, so the store fills after some two thousand passes.
+    const VectorPicture stripes(120, 1, [](int x, int) { return x % 2 == 0 ? 0 : Gray(255); });
+    struct Case {
+        const char *what;
+        const VectorPicture &picture;
+        int offsetMode;
+        // Stops the job at this turn (0: never).
+        int stopAt = 0;
+        const char *sizeX = "0.6";
+        const char *sizeY = "0.4";
+        const char *diameter = nullptr;
+        MakeNcResult result = MakeNcResult::Finished;
+        std::vector<int> threads = {2, 3, 7};
+    };
+    const Case cases[] = {
+        {"noise, end mill", noise, 1},
+        {"noise, ball", noise, 2},
+        {"photograph, end mill", photograph, 1},
+        {"photograph, ball", photograph, 2},
+        {"photograph, ball, stopped in the vertical sweep", photograph, 2, 18, "0.6", "0.4",
+         nullptr, MakeNcResult::Stopped},
+        {"stripes, ball, cut short",
+         stripes,
+         2,
+         0,
+         "0.2",
+         "1",
+         "0.0005",
+         MakeNcResult::CutShort,
+         {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](int threads) {
+            auto s = std::make_unique<EngineState>();
+            s->OffsetMode = c.offsetMode;
+            ScriptedHost host;
+            host.picture = &c.picture;
+            host.texts[JobBox::SizeX] = c.sizeX;
+            host.texts[JobBox::SizeY] = c.sizeY;
+            if (c.diameter)
+                host.texts[JobBox::CutterDiameter] = c.diameter;
+            if (c.stopAt > 0) {
+                host.onTurn = [&](const JobTurn &) {
+                    return host.turns == c.stopAt ? TurnAnswer::Stop : TurnAnswer::Continue;
+                };
+            }
+            const MakeNcOutcome outcome = RunExact(*s, host, kDefaultTolerance, threads);
+            EXPECT_EQ(outcome.result, c.result) << threads << " threads";
+            return std::make_pair(ProgramText(*s), outcome.message);
+        };
+        const auto first = run(1);
+        if (c.result == MakeNcResult::CutShort) {
+            EXPECT_GE(std::count(first.first.begin(), first.first.end(), '\n'), kNcCapacity - 2);
+        }
+        if (c.result == MakeNcResult::Stopped) {
+            EXPECT_NE(first.second.find("stopped in the vertical sweep"), std::string::npos)
+                << first.second;
+        }
+        for (int threads : c.threads) {
+            const auto other = run(threads);
+            EXPECT_TRUE(other.first == first.first) << threads << " threads";
+            EXPECT_EQ(other.second, first.second) << threads << " threads";
         }
     }
 }

@@ -139,7 +139,6 @@ protected:
         TForm1 &f = *form;
         EXPECT_FALSE(f.Busy());
         EXPECT_TRUE(f.MakeNC1->isEnabled());
-        EXPECT_GE(engine->NcLineCount, 0);
         EXPECT_LE(engine->NcLineCount, kNcCapacity);
         for (const ShownMessage &m : dialogs.messages)
             EXPECT_NE(m.icon, MessageIcon::Error) << m.text.toStdString();

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "engine/EngineState.h"
+#include "tests/support/FileBytes.h"
 #include "tests/ui/WindowFixture.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/MachiningTime.h"
@@ -27,14 +28,6 @@ const bool kTestSettings = [] {
     QStandardPaths::setTestModeEnabled(true);
     return true;
 }();
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(missing)";
-    return file.readAll();
-}
 
 } // namespace
 

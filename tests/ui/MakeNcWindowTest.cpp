@@ -17,6 +17,7 @@
 #include "engine/EngineState.h"
 #include "picture/Picture.h"
 #include "picture/PictureFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/WindowFixture.h"
 
@@ -28,14 +29,6 @@ std::vector<std::string> ListedLines(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         lines.push_back(list->item(i)->text().toStdString());
     return lines;
-}
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(missing)";
-    return file.readAll();
 }
 
 // A job over the same picture file and settings as the window's, run without any window.

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "engine/EngineState.h"
+#include "tests/support/FileBytes.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/ReliefView.h"
 #include "ui/RoughingDialog.h"
@@ -26,14 +27,6 @@ const bool kTestSettings = [] {
     QStandardPaths::setTestModeEnabled(true);
     return true;
 }();
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(missing)";
-    return file.readAll();
-}
 
 } // namespace
 

@@ -21,19 +21,12 @@
 
 #include "engine/EngineState.h"
 #include "picture/Picture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/ImageBox.h"
 
 namespace {
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(missing)";
-    return file.readAll();
-}
 
 void PutLittleEndian(QByteArray &bytes, quint32 value, int size)
 {
