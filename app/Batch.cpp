@@ -29,12 +29,14 @@
 #include "preview/MillcutBitmap.h"
 #include "requests/EstimateRequest.h"
 #include "requests/FinishingRequest.h"
+#include "requests/RoughingRequest.h"
 #include "requests/SimulationRequest.h"
 #include "text/ShortestNumber.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
 #include "toolpath/ProgramReader.h"
+#include "toolpath/QuotedLine.h"
 
 namespace {
 
@@ -257,6 +259,36 @@ void LoadAndEdit(Run &run)
     run.options.finishing = BatchFinishingRequest(run.options.texts);
 }
 
+// A relief whose grid is too large is refused before the job, which may run for minutes, rather
+// than after it. Values a job would refuse are left to the job's own message.
+void CheckReliefGridBeforeTheJob(const Run &run)
+{
+    const BatchOptions &o = run.options;
+    if (!o.relief.Wanted() && o.roughing.relief.empty()) {
+        return;
+    }
+    const FinishingRequest &f = o.finishing;
+    std::optional<JobValues> job = ParseJobValues(f.job);
+    if (!job) {
+        return;
+    }
+    job->offsetMode = f.offsetMode;
+    if (!RefusalReason(*job, f.alongDivisor, f.acrossDivisor, f.horizontal, f.vertical,
+                       f.job.conventions.unit)
+             .empty()) {
+        return;
+    }
+    std::optional<double> roughingRadius;
+    if (o.roughing.Wanted()) {
+        roughingRadius = RoughingCutterRadius(o.roughing.settings);
+    }
+    try {
+        CheckBatchReliefGrid(o.relief, *job, run.picture.Width(), roughingRadius);
+    } catch (const std::runtime_error &e) {
+        throw BatchFailure(e.what());
+    }
+}
+
 // Runs the job, its lines handed to estimate as they are written; false when it was
 // interrupted.
 bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrupt *interrupt,
@@ -315,6 +347,9 @@ ProgramMoves ReadProgramFileMoves(const std::string &path)
     std::string text;
     if (const std::string failure = ReadProgramFile(path, text); !failure.empty()) {
         throw BatchFailure(failure);
+    }
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        throw BatchFailure(path + ": the file holds no program.");
     }
     ProgramReadResult read = ReadProgram(text);
     if (!read.error.empty()) {
@@ -415,7 +450,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     }
     const auto warn = [&] {
         for (const ControllerWarning &warning : read.warnings) {
-            err << "carvemark-batch: warning: " << warning.text;
+            err << "carvemark-batch: warning: " << TerminalSafe(warning.text);
             if (warning.count > 1) {
                 err << " (" << warning.count << " lines like it)";
             }
@@ -490,6 +525,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
             return RunProgramFile(o, machine, err, interrupt);
         }
         LoadAndEdit(run);
+        CheckReliefGridBeforeTheJob(run);
         // The job runs before anything is written, so a refused job leaves every file alone.
         if (!o.output.empty() || o.toolpath.estimateOnly || o.relief.Wanted() ||
             o.roughing.Wanted()) {
@@ -510,11 +546,12 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         err << "carvemark-batch: Not enough memory for this run.\n";
         return kBatchFailed;
     } catch (const std::exception &e) {
-        err << "carvemark-batch: " << e.what() << "\n";
+        // The names in a message are as typed: a name's control characters are escaped here.
+        err << "carvemark-batch: " << TerminalSafe(e.what()) << "\n";
         return kBatchFailed;
     }
     if (!run.outcome.message.empty()) {
-        err << "carvemark-batch: " << run.outcome.message << "\n";
+        err << "carvemark-batch: " << TerminalSafe(run.outcome.message) << "\n";
     }
     if (estimate) {
         err << (finishing ? EstimateText(*finishing, EstimateForm::Line)
@@ -523,7 +560,7 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
     }
     if (run.roughing) {
         if (!run.roughing->outcome.message.empty()) {
-            err << "carvemark-batch: " << run.roughing->outcome.message << "\n";
+            err << "carvemark-batch: " << TerminalSafe(run.roughing->outcome.message) << "\n";
         }
         err << RoughingSummaryLine(run.roughing->outcome,
                                    run.options.finishing.job.conventions.unit)

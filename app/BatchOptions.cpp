@@ -6,6 +6,7 @@
 
 #include "engine/NumberText.h"
 #include "exact/ExactJob.h"
+#include "text/RateText.h"
 #include "toolpath/QuotedLine.h"
 
 namespace {
@@ -40,6 +41,19 @@ template <JobBox box> void JobText(BatchOptions &o, const std::string &text)
         throw UsageError(": \"" + QuotedLine(text) + "\" is not a number.");
     }
     o.texts.job.texts[box] = text;
+    o.typedBoxes.insert(box);
+}
+
+// A feed or speed text: written as typed, so it must be a plain decimal number a controller
+// reads as meant (a feed of 0 is refused once all options are read, unless --anyway).
+template <JobBox box> void RateText(BatchOptions &o, const std::string &text)
+{
+    const char *name = box == JobBox::Feed ? "--feed" : "--speed";
+    if (const std::string why = RateTextRefusal(text, name, box == JobBox::Feed, QuotedLine(text));
+        !why.empty()) {
+        throw UsageError(why);
+    }
+    o.texts.job.texts[box] = std::string(TrimmedBlanks(text));
     o.typedBoxes.insert(box);
 }
 
@@ -91,12 +105,6 @@ T Choice(const std::string &text, const std::vector<std::pair<std::string, T>> &
 
 // A roughing setting as typed: a length in the unit of --units, the step-over, or a feed written
 // as typed; parsed, converted and checked with the others once all options are read.
-template <RoughingBox box> void RoughingText(BatchOptions &o, const std::string &v)
-{
-    o.roughingTexts[box] = v;
-    o.roughing.typed = true;
-}
-
 // The option that types each roughing setting, for its messages.
 const char *RoughingOptionName(RoughingBox box)
 {
@@ -104,6 +112,22 @@ const char *RoughingOptionName(RoughingBox box)
         "--rough-cutter",    "--rough-layer", "--stock",      "--rough-stepover",
         "--rough-clearance", "--rough-feed",  "--plunge-feed"};
     return names[int(box)];
+}
+
+template <RoughingBox box> void RoughingText(BatchOptions &o, const std::string &v)
+{
+    if (KindOf(box) == RoughingBoxKind::Feed) {
+        // A feed text is written as typed, so it must be a plain decimal number too.
+        if (const std::string why =
+                RateTextRefusal(v, RoughingOptionName(box), true, QuotedLine(v));
+            !why.empty()) {
+            throw UsageError(why);
+        }
+        o.roughingTexts[box] = std::string(TrimmedBlanks(v));
+    } else {
+        o.roughingTexts[box] = v;
+    }
+    o.roughing.typed = true;
 }
 
 const std::string kEditHelp =
@@ -134,9 +158,17 @@ const std::vector<BatchOption> kOptions = {
      "simulated relief is carved again at its own size",
      "", [](BatchOptions &o, const std::string &) { o.sizeFromHeightmap = true; }},
     {"--cutter", "", "T", "cutter diameter", "0.125 in, 3.175 mm", JobText<JobBox::CutterDiameter>},
-    {"--feed", "", "T", "feed per minute, written as typed", "15 in, 381 mm",
-     JobText<JobBox::Feed>},
-    {"--speed", "", "T", "spindle speed, RPM, written as typed", "1800", JobText<JobBox::Speed>},
+    {"--feed", "", "T",
+     "feed per minute, written as typed: digits with at most one full stop, above 0 (see "
+     "--anyway)",
+     "15 in, 381 mm", RateText<JobBox::Feed>},
+    {"--speed", "", "T",
+     "spindle speed, RPM, written as typed: digits with at most one full stop, above 0", "1800",
+     RateText<JobBox::Speed>},
+    {"--anyway", "", "",
+     "make the programs even with a feed of 0, which a machine cannot run (the window's \"Make it "
+     "anyway\")",
+     "", [](BatchOptions &o, const std::string &) { o.anyway = true; }},
     {"--along", "", "N", "steps per cutter diameter along a pass, 3 to 12", "3",
      [](BatchOptions &o, const std::string &v) {
          o.texts.alongDivisor = WholeNumberOption("--along", v, 3, 12);
@@ -419,6 +451,23 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         throw UsageError("--dwell and --travel-height shape the program Make NC writes; they "
                          "cannot go with --program.");
     }
+    // A feed of 0 writes a program whose cutting moves a machine cannot run.
+    if (!o.anyway) {
+        const struct {
+            const char *name;
+            std::string text;
+        } feeds[] = {{"--feed", o.texts.job.texts[JobBox::Feed]},
+                     {"--rough-feed", o.roughingTexts[RoughingBox::Feed].value_or("")},
+                     {"--plunge-feed", o.roughingTexts[RoughingBox::PlungeFeed].value_or("")}};
+        for (const auto &feed : feeds) {
+            if (!feed.text.empty() && IsZeroRate(feed.text) &&
+                (feed.name == feeds[0].name || o.roughing.Wanted())) {
+                throw UsageError(std::string(feed.name) + " is " + feed.text +
+                                 ": a machine cannot run the program's cutting moves at it; "
+                                 "give --anyway to make the program all the same.");
+            }
+        }
+    }
     if (o.toleranceGiven && !o.texts.exact) {
         throw UsageError("--tolerance goes with --exact.");
     }
@@ -426,6 +475,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
     if (!o.roughing.output.empty() && !o.toolpath.programFile.empty()) {
         throw UsageError("--rough-output makes a roughing from a picture; it cannot go with "
                          "--program (use --rough-program to simulate one read from a file).");
+    }
+    if (!o.roughing.output.empty() && o.toolpath.estimateOnly) {
+        throw UsageError("--rough-output writes the roughing program; it cannot go with "
+                         "--estimate-only, which writes no program.");
     }
     if (!o.roughing.program.empty() && o.toolpath.programFile.empty()) {
         throw UsageError("--rough-program goes with --program, the finishing program.");

@@ -45,6 +45,8 @@ struct BatchOptions {
     // The roughing's settings as typed (lengths in the unit of --units), built into
     // roughing.settings once all options are read.
     RoughingTexts roughingTexts;
+    // --anyway: a feed of 0 is written rather than refused.
+    bool anyway = false;
     bool help = false;
     bool version = false;
 };

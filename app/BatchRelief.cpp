@@ -92,6 +92,23 @@ std::optional<Relief> SimulateUntilInterrupted(const ProgramMoves &program,
 
 } // namespace
 
+void CheckBatchReliefGrid(const BatchReliefOptions &options, const JobValues &job, int pictureWidth,
+                          std::optional<double> roughingRadius)
+{
+    // Only the picture's width sets the default density.
+    DepthLevels picture;
+    picture.width = pictureWidth;
+    ReliefRequest request;
+    request.job = job;
+    request.picture = &picture;
+    request.cellsPerInch = options.cellsPerInch;
+    request.roughingRadius = roughingRadius.value_or(0);
+    if (const std::string why = ReliefGridRefusal(request, roughingRadius.has_value());
+        !why.empty()) {
+        throw std::runtime_error(why);
+    }
+}
+
 BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const ProgramMoves &program,
                                  const JobValues &job, const Picture *picture,
                                  const BatchInterrupt *interrupt,

@@ -52,6 +52,12 @@ struct BatchReliefRoughing {
     std::string relief;
 };
 
+// Throws std::runtime_error when the grid the simulation of job would take is too large, so the
+// run is refused before its job rather than after it. pictureWidth: the picture's columns (0
+// without one); roughingRadius: the roughing cutter's radius in inches when a roughing comes first.
+void CheckBatchReliefGrid(const BatchReliefOptions &options, const JobValues &job, int pictureWidth,
+                          std::optional<double> roughingRadius);
+
 // Simulates program as job made it and makes the files asked for. picture: the relief asked
 // for, read at full precision (nullptr: the picture of options.compare, or no comparison without
 // it). An interruption

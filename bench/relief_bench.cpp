@@ -23,85 +23,66 @@ const char *Verdict(bool ok)
     return ok ? "met" : "NOT MET";
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The fast simulation against the plain one, cell by cell, on the programs of the three offset
+// modes and of a coarser job simulated with a cutter four times as large on a coarser grid, both
+// cutters each.
+void CheckAgainstPlain(EngineState &s, BenchHost &host, double sizeX, double sizeY, double r, int n)
 {
-    const BenchPicture picture;
-    auto state = std::make_unique<EngineState>();
-    EngineState &s = *state;
-    NullCanvas canvas;
-    BenchHost host(picture, canvas);
-    SetUpBenchJob(s, 0);
-    MakeNc(s, BenchInputs(), host);
-
-    // The program as the file holds it.
-    std::string text;
-    for (int i = 0; i < s.NcLineCount; ++i) {
-        text.append(s.NcProgram.Line(i)).append("\r\n");
-    }
-    const double sizeX = s.SizeX;
-    const double sizeY = s.SizeY;
-    const double r = s.CutterDiameter * 0.5;
-    const int n = DefaultCellsPerInch(picture.Width(), sizeX, sizeY, r);
-    const ReliefGrid grid = MakeReliefGrid(sizeX, sizeY, r, n);
-
-    // "--check": the fast simulation against the plain one, cell by cell, on the programs of the
-    // three offset modes and of a coarser job simulated with a cutter four times as large on a
-    // coarser grid, both cutters each.
-    if (argc >= 2 && std::string(argv[1]) == "--check") {
-        double worstAll = 0;
-        for (int job = 0; job < 4; ++job) {
-            SetUpBenchJob(s, job % 3);
-            if (job == 3) {
-                s.AlongDivisor = 4;
-                s.AcrossDivisor = 2;
-            }
-            MakeNc(s, BenchInputs(), host);
-            std::string program;
-            for (int i = 0; i < s.NcLineCount; ++i) {
-                program.append(s.NcProgram.Line(i)).append("\n");
-            }
-            const ProgramReadResult read = ReadProgram(program);
-            const double radius = job == 3 ? 0.125 : r;
-            const ReliefGrid g = MakeReliefGrid(sizeX, sizeY, radius, job == 3 ? 97 : n);
-            for (CutterShape cutter : {CutterShape::Flat, CutterShape::Ball}) {
-                SimulationSettings settings;
-                settings.cutter = cutter;
-                settings.cutterRadius = radius;
-                HeightField fast;
-                SimulateRelief(read.program, g, settings, fast);
-                const HeightField plain = SimulateReliefReference(read.program, g, cutter, radius);
-                double worst = 0;
-                for (size_t k = 0; k < fast.z.size(); ++k) {
-                    worst = std::max(worst, double(std::fabs(fast.z[k] - plain.z[k])));
-                }
-                worstAll = std::max(worstAll, worst);
-                std::printf("job %d (%d lines), %s cutter, %d x %d cells: largest difference "
-                            "%.3g in\n",
-                            job, s.NcLineCount, cutter == CutterShape::Ball ? "ball" : "flat",
-                            g.columns, g.rows, worst);
-            }
+    double worstAll = 0;
+    for (int job = 0; job < 4; ++job) {
+        SetUpBenchJob(s, job % 3);
+        if (job == 3) {
+            s.AlongDivisor = 4;
+            s.AcrossDivisor = 2;
         }
-        std::printf("fast against plain: largest difference %.3g in (target <= 0.0002, %s)\n",
-                    worstAll, Verdict(worstAll <= 0.0002));
-        return 0;
-    }
-
-    // "--profile flat|ball [RUNS]": only read and simulate, for a profiler.
-    if (argc >= 3 && std::string(argv[1]) == "--profile") {
-        SimulationSettings settings;
-        settings.cutter = std::string(argv[2]) == "ball" ? CutterShape::Ball : CutterShape::Flat;
-        settings.cutterRadius = r;
-        const int runs = argc >= 4 ? std::atoi(argv[3]) : 5;
-        for (int i = 0; i < runs; ++i) {
-            const ProgramReadResult read = ReadProgram(text);
-            HeightField field;
-            SimulateRelief(read.program, grid, settings, field);
+        MakeNc(s, BenchInputs(), host);
+        std::string program;
+        for (int i = 0; i < s.NcLineCount; ++i) {
+            program.append(s.NcProgram.Line(i)).append("\n");
         }
-        return 0;
+        const ProgramReadResult read = ReadProgram(program);
+        const double radius = job == 3 ? 0.125 : r;
+        const ReliefGrid g = MakeReliefGrid(sizeX, sizeY, radius, job == 3 ? 97 : n);
+        for (CutterShape cutter : {CutterShape::Flat, CutterShape::Ball}) {
+            SimulationSettings settings;
+            settings.cutter = cutter;
+            settings.cutterRadius = radius;
+            HeightField fast;
+            SimulateRelief(read.program, g, settings, fast);
+            const HeightField plain = SimulateReliefReference(read.program, g, cutter, radius);
+            double worst = 0;
+            for (size_t k = 0; k < fast.z.size(); ++k) {
+                worst = std::max(worst, double(std::fabs(fast.z[k] - plain.z[k])));
+            }
+            worstAll = std::max(worstAll, worst);
+            std::printf("job %d (%d lines), %s cutter, %d x %d cells: largest difference "
+                        "%.3g in\n",
+                        job, s.NcLineCount, cutter == CutterShape::Ball ? "ball" : "flat",
+                        g.columns, g.rows, worst);
+        }
     }
+    std::printf("fast against plain: largest difference %.3g in (target <= 0.0002, %s)\n", worstAll,
+                Verdict(worstAll <= 0.0002));
+}
 
+// Only reading and simulating, for a profiler.
+void Profile(const std::string &text, const ReliefGrid &grid, double r, const char *cutter,
+             int runs)
+{
+    SimulationSettings settings;
+    settings.cutter = std::string(cutter) == "ball" ? CutterShape::Ball : CutterShape::Flat;
+    settings.cutterRadius = r;
+    for (int i = 0; i < runs; ++i) {
+        const ProgramReadResult read = ReadProgram(text);
+        HeightField field;
+        SimulateRelief(read.program, grid, settings, field);
+    }
+}
+
+// The job and the simulations, taking turns; their times, their ratios and the peak memory.
+void Measure(EngineState &s, BenchHost &host, const std::string &text, const ReliefGrid &grid,
+             double r, int n)
+{
     std::printf("program: %d lines, %.1f MB of text; grid %d x %d at %d cells per inch, "
                 "%u threads\n",
                 s.NcLineCount, text.size() / 1e6, grid.columns, grid.rows, n,
@@ -155,5 +136,38 @@ int main(int argc, char **argv)
     const double peak = PeakMegabytes();
     std::printf("peak memory of the process: %.1f MB (target < 300, %s)\n", peak,
                 Verdict(peak < 300));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchPicture picture;
+    auto state = std::make_unique<EngineState>();
+    EngineState &s = *state;
+    NullCanvas canvas;
+    BenchHost host(picture, canvas);
+    SetUpBenchJob(s, 0);
+    MakeNc(s, BenchInputs(), host);
+
+    // The program as the file holds it.
+    std::string text;
+    for (int i = 0; i < s.NcLineCount; ++i) {
+        text.append(s.NcProgram.Line(i)).append("\r\n");
+    }
+    const double sizeX = s.SizeX;
+    const double sizeY = s.SizeY;
+    const double r = s.CutterDiameter * 0.5;
+    const int n = DefaultCellsPerInch(picture.Width(), sizeX, sizeY, r);
+    const ReliefGrid grid = MakeReliefGrid(sizeX, sizeY, r, n);
+
+    if (argc >= 2 && std::string(argv[1]) == "--check") {
+        CheckAgainstPlain(s, host, sizeX, sizeY, r, n);
+    } else if (argc >= 3 && std::string(argv[1]) == "--profile") {
+        // "--profile flat|ball [RUNS]"
+        Profile(text, grid, r, argv[2], argc >= 4 ? std::atoi(argv[3]) : 5);
+    } else {
+        Measure(s, host, text, grid, r, n);
+    }
     return 0;
 }

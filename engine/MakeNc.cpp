@@ -9,13 +9,10 @@
 #include "engine/EvaluatePoint.h"
 #include "engine/GcodeNumber.h"
 #include "engine/NumberText.h"
+#include "engine/ProgramWriter.h"
+#include "engine/SweepWalk.h"
 
 namespace {
-
-// The inset of every pass from the edges of the area, inches.
-constexpr double kEdgeInset = 0.001;
-// Lines kept free while the sweeps run: the trailer's three lines and " %".
-constexpr int kTrailerLines = 4;
 
 const char *BoxName(JobBox box)
 {
@@ -34,20 +31,6 @@ const char *BoxName(JobBox box)
         return "Speed";
     }
     return "";
-}
-
-// A count for the messages, its digits grouped by threes: "2,231,840,480".
-std::string Count(double v)
-{
-    const std::string digits = std::to_string(static_cast<long long>(std::min(v, 9e18)));
-    std::string grouped;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
 }
 
 // The limit of kLargestJobValue, as the messages name it in unit.
@@ -87,59 +70,17 @@ std::string SweepRefusal(const char *sweepName, JobBox alongBox, float alongSize
     const double across = std::max(double(acrossSize), kEdgeInset) / stepAcross + 2;
     if (along * across > kMaxSweepPositions) {
         return std::string("The area is too large for this Cutter Diameter: the ") + sweepName +
-               " sweep would visit about " + Count(along * across) + " tool positions, more than " +
-               Count(kMaxSweepPositions) +
+               " sweep would visit about " + CountText(along * across) +
+               " tool positions, more than " + CountText(kMaxSweepPositions) +
                ". Use a larger cutter, smaller divisors or "
                "a smaller area.";
     }
     return std::string();
 }
 
-struct SweepSteps {
-    float along;
-    float across;
-};
-
-SweepSteps StepsOf(float cutterDiameter, int alongDivisor, int acrossDivisor)
-{
-    return {static_cast<float>(double(cutterDiameter) / alongDivisor),
-            static_cast<float>(double(cutterDiameter) / acrossDivisor)};
-}
-
-// Passes of a sweep that steps across acrossSize by stepAcross, about: for the progress figure.
-double EstimatedPasses(float acrossSize, float stepAcross)
-{
-    const double steps = (std::max(double(acrossSize), kEdgeInset) - kEdgeInset) / stepAcross;
-    return std::floor(std::min(steps, kMaxSweepPositions)) + 1;
-}
-
-// The share of all wanted passes made, for the host's progress figure.
-class JobProgress {
-public:
-    // Counts the passes of the sweeps still to come; each sweep counts again when it starts,
-    // since the settings may have changed at a turn.
-    void Plan(const EngineState &s, bool horizontal, bool vertical)
-    {
-        const SweepSteps steps = StepsOf(s.CutterDiameter, s.AlongDivisor, s.AcrossDivisor);
-        remaining_ = (horizontal ? EstimatedPasses(s.SizeY, steps.across) : 0) +
-                     (vertical ? EstimatedPasses(s.SizeX, steps.across) : 0);
-    }
-    // A sweep has ended after passes passes.
-    void Done(int passes) { done_ += passes; }
-    // The share made when the running sweep has made passesOfSweep passes.
-    double Share(int passesOfSweep) const
-    {
-        const double total = done_ + remaining_;
-        return total > 0 ? std::clamp((done_ + passesOfSweep) / total, 0.0, 1.0) : 1.0;
-    }
-
-private:
-    double done_ = 0;
-    double remaining_ = 0;
-};
-
-// One sweep over the area. Horizontal passes run along X and step across in Y; vertical passes
-// exchange the two, and differ in their low-edge turn (below).
+// One sweep over the area, written into s: the tool's position, the steps and the point's pass
+// are the job's own variables. Horizontal passes run along X and step across in Y; vertical
+// passes exchange the two.
 // EvaluatePoint, or the same writing another form.
 using EvaluateFunction = void (*)(EngineState &, PointWorkspace &, const PictureRaster &,
                                   MillCanvas &);
@@ -158,15 +99,6 @@ public:
     bool Run()
     {
         const bool horizontal = sweep_ == Sweep::Horizontal;
-        float &along = horizontal ? s_.ToolX : s_.ToolY;
-        float &across = horizontal ? s_.ToolY : s_.ToolX;
-        const float &alongSize = horizontal ? s_.SizeX : s_.SizeY;
-        const float &acrossSize = horizontal ? s_.SizeY : s_.SizeX;
-        // The horizontal sweep turns when X falls below 0; the vertical one already when Y falls
-        // below 0.001, and it evaluates that turn's point twice. Users' programs depend on both.
-        const float lowLimit = horizontal ? 0.0f : static_cast<float>(kEdgeInset);
-        const int lowEvaluations = horizontal ? 1 : 2;
-
         s_.FirstPoint = 1;
         s_.ToolY = static_cast<float>(kEdgeInset);
         s_.ToolX = static_cast<float>(kEdgeInset);
@@ -174,40 +106,20 @@ public:
         s_.StepAlong = steps.along;
         s_.StepAcross = steps.across;
         Fetch();
-
-        while (across < acrossSize || along < alongSize) {
-            if (along < lowLimit) {
-                if (!Turn()) {
-                    return false;
-                }
-                s_.StepAlong = std::fabs(s_.StepAlong);
-                along = static_cast<float>(kEdgeInset);
-                for (int i = 0; i < lowEvaluations; ++i) {
-                    if (!Evaluate(along, alongSize)) {
-                        return false;
-                    }
-                }
-                across = static_cast<float>(double(across) + s_.StepAcross);
-            }
-            if (along > alongSize) {
-                if (!Turn()) {
-                    return false;
-                }
-                s_.StepAlong = -std::fabs(s_.StepAlong);
-                along = static_cast<float>(double(alongSize) - kEdgeInset);
-                if (!Evaluate(along, alongSize)) {
-                    return false;
-                }
-                across = static_cast<float>(double(across) + s_.StepAcross);
-            }
-            if (across < acrossSize) {
-                if (!Evaluate(along, alongSize)) {
-                    return false;
-                }
-            }
-            along = static_cast<float>(double(along) + s_.StepAlong);
-        }
-        return true;
+        const SweepPlace place{horizontal ? s_.ToolX : s_.ToolY,
+                               horizontal ? s_.ToolY : s_.ToolX,
+                               s_.StepAlong,
+                               s_.StepAcross,
+                               horizontal ? s_.SizeX : s_.SizeY,
+                               horizontal ? s_.SizeY : s_.SizeX};
+        return WalkSweep(
+            sweep_, place, [this] { return Turn(); },
+            [this, &place] {
+                s_.PassPos = place.along;
+                s_.PassLength = place.alongSize;
+                evaluate_(s_, workspace_, *picture_, *canvas_);
+                return !s_.ProgramFull;
+            });
     }
 
     // What the host answered at the turn that ended the sweep; Continue when it ran to its end
@@ -216,6 +128,8 @@ public:
     int Passes() const { return passes_; }
 
 private:
+    // The picture and the canvas are asked for again at every turn: a command run there may
+    // have replaced them.
     void Fetch()
     {
         picture_ = &host_.Picture();
@@ -233,14 +147,6 @@ private:
         return true;
     }
 
-    bool Evaluate(float passPos, float passLength)
-    {
-        s_.PassPos = passPos;
-        s_.PassLength = passLength;
-        evaluate_(s_, workspace_, *picture_, *canvas_);
-        return !s_.ProgramFull;
-    }
-
     EngineState &s_;
     PointWorkspace &workspace_;
     EvaluateFunction evaluate_;
@@ -253,22 +159,14 @@ private:
     TurnAnswer answer_ = TurnAnswer::Continue;
 };
 
-// Where a sweep ended early, for the messages: "horizontal sweep at X1.5 Y0.25", the last
-// point written. The tool itself stands beyond the edge of the area at a turn, where nothing is
-// written.
+// Where a sweep ended early, for the messages: "in the horizontal sweep at X1.5 Y0.25", the
+// last point written. The tool itself stands beyond the edge of the area at a turn, where
+// nothing is written.
 std::string WhereText(const EngineState &s, bool horizontal)
 {
     const std::string_view move = s.MoveText;
-    return std::string(horizontal ? "horizontal" : "vertical") + " sweep at " +
-           std::string(move.substr(0, move.find(" Z")));
-}
-
-// A share of the passes in whole percent, truncated; a share that rounds down to nothing is
-// "less than 1 %", since some passes were made.
-std::string PercentText(double share)
-{
-    const int percent = static_cast<int>(share * 100);
-    return percent < 1 ? "less than 1 %" : std::to_string(percent) + " %";
+    return SweepWhereText(horizontal ? Sweep::Horizontal : Sweep::Vertical,
+                          move.substr(0, move.find(" Z")));
 }
 
 } // namespace
@@ -355,6 +253,67 @@ std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs)
     return JobValuesOf(ParseJobSizes(inputs));
 }
 
+namespace {
+
+// Runs the wanted sweeps of a job whose values are ran, writing with writer and evaluating its
+// points in workspace; the outcome without its line count.
+MakeNcOutcome RunSweeps(EngineState &s, const MakeNcInputs &inputs, JobHost &host,
+                        ProgramWriter &writer, PointWorkspace &workspace, JobValues &ran)
+{
+    MakeNcOutcome outcome;
+    JobProgress progress;
+    const EvaluateFunction evaluate =
+        inputs.conventions.Default() ? EvaluatePoint : EvaluatePointInForm;
+    writer.KeepTrailerRoom();
+    for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
+        const bool horizontal = sweep == Sweep::Horizontal;
+        if (!host.SweepWanted(sweep)) {
+            continue;
+        }
+        // A divisor or a check box changed at a turn may have made this sweep unusable.
+        std::string why = RefusalReason(ran, s.AlongDivisor, s.AcrossDivisor, horizontal,
+                                        !horizontal, inputs.conventions.unit);
+        if (!why.empty()) {
+            outcome.message += (outcome.message.empty() ? "" : " ") + std::string("The ") +
+                               (horizontal ? "horizontal" : "vertical") +
+                               " sweep was left out: " + why;
+            continue;
+        }
+        progress.Plan(s, horizontal, !horizontal || host.SweepWanted(Sweep::Vertical));
+        (horizontal ? ran.horizontal : ran.vertical) = true;
+        outcome.values = ran;
+        SweepRun run(s, workspace, evaluate, host, sweep, progress);
+        if (run.Run()) {
+            progress.Done(run.Passes());
+            continue;
+        }
+        if (run.Answer() == TurnAnswer::Abandon) {
+            writer.Abandon();
+            return {MakeNcResult::Abandoned, std::string(), s.NcLineCount,
+                    progress.Share(run.Passes()), outcome.values};
+        }
+        // A stop comes at a turn, at the end of a pass.
+        const bool stopped = run.Answer() == TurnAnswer::Stop;
+        EndedEarly(outcome, stopped, WhereText(s, horizontal),
+                   progress.Share(run.Passes() + (stopped ? 1 : 0)));
+        break;
+    }
+    if (outcome.result == MakeNcResult::Finished) {
+        outcome.progress = 1;
+    }
+    return outcome;
+}
+
+} // namespace
+
+void EndedEarly(MakeNcOutcome &outcome, bool stopped, std::string_view where, double share)
+{
+    outcome.progress = share;
+    outcome.result = stopped ? MakeNcResult::Stopped : MakeNcResult::CutShort;
+    outcome.message = stopped ? StoppedMessage("Make NC", where, share)
+                              : CutShortMessage("The program", where, share);
+}
+
 MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
 {
     // The texts are read once: the refusal, the program's form and the job take these numbers.
@@ -376,90 +335,41 @@ MakeNcOutcome MakeNc(EngineState &s, const MakeNcInputs &inputs, JobHost &host)
 
     host.Canvas().SetPenColor(kBlack);
     host.Canvas().SetBrushColor(kWhite);
-    StartNewProgram(s);
-    ProgramForm form(inputs.conventions, parsed[0].value_or(0), parsed[1].value_or(0));
-    AppendProgramHeader(s, form, inputs.texts.at(JobBox::Speed), inputs.texts.at(JobBox::Feed));
-
-    float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
-    for (int i = 0; i < 4; ++i) {
-        if (!parsed[i]) {
-            // A text that does not convert ends the job here, silently: the window's guards
-            // normally keep every box convertible.
-            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
-        }
-        *fields[i] = *parsed[i];
+    ProgramWriter writer(s, inputs.conventions, parsed[0].value_or(0), parsed[1].value_or(0));
+    writer.Begin(inputs.texts.at(JobBox::Speed), inputs.texts.at(JobBox::Feed));
+    if (!StoreJobSizes(s, parsed)) {
+        // A text that does not convert ends the job here, silently: the window's guards
+        // normally keep every box convertible.
+        return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
     }
     ran.sizeX = s.SizeX;
     ran.sizeY = s.SizeY;
     ran.cutDepth = s.CutDepth;
     ran.cutterDiameter = s.CutterDiameter;
 
-    MakeNcOutcome outcome;
-    JobProgress progress;
-    // The caches of this job's points; a job starts with empty ones.
+    // The caches of this job's points; a job starts with empty ones. The usual form is written
+    // by the evaluation itself; any other by the same evaluation writing the form's numbers.
     const auto workspace = std::make_unique<PointWorkspace>();
-    // The usual form is written by the evaluation itself; any other by the same
-    // evaluation writing the form's numbers.
-    workspace->form = &form;
-    const EvaluateFunction evaluate =
-        inputs.conventions.Default() ? EvaluatePoint : EvaluatePointInForm;
-    s.LineLimit = kNcCapacity - kTrailerLines;
-    for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
-        const bool horizontal = sweep == Sweep::Horizontal;
-        if (!host.SweepWanted(sweep)) {
-            continue;
-        }
-        // A divisor or a check box changed at a turn may have made this sweep unusable.
-        std::string why = RefusalReason(ran, s.AlongDivisor, s.AcrossDivisor, horizontal,
-                                        !horizontal, inputs.conventions.unit);
-        if (!why.empty()) {
-            outcome.message += (outcome.message.empty() ? "" : " ") + std::string("The ") +
-                               (horizontal ? "horizontal" : "vertical") +
-                               " sweep was left out: " + why;
-            continue;
-        }
-        progress.Plan(s, horizontal, !horizontal || host.SweepWanted(Sweep::Vertical));
-        (horizontal ? ran.horizontal : ran.vertical) = true;
-        outcome.values = ran;
-        SweepRun run(s, *workspace, evaluate, host, sweep, progress);
-        const bool whole = run.Run();
-        if (run.Answer() == TurnAnswer::Abandon) {
-            s.LineLimit = kNcCapacity;
-            return {MakeNcResult::Abandoned, std::string(), s.NcLineCount,
-                    progress.Share(run.Passes()), outcome.values};
-        }
-        if (!whole) {
-            // A stop comes at a turn, at the end of a pass.
-            const bool stopped = run.Answer() == TurnAnswer::Stop;
-            outcome.progress = progress.Share(run.Passes() + (stopped ? 1 : 0));
-            if (stopped) {
-                outcome.result = MakeNcResult::Stopped;
-                outcome.message = "Make NC was stopped in the " + WhereText(s, horizontal) +
-                                  " after " + PercentText(outcome.progress) +
-                                  " of the passes; the program ends there with the retract "
-                                  "and stop lines.";
-            } else {
-                outcome.result = MakeNcResult::CutShort;
-                outcome.message = "The program reached " + Count(kNcCapacity) +
-                                  " lines and was cut short in the " + WhereText(s, horizontal) +
-                                  " after " + PercentText(outcome.progress) +
-                                  " of the passes; it ends there with the retract and stop "
-                                  "lines.";
-            }
-            break;
-        }
-        progress.Done(run.Passes());
-    }
-    if (outcome.result == MakeNcResult::Finished) {
-        outcome.progress = 1;
+    workspace->form = &writer.Form();
+    MakeNcOutcome outcome = RunSweeps(s, inputs, host, writer, *workspace, ran);
+    if (outcome.result == MakeNcResult::Abandoned) {
+        return outcome;
     }
     outcome.values = ran;
-    s.LineLimit = kNcCapacity;
-    s.ProgramFull = false;
-
-    AppendProgramTrailer(s, form);
-    outcome.lineCount = s.NcLineCount;
+    outcome.lineCount = writer.End();
     return outcome;
+}
+
+bool StoreJobSizes(EngineState &s, const std::array<std::optional<float>, 4> &sizes)
+{
+    float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!sizes[i]) {
+            return false;
+        }
+        *fields[i] = *sizes[i];
+    }
+    return true;
 }
 
 void AppendProgramHeader(EngineState &s, const MakeNcInputs &inputs)

@@ -5,16 +5,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/EngineState.h"
 #include "engine/JobValues.h"
 #include "engine/MillCanvas.h"
 #include "engine/PictureRaster.h"
 #include "engine/ProgramForm.h"
+#include "engine/SweepWalk.h"
 
 // The boxes whose texts a job reads.
 enum class JobBox { SizeX, SizeY, CutDepth, CutterDiameter, Feed, Speed };
-enum class Sweep { Horizontal, Vertical };
 
 // A box's text when the window starts, and the text its guard puts back when what is typed does
 // not convert: the two differ for the area and the cutter, as they always have.
@@ -131,6 +132,15 @@ inline bool JobEndsWithTrailer(MakeNcResult result)
 // inches, converted from the unit of the conventions). A text that does not convert gives none.
 std::array<std::optional<float>, 4> ParseJobSizes(const MakeNcInputs &inputs);
 
+// Stores the sizes ParseJobSizes gave in s's job values, in order, up to the first that did not
+// convert; false when one did not.
+bool StoreJobSizes(EngineState &s, const std::array<std::optional<float>, 4> &sizes);
+
+// Sets outcome's result, share of the passes and message for a job that ended early at a turn,
+// stopped there or with the store full: where is the last point written ("in the horizontal
+// sweep at X1.5 Y0.25").
+void EndedEarly(MakeNcOutcome &outcome, bool stopped, std::string_view where, double share);
+
 // The job's values of the four sizes ParseJobSizes gave; none when one of them did not convert.
 // The other fields are left at their defaults.
 std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &sizes);
@@ -138,9 +148,6 @@ std::optional<JobValues> JobValuesOf(const std::array<std::optional<float>, 4> &
 // The four sizes of texts as a job parses them (32-bit floats, inches); none when one of them
 // does not convert. The other fields are left at their defaults.
 std::optional<JobValues> ParseJobValues(const MakeNcInputs &inputs);
-
-// Most tool positions one sweep may visit; more would keep the window busy for hours.
-constexpr double kMaxSweepPositions = 1e9;
 
 // Largest size, depth or cutter a job takes, inches. Beyond it a 32-bit coordinate no longer
 // holds the program's fourth decimal, and a cutter this large sends the last pass hundreds of

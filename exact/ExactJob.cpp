@@ -12,82 +12,19 @@
 #include "dropcutter/SegmentBounds.h"
 #include "engine/GcodeNumber.h"
 #include "engine/NumberText.h"
+#include "engine/ProgramWriter.h"
 #include "engine/ProjectPoint.h"
+#include "engine/SweepWalk.h"
 #include "exact/Polyline.h"
 #include "words/ParallelFor.h"
 
 namespace {
 
-// The inset of every pass from the edges of the area, inches, as in Make NC.
-constexpr double kEdgeInset = 0.001;
-// Lines kept free while the sweeps run: the trailer's three lines and " %".
-constexpr int kTrailerLines = 4;
 // A point of the output grid, in ticks.
 struct GridPoint {
     int64_t x = 0;
     int64_t y = 0;
     bool operator==(const GridPoint &) const = default;
-};
-
-// The grid the program's numbers lie on: a tick is the last decimal the form writes (0.0001 in,
-// or 0.001 mm), X and Y counted from the work zero. The heights are worked out for the grid
-// points themselves, so what the program says is what was checked, in either unit.
-class OutputGrid {
-public:
-    explicit OutputGrid(const ProgramForm &form) : zero_(form.Zero())
-    {
-        if (form.Conventions().unit == LengthUnit::Millimetre) {
-            format_ = FormatMillimetreNumber;
-            decimals_ = 3;
-            unitsPerInch_ = kMmPerInch;
-            ticksPerUnit_ = 1000;
-            ticksPerInch_ = kMmPerInch * 1000;
-        }
-    }
-
-    // The ticks the program's text names for a coordinate (inches from the area's lower-left
-    // corner): the coordinate as it is written.
-    int64_t TicksX(double x) const { return TicksOfText((x - zero_.x) * unitsPerInch_); }
-    int64_t TicksY(double y) const { return TicksOfText((y - zero_.y) * unitsPerInch_); }
-    // Where a grid coordinate lies, inches from the lower-left corner; a height, inches.
-    double X(int64_t ticks) const { return double(ticks) / ticksPerInch_ + zero_.x; }
-    double Y(int64_t ticks) const { return double(ticks) / ticksPerInch_ + zero_.y; }
-    double Z(int64_t ticks) const { return double(ticks) / ticksPerInch_; }
-    double TicksPerInch() const { return ticksPerInch_; }
-    // The program's text of a grid coordinate or height.
-    std::string Text(int64_t ticks) const
-    {
-        char text[kGcodeNumberMax];
-        return std::string(text, format_(double(ticks) / ticksPerUnit_, text));
-    }
-
-private:
-    int64_t TicksOfText(double v) const
-    {
-        char text[kGcodeNumberMax];
-        const size_t length = format_(v, text);
-        int64_t ticks = 0;
-        int decimals = -1;
-        for (size_t k = 0; k < length; ++k) {
-            if (text[k] == '.') {
-                decimals = 0;
-            } else if (text[k] >= '0' && text[k] <= '9') {
-                ticks = ticks * 10 + (text[k] - '0');
-                if (decimals >= 0)
-                    ++decimals;
-            }
-        }
-        for (; decimals < decimals_; ++decimals)
-            ticks *= 10;
-        return text[0] == '-' ? -ticks : ticks;
-    }
-
-    ZeroOffset zero_;
-    size_t (*format_)(double, char *) = FormatGcodeNumber;
-    int decimals_ = 4;
-    double unitsPerInch_ = 1;
-    double ticksPerUnit_ = kTicksPerInch;
-    double ticksPerInch_ = kTicksPerInch;
 };
 
 // One straight move of the path, between two tool positions of a sweep, and the passes the
@@ -123,69 +60,56 @@ int Direction(const GridPoint &a, const GridPoint &b)
     return 0;
 }
 
-// The tool positions of one sweep, as Make NC visits them (same 32-bit arithmetic, same turns
-// and ends), written to the output grid: a point equal to the one before is left out, and a
-// position that only continues a pass in its own direction replaces the one before it.
+// The tool positions of one sweep, as Make NC visits them, written to the output grid: a point
+// equal to the one before is left out, and a position that only continues a pass in its own
+// direction replaces the one before it.
 struct SweepPath {
     std::vector<GridPoint> points;
     std::vector<int> passes;
+    int turns = 0;
 };
 
-SweepPath SweepPoints(const OutputGrid &out, float sizeX, float sizeY, float stepAlong,
+SweepPath SweepPoints(const ProgramGrid &out, float sizeX, float sizeY, float stepAlong,
                       float stepAcross, Sweep sweep)
 {
     const bool horizontal = sweep == Sweep::Horizontal;
     float x = static_cast<float>(kEdgeInset);
     float y = static_cast<float>(kEdgeInset);
-    float &along = horizontal ? x : y;
-    float &across = horizontal ? y : x;
-    const float alongSize = horizontal ? sizeX : sizeY;
-    const float acrossSize = horizontal ? sizeY : sizeX;
-    // The horizontal sweep turns when X falls below 0, the vertical one below 0.001.
-    const float lowLimit = horizontal ? 0.0f : static_cast<float>(kEdgeInset);
+    const SweepPlace place{
+        horizontal ? x : y, horizontal ? y : x,         stepAlong,
+        stepAcross,         horizontal ? sizeX : sizeY, horizontal ? sizeY : sizeX};
     SweepPath path;
     int pass = 0;
-    const auto add = [&] {
-        const GridPoint p{out.TicksX(x), out.TicksY(y)};
-        auto &pts = path.points;
-        if (!pts.empty() && pts.back() == p)
-            return;
-        const size_t n = pts.size();
-        if (n >= 2 && Direction(pts[n - 2], pts[n - 1]) != 0 &&
-            Direction(pts[n - 2], pts[n - 1]) == Direction(pts[n - 1], p)) {
-            pts.back() = p;
-            path.passes.back() = pass;
-            return;
-        }
-        pts.push_back(p);
-        path.passes.push_back(pass);
-    };
-    while (across < acrossSize || along < alongSize) {
-        if (along < lowLimit) {
+    WalkSweep(
+        sweep, place,
+        [&] {
             ++pass;
-            stepAlong = std::fabs(stepAlong);
-            along = static_cast<float>(kEdgeInset);
-            add();
-            across = static_cast<float>(double(across) + stepAcross);
-        }
-        if (along > alongSize) {
-            ++pass;
-            stepAlong = -std::fabs(stepAlong);
-            along = static_cast<float>(double(alongSize) - kEdgeInset);
-            add();
-            across = static_cast<float>(double(across) + stepAcross);
-        }
-        if (across < acrossSize)
-            add();
-        along = static_cast<float>(double(along) + stepAlong);
-    }
+            return true;
+        },
+        [&] {
+            const GridPoint p{out.TicksX(x), out.TicksY(y)};
+            auto &pts = path.points;
+            if (!pts.empty() && pts.back() == p)
+                return true;
+            const size_t n = pts.size();
+            if (n >= 2 && Direction(pts[n - 2], pts[n - 1]) != 0 &&
+                Direction(pts[n - 2], pts[n - 1]) == Direction(pts[n - 1], p)) {
+                pts.back() = p;
+                path.passes.back() = pass;
+                return true;
+            }
+            pts.push_back(p);
+            path.passes.push_back(pass);
+            return true;
+        });
+    path.turns = pass;
     return path;
 }
 
 // What bounds the cut over every step of a move.
 class BandMaker {
 public:
-    BandMaker(const DepthGrid &grid, const OutputGrid &out, const Cutter &cutter, double tolerance,
+    BandMaker(const DepthGrid &grid, const ProgramGrid &out, const Cutter &cutter, double tolerance,
               double floorZ)
         : grid_(grid), out_(out), pyramid_(grid), cutter_(cutter), tolerance_(tolerance),
           floorZ_(floorZ)
@@ -272,7 +196,7 @@ private:
     }
 
     const DepthGrid &grid_;
-    const OutputGrid &out_;
+    const ProgramGrid &out_;
     HeightPyramid pyramid_;
     Cutter cutter_;
     double tolerance_;
@@ -282,9 +206,8 @@ private:
 // Writes the path's points as program lines and draws them on the preview.
 class PathWriter {
 public:
-    PathWriter(EngineState &s, const ProgramForm &form, const OutputGrid &out, int repeatG01,
-               float tiltDegrees)
-        : s_(s), form_(form), out_(out), word_(repeatG01 == 1 ? "G01 " : "")
+    PathWriter(EngineState &s, ProgramWriter &writer, float tiltDegrees)
+        : s_(s), writer_(writer), out_(writer.Grid())
     {
         tilt_ = tilts_.For(tiltDegrees);
     }
@@ -295,9 +218,9 @@ public:
     void Approach(const GridPoint &p, int64_t z)
     {
         DrawStartMarker(Screen(p, z), *canvas_);
-        AppendNumberedLine(s_, form_.ApproachLine());
-        AppendNumberedLine(s_, "G00 X" + out_.Text(p.x) + " Y" + out_.Text(p.y));
-        AppendNumberedLine(s_, "G01 ", MoveText(p, z));
+        writer_.Line(writer_.Form().ApproachLine());
+        writer_.Line("G00 " + PointText(p));
+        writer_.Line("G01 ", MoveText(p, z));
     }
 
     // A feed move to p at height z (ticks); false when the program is full.
@@ -305,14 +228,25 @@ public:
     {
         const ScreenPoint screen = Screen(p, z);
         canvas_->LineTo(CanvasPos(screen.x), CanvasPos(screen.y));
-        AppendNumberedLine(s_, word_, MoveText(p, z));
-        return !s_.ProgramFull;
+        return writer_.FeedMove(MoveText(p, z));
     }
 
+    // "X.. Y.." of the last point written, for the messages.
+    const std::string &LastPoint() const { return last_; }
+
 private:
+    std::string PointText(const GridPoint &p) const
+    {
+        return "X" + out_.Text(p.x) + " Y" + out_.Text(p.y);
+    }
+
     std::string MoveText(const GridPoint &p, int64_t z)
     {
-        return "X" + out_.Text(p.x) + " Y" + out_.Text(p.y) + " Z" + out_.Text(z);
+        std::string point = PointText(p);
+        std::string text = point + " Z" + out_.Text(z);
+        if (s_.NcLineCount < s_.LineLimit)
+            last_ = std::move(point);
+        return text;
     }
 
     ScreenPoint Screen(const GridPoint &p, int64_t z)
@@ -326,12 +260,12 @@ private:
     }
 
     EngineState &s_;
-    const ProgramForm &form_;
-    const OutputGrid &out_;
-    std::string word_;
+    ProgramWriter &writer_;
+    const ProgramGrid &out_;
     TiltCache tilts_;
     Tilt tilt_;
     MillCanvas *canvas_ = nullptr;
+    std::string last_;
 };
 
 // The written path of one leg. Where it starts is decided by the bands on either side of its
@@ -429,9 +363,163 @@ DepthGrid GridOfPicture(const PictureRaster &picture, double sizeX, double sizeY
     return grid;
 }
 
-std::string SweepName(Sweep sweep)
+// The tool positions of one wanted sweep and the moves between them.
+struct SweepLegs {
+    Sweep sweep;
+    SweepPath path;
+    std::vector<Leg> legs;
+};
+
+std::vector<SweepLegs> WantedSweeps(const ProgramGrid &out, const EngineState &s,
+                                    const bool wanted[2])
 {
-    return sweep == Sweep::Horizontal ? "horizontal" : "vertical";
+    std::vector<SweepLegs> sweeps;
+    for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
+        if (!wanted[sweep == Sweep::Horizontal ? 0 : 1])
+            continue;
+        SweepLegs run{
+            sweep, SweepPoints(out, s.SizeX, s.SizeY, s.StepAlong, s.StepAcross, sweep), {}};
+        for (size_t k = 1; k < run.path.points.size(); ++k)
+            run.legs.push_back(
+                {run.path.points[k - 1], run.path.points[k], run.path.passes[k - 1]});
+        sweeps.push_back(std::move(run));
+    }
+    return sweeps;
+}
+
+// What the exact job reads of the relief and the cutter, and how it shares the work.
+struct ExactCut {
+    const DepthGrid &grid;
+    Cutter cutter;
+    double floorZ;
+    const BandMaker &maker;
+    int threads;
+};
+
+// Writes the sweeps of an exact job, offering the host a turn where a pass ends, as Make NC does.
+class ExactSweeps {
+public:
+    ExactSweeps(EngineState &s, JobHost &host, ProgramWriter &writer, const ExactCut &cut,
+                const JobValues &made, int alongDivisor, int acrossDivisor)
+        : s_(s), host_(host), writer_(writer), cut_(cut), path_(s, writer, s.TiltDegrees),
+          made_(made), alongDivisor_(alongDivisor), acrossDivisor_(acrossDivisor)
+    {
+    }
+
+    // Writes every sweep of sweeps; outcome says how the job ended (without its line count).
+    MakeNcOutcome Run(const std::vector<SweepLegs> &sweeps)
+    {
+        MakeNcOutcome outcome;
+        outcome.values = made_;
+        for (const SweepLegs &run : sweeps) {
+            const bool horizontal = run.sweep == Sweep::Horizontal;
+            progress_.Plan(made_.sizeX, made_.sizeY, made_.cutterDiameter, alongDivisor_,
+                           acrossDivisor_, horizontal, !horizontal || made_.vertical);
+            if (!Write(run, outcome))
+                return outcome;
+            progress_.Done(run.path.turns);
+        }
+        outcome.progress = 1;
+        return outcome;
+    }
+
+private:
+    // Writes one sweep; false when the job ended in it.
+    bool Write(const SweepLegs &run, MakeNcOutcome &outcome)
+    {
+        if (run.path.points.empty())
+            return true;
+        path_.SetCanvas(host_.Canvas());
+        const GridPoint start = run.path.points.front();
+        const ProgramGrid &out = writer_.Grid();
+        LegPaths paths(cut_.maker, run.legs, out.TicksPerInch(), cut_.threads);
+        int64_t z;
+        if (run.legs.empty()) {
+            const double h =
+                DropCutterPlain(cut_.grid, cut_.cutter, out.X(start.x), out.Y(start.y));
+            z = TicksAtOrAbove(std::max(h, cut_.floorZ), out.TicksPerInch());
+        } else {
+            z = paths.Path(0).startZ;
+        }
+        path_.Approach(start, z);
+        int pass = 0;
+        for (size_t k = 0; k < run.legs.size(); ++k) {
+            const Leg &leg = run.legs[k];
+            if (leg.pass != pass) {
+                // The walk had turned leg.pass times when this leg began.
+                pass = leg.pass;
+                if (!Turn(run.sweep, pass, outcome))
+                    return false;
+                path_.SetCanvas(host_.Canvas());
+            }
+            if (!WriteLeg(leg, paths.Path(k), z)) {
+                EndedEarly(outcome, false, Where(run.sweep), progress_.Share(pass));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Offers the host the turn after pass passes; false when it ended the job there.
+    bool Turn(Sweep sweep, int pass, MakeNcOutcome &outcome)
+    {
+        const TurnAnswer answer =
+            host_.Turn({sweep, pass - 1, s_.NcLineCount, progress_.Share(pass)});
+        if (answer == TurnAnswer::Abandon) {
+            writer_.Abandon();
+            outcome = {MakeNcResult::Abandoned, std::string(), s_.NcLineCount,
+                       progress_.Share(pass - 1), made_};
+            return false;
+        }
+        if (answer == TurnAnswer::Stop) {
+            EndedEarly(outcome, true, Where(sweep), progress_.Share(pass));
+            return false;
+        }
+        return true;
+    }
+
+    // Writes a leg's path from the height z the cutter stands at; false when the store is full.
+    bool WriteLeg(const Leg &leg, const LegPath &path, int64_t &z)
+    {
+        if (z != path.startZ) {
+            z = path.startZ;
+            if (!path_.Move(leg.from, z))
+                return false;
+        }
+        for (const BandVertex &v : path.vertices) {
+            z = v.z;
+            if (!path_.Move(leg.At(v.step), z))
+                return false;
+        }
+        return true;
+    }
+
+    std::string Where(Sweep sweep) const { return SweepWhereText(sweep, path_.LastPoint()); }
+
+    EngineState &s_;
+    JobHost &host_;
+    ProgramWriter &writer_;
+    const ExactCut &cut_;
+    PathWriter path_;
+    JobValues made_;
+    int alongDivisor_;
+    int acrossDivisor_;
+    JobProgress progress_;
+};
+
+// Why the exact job cannot run with these inputs; empty when it can.
+std::string ExactRefusal(int offsetMode, const ExactJobInputs &inputs,
+                         const std::array<std::optional<float>, 4> &parsed, int alongDivisor,
+                         int acrossDivisor, const bool wanted[2])
+{
+    if (offsetMode != 1 && offsetMode != 2)
+        return "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset.";
+    const LengthUnit unit = inputs.texts.conventions.unit;
+    if (std::string why = ToleranceRefusal(inputs.tolerance, unit); !why.empty())
+        return why;
+    if (const std::optional<JobValues> values = JobValuesOf(parsed))
+        return RefusalReason(*values, alongDivisor, acrossDivisor, wanted[0], wanted[1], unit);
+    return std::string();
 }
 
 } // namespace
@@ -452,40 +540,19 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     const int offsetMode = s.OffsetMode;
     const int alongDivisor = s.AlongDivisor;
     const int acrossDivisor = s.AcrossDivisor;
-    const int repeatG01 = s.RepeatG01;
-    const float tiltDegrees = s.TiltDegrees;
     const bool wanted[2] = {host.SweepWanted(Sweep::Horizontal), host.SweepWanted(Sweep::Vertical)};
-
-    if (offsetMode != 1 && offsetMode != 2)
-        return {MakeNcResult::Refused,
-                "Exact works with End Mill Offset or Ball Mill Offset, not with No Offset.",
-                s.NcLineCount, 0, std::nullopt};
-    const ProgramConventions &conventions = inputs.texts.conventions;
-    if (std::string why = ToleranceRefusal(inputs.tolerance, conventions.unit); !why.empty())
-        return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
-
     const std::array<std::optional<float>, 4> parsed = ParseJobSizes(inputs.texts);
-    if (const std::optional<JobValues> values = JobValuesOf(parsed)) {
-        std::string why = RefusalReason(*values, alongDivisor, acrossDivisor, wanted[0], wanted[1],
-                                        conventions.unit);
-        if (!why.empty())
-            return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
-    }
+    if (std::string why =
+            ExactRefusal(offsetMode, inputs, parsed, alongDivisor, acrossDivisor, wanted);
+        !why.empty())
+        return {MakeNcResult::Refused, why, s.NcLineCount, 0, std::nullopt};
 
     host.Canvas().SetPenColor(kBlack);
     host.Canvas().SetBrushColor(kWhite);
-    StartNewProgram(s);
-    ProgramForm form(conventions, parsed[0].value_or(0), parsed[1].value_or(0));
-    AppendProgramHeader(s, form, inputs.texts.texts.at(JobBox::Speed),
-                        inputs.texts.texts.at(JobBox::Feed));
-    float *fields[] = {&s.SizeX, &s.SizeY, &s.CutDepth, &s.CutterDiameter};
-    for (int i = 0; i < 4; ++i) {
-        if (!parsed[i])
-            return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
-        *fields[i] = *parsed[i];
-    }
-    const OutputGrid out(form);
-    const double ticksPerInch = out.TicksPerInch();
+    ProgramWriter writer(s, inputs.texts.conventions, parsed[0].value_or(0), parsed[1].value_or(0));
+    writer.Begin(inputs.texts.texts.at(JobBox::Speed), inputs.texts.texts.at(JobBox::Feed));
+    if (!StoreJobSizes(s, parsed))
+        return {MakeNcResult::BadText, std::string(), s.NcLineCount, 0, std::nullopt};
 
     // What the program is made from: the simulated relief carves it with the offset's cutter.
     JobValues made{s.SizeX, s.SizeY, s.CutDepth, s.CutterDiameter};
@@ -499,106 +566,18 @@ MakeNcOutcome MakeExactNc(EngineState &s, const ExactJobInputs &inputs, JobHost 
     const Cutter cutter = made.CutterMade();
     // Where no pixel lies under the cutter (beyond the area), the cut goes no deeper than black.
     const double floorZ = std::min(0.0, -double(s.CutDepth));
-    const BandMaker maker(grid, out, cutter, inputs.tolerance, floorZ);
-    const int threads = ThreadCount(inputs.threads);
+    const BandMaker maker(grid, writer.Grid(), cutter, inputs.tolerance, floorZ);
+    const ExactCut cut{grid, cutter, floorZ, maker, ThreadCount(inputs.threads)};
 
-    const float stepAlong = static_cast<float>(double(s.CutterDiameter) / alongDivisor);
-    const float stepAcross = static_cast<float>(double(s.CutterDiameter) / acrossDivisor);
-    s.StepAlong = stepAlong;
-    s.StepAcross = stepAcross;
-    struct SweepLegs {
-        Sweep sweep;
-        SweepPath path;
-        std::vector<Leg> legs;
-    };
-    std::vector<SweepLegs> sweeps;
-    size_t totalLegs = 0;
-    for (Sweep sweep : {Sweep::Horizontal, Sweep::Vertical}) {
-        if (!wanted[sweep == Sweep::Horizontal ? 0 : 1])
-            continue;
-        SweepLegs run{sweep, SweepPoints(out, s.SizeX, s.SizeY, stepAlong, stepAcross, sweep), {}};
-        for (size_t k = 1; k < run.path.points.size(); ++k)
-            run.legs.push_back({run.path.points[k - 1], run.path.points[k], run.path.passes[k]});
-        totalLegs += run.legs.size();
-        sweeps.push_back(std::move(run));
-    }
+    const SweepSteps steps = StepsOf(s.CutterDiameter, alongDivisor, acrossDivisor);
+    s.StepAlong = steps.along;
+    s.StepAcross = steps.across;
+    const std::vector<SweepLegs> sweeps = WantedSweeps(writer.Grid(), s, wanted);
 
-    PathWriter writer(s, form, out, repeatG01, tiltDegrees);
-    MakeNcOutcome outcome;
-    s.LineLimit = kNcCapacity - kTrailerLines;
-    size_t legsDone = 0;
-    const auto share = [&] { return totalLegs > 0 ? double(legsDone) / totalLegs : 1.0; };
-    bool ended = false;
-    for (const SweepLegs &run : sweeps) {
-        if (run.path.points.empty())
-            continue;
-        writer.SetCanvas(host.Canvas());
-        const GridPoint start = run.path.points.front();
-        LegPaths paths(maker, run.legs, ticksPerInch, threads);
-        int64_t z;
-        if (run.legs.empty()) {
-            const double h = DropCutterPlain(grid, cutter, out.X(start.x), out.Y(start.y));
-            z = TicksAtOrAbove(std::max(h, floorZ), ticksPerInch);
-        } else {
-            z = paths.Path(0).startZ;
-        }
-        writer.Approach(start, z);
-        int pass = 0;
-        int passesDone = 0;
-        for (size_t k = 0; k < run.legs.size() && !ended; ++k) {
-            const Leg &leg = run.legs[k];
-            if (leg.pass != pass) {
-                pass = leg.pass;
-                const TurnAnswer answer =
-                    host.Turn({run.sweep, passesDone, s.NcLineCount, share()});
-                if (answer == TurnAnswer::Abandon) {
-                    s.LineLimit = kNcCapacity;
-                    return {MakeNcResult::Abandoned, std::string(), s.NcLineCount, share(), made};
-                }
-                if (answer == TurnAnswer::Stop) {
-                    outcome.result = MakeNcResult::Stopped;
-                    outcome.message = "Make NC was stopped in the " + SweepName(run.sweep) +
-                                      " sweep after " +
-                                      std::to_string(static_cast<int>(share() * 100)) +
-                                      "% of the passes; the program ends there with the "
-                                      "retract and stop lines.";
-                    ended = true;
-                    break;
-                }
-                ++passesDone;
-                writer.SetCanvas(host.Canvas());
-            }
-            const LegPath &path = paths.Path(k);
-            bool room = true;
-            if (z != path.startZ) {
-                z = path.startZ;
-                room = writer.Move(leg.from, z);
-            }
-            for (const BandVertex &v : path.vertices) {
-                if (!room)
-                    break;
-                z = v.z;
-                room = writer.Move(leg.At(v.step), z);
-            }
-            ++legsDone;
-            if (!room) {
-                outcome.result = MakeNcResult::CutShort;
-                outcome.message = "The program reached 1,000,000 lines and was cut short in the " +
-                                  SweepName(run.sweep) + " sweep after " +
-                                  std::to_string(static_cast<int>(share() * 100)) +
-                                  "% of the passes; it ends there with the retract and stop "
-                                  "lines.";
-                ended = true;
-            }
-        }
-        if (ended)
-            break;
-    }
-    outcome.progress = outcome.result == MakeNcResult::Finished ? 1 : share();
-    outcome.values = made;
-    s.LineLimit = kNcCapacity;
-    s.ProgramFull = false;
-    AppendProgramTrailer(s, form);
-    outcome.lineCount = s.NcLineCount;
+    writer.KeepTrailerRoom();
+    ExactSweeps written(s, host, writer, cut, made, alongDivisor, acrossDivisor);
+    MakeNcOutcome outcome = written.Run(sweeps);
+    if (outcome.result != MakeNcResult::Abandoned)
+        outcome.lineCount = writer.End();
     return outcome;
 }

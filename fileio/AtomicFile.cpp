@@ -3,8 +3,11 @@
 #include "fileio/FileIdentity.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,36 @@ mode_t NewFileMode()
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// Removes the temporary files of name in folder left by runs that were killed before they could
+// remove them: ".NAME.PID.XXXXXX" whose process PID is gone. A run going on beside this one keeps
+// its own, and a file named otherwise is never touched.
+void RemoveOrphans(const std::string &folder, const std::string &name)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    const std::string start = "." + name + ".";
+    while (const dirent *entry = readdir(dir)) {
+        const std::string_view file = entry->d_name;
+        if (file.size() <= start.size() + 7 || file.compare(0, start.size(), start) != 0) {
+            continue;
+        }
+        // PID, a full stop, and mkstemp's six characters.
+        const std::string_view rest = file.substr(start.size());
+        const std::string_view digits = rest.substr(0, rest.size() - 7);
+        if (rest[rest.size() - 7] != '.' || digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            continue;
+        }
+        const pid_t pid = pid_t(std::stol(std::string(digits)));
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) {
+            unlink((folder + "/" + std::string(file)).c_str());
+        }
+    }
+    closedir(dir);
 }
 
 // Why what is at path cannot be replaced by a saved file, or empty when it can (a regular file
@@ -52,8 +85,9 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern =
-        (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
+    const std::string prefix = "." + name + "." + std::to_string(getpid()) + ".";
+    RemoveOrphans(folder, name);
+    std::string pattern = (slash == std::string::npos ? std::string() : folder) + prefix + "XXXXXX";
     fd_ = mkstemp(pattern.data());
     if (fd_ < 0) {
         Fail("Cannot create " + path_, errno);

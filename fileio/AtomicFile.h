@@ -6,8 +6,10 @@
 
 #include "fileio/SaveResult.h"
 
-// Bytes go, through a buffer, to a temporary file beside path; Commit renames it into place.
-// A file that is not committed is removed. A symbolic link at path is followed: the file it
+// Bytes go, through a buffer, to a temporary file beside path (".NAME.PID.XXXXXX", PID this
+// process's id); Commit renames it into place. A file that is not committed is removed, and one
+// left by a process that is gone (killed before it could remove it) is removed by the next save
+// of the same name. A symbolic link at path is followed: the file it
 // points to is replaced and the link stays. A folder, device, pipe or socket at path is refused
 // (Error says so) rather than replaced by a plain file.
 class AtomicFile {

@@ -55,6 +55,30 @@ std::string Relief::Report(LengthUnit unit) const
     return text;
 }
 
+ReliefGrid ReliefGridOf(const ReliefRequest &request, bool withRoughing)
+{
+    const JobValues &job = request.job;
+    // With a roughing first, one block for both: grown by the larger radius.
+    const double reach =
+        withRoughing ? std::max(job.CutterRadius(), request.roughingRadius) : job.CutterRadius();
+    const int n = request.cellsPerInch > 0
+                      ? request.cellsPerInch
+                      : DefaultCellsPerInch(request.picture ? request.picture->width : 0, job.sizeX,
+                                            job.sizeY, reach);
+    return MakeReliefGrid(job.sizeX, job.sizeY, reach, n);
+}
+
+std::string ReliefGridRefusal(const ReliefRequest &request, bool withRoughing)
+{
+    const ReliefGrid grid = ReliefGridOf(request, withRoughing);
+    if (grid.Cells() <= kMaxReliefCells) {
+        return {};
+    }
+    return "The relief grid of " + std::to_string(grid.columns) + " x " +
+           std::to_string(grid.rows) + " cells is larger than " + std::to_string(kMaxReliefCells) +
+           " cells; choose fewer cells per inch.";
+}
+
 std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const ReliefRequest &request,
                                         SimulationControl *control)
 {
@@ -63,18 +87,10 @@ std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const Relie
     relief.job = job;
     relief.cutter = request.cutter.value_or(CutterShapeOf(job.offsetMode));
     relief.cutterRadius = job.CutterRadius();
-    // With a roughing first, one block for both: grown by the larger radius.
-    const double reach = request.roughing ? std::max(relief.cutterRadius, request.roughingRadius)
-                                          : relief.cutterRadius;
-    const int n = request.cellsPerInch > 0
-                      ? request.cellsPerInch
-                      : DefaultCellsPerInch(request.picture ? request.picture->width : 0, job.sizeX,
-                                            job.sizeY, reach);
-    const ReliefGrid grid = MakeReliefGrid(job.sizeX, job.sizeY, reach, n);
-    if (grid.Cells() > kMaxReliefCells) {
-        throw ReliefError("The relief grid of " + std::to_string(grid.columns) + " x " +
-                          std::to_string(grid.rows) + " cells is larger than " +
-                          std::to_string(kMaxReliefCells) + " cells; choose fewer cells per inch.");
+    const ReliefGrid grid = ReliefGridOf(request, request.roughing != nullptr);
+    if (const std::string why = ReliefGridRefusal(request, request.roughing != nullptr);
+        !why.empty()) {
+        throw ReliefError(why);
     }
     SimulationSettings settings;
     settings.cutter = relief.cutter;

@@ -65,6 +65,16 @@ struct Relief {
     std::string Report(LengthUnit unit = LengthUnit::Inch) const;
 };
 
+// The grid SimulateJobRelief lays over the area for request; withRoughing: a roughing comes
+// first (its moves are not needed, only request.roughingRadius), and the grid grows by the
+// larger radius.
+ReliefGrid ReliefGridOf(const ReliefRequest &request, bool withRoughing);
+
+// Empty when the grid of request can be simulated, otherwise why not (the message of the
+// ReliefError SimulateJobRelief would throw): checked before a job, so a job that runs for
+// minutes is not then refused its relief.
+std::string ReliefGridRefusal(const ReliefRequest &request, bool withRoughing);
+
 // Simulates program as the job of request made it and measures and draws the surface. Returns
 // none when control->stop was set. Throws ReliefError for a grid of more than kMaxReliefCells.
 std::optional<Relief> SimulateJobRelief(const ProgramMoves &program, const ReliefRequest &request,

@@ -2,51 +2,95 @@
 
 #include <cmath>
 
-#include "engine/GcodeNumber.h"
 #include "engine/MakeNc.h"
 #include "engine/NumberText.h"
+#include "engine/ProgramWriter.h"
 #include "roughing/ProtectedSurface.h"
+#include "text/RateText.h"
 #include "words/Cutter.h"
 
 namespace {
 
-constexpr int kTrailerLines = 4;
-
-// The grid the roughing is planned on and the texts of its points: steps of the last decimal the
-// form writes, X and Y counted from the grid point nearest the work zero.
-class RoughingGrid {
+// Writes the roughing's moves on the program's grid: X and Y from the grid point nearest the
+// work zero, Z from the top of the block; a rapid names only the axes that change, a feed move
+// names its feed where it changes.
+class RoughWriter {
 public:
-    RoughingGrid(const ProgramConventions &conventions, float sizeX, float sizeY)
+    RoughWriter(ProgramWriter &writer, const std::string &feed, const std::string &plunge)
+        : writer_(writer), grid_(writer.Grid()), feed_(feed), plunge_(plunge), inForce_(&feed)
     {
-        if (conventions.unit == LengthUnit::Millimetre) {
-            step_ = kRoughingStepMm;
-            unitStep_ = 0.001;
-            format_ = FormatMillimetreNumber;
-        }
-        const ZeroOffset zero = ZeroOffsetOf(conventions.zero, sizeX, sizeY);
-        zeroX_ = std::llround(zero.x / step_);
-        zeroY_ = std::llround(zero.y / step_);
     }
 
-    double Step() const { return step_; }
-    bool ZeroAtCorner() const { return zeroX_ == 0 && zeroY_ == 0; }
-    std::string X(int64_t steps) const { return "X" + Text(steps - zeroX_); }
-    std::string Y(int64_t steps) const { return "Y" + Text(steps - zeroY_); }
-    std::string Z(int64_t steps) const { return "Z" + Text(steps); }
+    // From the work zero to the area's lower-left corner on the top of the block, over the
+    // block, as the finishing program goes to its first point.
+    void ToCorner()
+    {
+        writer_.Line(writer_.Form().ApproachLine());
+        writer_.Line("G00 " + X(0) + " " + Y(0));
+        writer_.Line("G00 " + Z(0));
+    }
+
+    // Writes move; false when the store is full.
+    bool Move(const RoughMove &move)
+    {
+        std::string line;
+        if (move.kind == RoughMoveKind::Rapid) {
+            line = "G00";
+            if (move.x != x_ || move.y != y_) {
+                line += " " + X(move.x) + " " + Y(move.y);
+            }
+            if (move.z != z_ || (move.x == x_ && move.y == y_)) {
+                line += " " + Z(move.z);
+            }
+        } else {
+            line = "G01 " + X(move.x) + " " + Y(move.y) + " " + Z(move.z);
+            const std::string &wanted = move.kind == RoughMoveKind::Plunge ? plunge_ : feed_;
+            if (wanted != *inForce_) {
+                line += " F" + wanted;
+                inForce_ = &wanted;
+            }
+        }
+        if (!writer_.Line(line)) {
+            return false;
+        }
+        x_ = move.x;
+        y_ = move.y;
+        z_ = move.z;
+        return true;
+    }
+
+    // "at X.. Y..", the last point written, for the messages.
+    std::string Where() const { return "at " + X(x_) + " " + Y(y_); }
 
 private:
-    std::string Text(int64_t steps) const
-    {
-        char text[kGcodeNumberMax];
-        return std::string(text, format_(double(steps) * unitStep_, text));
-    }
+    std::string X(int64_t steps) const { return "X" + grid_.Text(steps - grid_.ZeroX()); }
+    std::string Y(int64_t steps) const { return "Y" + grid_.Text(steps - grid_.ZeroY()); }
+    std::string Z(int64_t steps) const { return "Z" + grid_.Text(steps); }
 
-    double step_ = kRoughingStep;
-    double unitStep_ = kRoughingStep;
-    size_t (*format_)(double, char *) = FormatGcodeNumber;
-    int64_t zeroX_ = 0;
-    int64_t zeroY_ = 0;
+    ProgramWriter &writer_;
+    const ProgramGrid &grid_;
+    const std::string &feed_;
+    const std::string &plunge_;
+    const std::string *inForce_;
+    int64_t x_ = 0;
+    int64_t y_ = 0;
+    int64_t z_ = 0;
 };
+
+// The stop points of the roughing: a pass ends where the cutter leaves its Y for another.
+// Counts them in moves: passes planned, one more than the changes of Y.
+int PassesOf(const std::vector<RoughMove> &moves)
+{
+    int passes = 1;
+    int64_t y = moves.empty() ? 0 : moves.front().y;
+    for (const RoughMove &move : moves) {
+        if (move.y != y) {
+            ++passes;
+            y = move.y;
+        }
+    }
+    return passes;
+}
 
 // A length limit in unit, as the messages state it: "1000 in", "25400 mm".
 std::string Limit(double inches, LengthUnit unit)
@@ -73,7 +117,12 @@ std::string PlungeFeedText(const RoughingInputs &inputs)
     }
     const std::string feed = RoughingFeedText(inputs);
     const std::optional<long double> value = StrToFloat(feed);
-    return value ? FloatToStr(double(*value) / 2) : feed;
+    if (!value) {
+        return feed;
+    }
+    // Half a small feed may come out with an exponent ("5E-5"), which a controller misreads.
+    const std::string half = FloatToStr(double(*value) / 2);
+    return RateTextRefusal(half, "", true).empty() ? half : PlainDecimalText(double(*value) / 2);
 }
 
 std::string RoughingSettingsRefusal(const RoughingSettings &r, LengthUnit unit)
@@ -121,6 +170,21 @@ std::string RoughingAreaRefusal(const RoughingInputs &inputs, LengthUnit unit)
 
 std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
 {
+    // The feeds and the speed are written as typed: only texts a controller reads as meant. A
+    // feed of 0 is the caller's to ask about.
+    const struct {
+        std::string text;
+        const char *name;
+        bool zeroAllowed;
+    } rates[] = {{RoughingFeedText(inputs), "The roughing feed", true},
+                 {PlungeFeedText(inputs), "The plunge feed", true},
+                 {inputs.speed, "The speed", false}};
+    for (const auto &rate : rates) {
+        if (std::string why = RateTextRefusal(rate.text, rate.name, rate.zeroAllowed);
+            !why.empty()) {
+            return why;
+        }
+    }
     std::string why = RoughingAreaRefusal(inputs, unit);
     return why.empty() ? RoughingSettingsRefusal(inputs.settings, unit) : why;
 }
@@ -128,10 +192,7 @@ std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit uni
 RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
                              const PictureRaster &picture, const ProgramConventions &conventions)
 {
-    RoughingOutcome outcome;
-    outcome.message = RoughingSettingsRefusal(inputs, conventions.unit);
-    RoughingGeometry geometry;
-    const RoughingGrid grid(conventions, inputs.sizeX, inputs.sizeY);
+    outcome.message = RoughingSettingsRefusal(inputs, unit);
     if (outcome.message.empty()) {
         const RoughingSettings &r = inputs.settings;
         geometry.step = grid.Step();
@@ -146,6 +207,55 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
     }
     if (!outcome.message.empty()) {
         outcome.result = RoughingResult::Refused;
+        return false;
+    }
+    return true;
+}
+
+// Writes the moves of plan, offering turn a stop point where each pass ends; sets outcome's
+// result and message where it ends early.
+void WriteMoves(RoughWriter &rough, const RoughingPlan &plan, const RoughingTurn &turn,
+                const EngineState &s, RoughingOutcome &outcome)
+{
+    const int planned = PassesOf(plan.moves);
+    int passes = 0;
+    int64_t y = plan.moves.empty() ? 0 : plan.moves.front().y;
+    for (const RoughMove &move : plan.moves) {
+        if (move.y != y) {
+            y = move.y;
+            ++passes;
+            const double share = double(passes) / planned;
+            const TurnAnswer answer =
+                turn ? turn({Sweep::Horizontal, passes - 1, s.NcLineCount, share})
+                     : TurnAnswer::Continue;
+            if (answer != TurnAnswer::Continue) {
+                outcome.result = answer == TurnAnswer::Stop ? RoughingResult::Stopped
+                                                            : RoughingResult::Abandoned;
+                outcome.message = answer == TurnAnswer::Stop
+                                      ? StoppedMessage("The roughing", rough.Where(), share)
+                                      : std::string();
+                return;
+            }
+        }
+        if (!rough.Move(move)) {
+            outcome.result = RoughingResult::CutShort;
+            outcome.message =
+                CutShortMessage("The roughing program", rough.Where(), double(passes) / planned);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
+                             const PictureRaster &picture, const ProgramConventions &conventions,
+                             const RoughingTurn &turn)
+{
+    RoughingOutcome outcome;
+    RoughingGeometry geometry;
+    ProgramWriter writer(s, conventions, inputs.sizeX, inputs.sizeY);
+    if (!PlanGeometry(inputs, writer.Grid(), conventions.unit, geometry, outcome)) {
         outcome.lineCount = s.NcLineCount;
         return outcome;
     }
@@ -162,54 +272,18 @@ RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
 
     const std::string feed = RoughingFeedText(inputs);
     const std::string plunge = PlungeFeedText(inputs);
-    StartNewProgram(s);
-    ProgramForm form(conventions, inputs.sizeX, inputs.sizeY);
-    AppendProgramHeader(s, form, inputs.speed, feed);
-
-    s.LineLimit = kNcCapacity - kTrailerLines;
-    int64_t x = 0;
-    int64_t y = 0;
-    int64_t z = 0;
-    if (!grid.ZeroAtCorner() && !plan.moves.empty()) {
-        // The moves start at the area's lower-left corner on the top of the block: the cutter
-        // goes there over the block, as the finishing program goes to its first point.
-        AppendNumberedLine(s, form.ApproachLine());
-        AppendNumberedLine(s, "G00 " + grid.X(0) + " " + grid.Y(0));
-        AppendNumberedLine(s, "G00 " + grid.Z(0));
+    writer.Begin(inputs.speed, feed);
+    writer.KeepTrailerRoom();
+    RoughWriter rough(writer, feed, plunge);
+    if ((writer.Grid().ZeroX() != 0 || writer.Grid().ZeroY() != 0) && !plan.moves.empty()) {
+        rough.ToCorner();
     }
-    const std::string *feedInForce = &feed;
-    std::string line;
-    for (const RoughMove &move : plan.moves) {
-        if (move.kind == RoughMoveKind::Rapid) {
-            line = "G00";
-            if (move.x != x || move.y != y) {
-                line += " " + grid.X(move.x) + " " + grid.Y(move.y);
-            }
-            if (move.z != z || (move.x == x && move.y == y)) {
-                line += " " + grid.Z(move.z);
-            }
-        } else {
-            line = "G01 " + grid.X(move.x) + " " + grid.Y(move.y) + " " + grid.Z(move.z);
-            const std::string &wanted = move.kind == RoughMoveKind::Plunge ? plunge : feed;
-            if (wanted != *feedInForce) {
-                line += " F" + wanted;
-                feedInForce = &wanted;
-            }
-        }
-        if (!AppendNumberedLine(s, line)) {
-            outcome.result = RoughingResult::CutShort;
-            outcome.message = "The roughing program reached " + FloatToStr(kNcCapacity) +
-                              " lines and was cut short; it ends there with the retract and "
-                              "stop lines.";
-            break;
-        }
-        x = move.x;
-        y = move.y;
-        z = move.z;
+    WriteMoves(rough, plan, turn, s, outcome);
+    if (outcome.result == RoughingResult::Abandoned) {
+        writer.Abandon();
+        outcome.lineCount = s.NcLineCount;
+        return outcome;
     }
-    s.LineLimit = kNcCapacity;
-    s.ProgramFull = false;
-    AppendProgramTrailer(s, form);
-    outcome.lineCount = s.NcLineCount;
+    outcome.lineCount = writer.End();
     return outcome;
 }

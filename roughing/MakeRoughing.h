@@ -2,9 +2,11 @@
 // The roughing program: a flat end mill removes the bulk in layers before the finishing pass,
 // leaving a skin of stock over the relief the picture asks for.
 
+#include <functional>
 #include <string>
 
 #include "engine/EngineState.h"
+#include "engine/MakeNc.h"
 #include "engine/PictureRaster.h"
 #include "engine/ProgramForm.h"
 #include "roughing/RoughingPlan.h"
@@ -51,9 +53,16 @@ std::string RoughingSettingsRefusal(const RoughingInputs &inputs,
 
 enum class RoughingResult {
     Finished,
-    Refused,  // nothing was changed; message says why
-    CutShort, // the program reached the store's capacity and ends early with its trailer
+    Refused,   // nothing was changed; message says why
+    CutShort,  // the program reached the store's capacity and ends early with its trailer
+    Stopped,   // stopped where a pass ends; the program ends there with its trailer
+    Abandoned, // ended where a pass ends, without the trailer (the window is closing)
 };
+
+// What the roughing asks where each pass ends (a pass: the moves at one Y): the host's answer,
+// as at a turn of Make NC. The turn's sweep is the horizontal one, its pass the passes finished
+// before this one, its progress the passes finished of those planned.
+using RoughingTurn = std::function<TurnAnswer(const JobTurn &)>;
 
 struct RoughingOutcome {
     RoughingResult result = RoughingResult::Finished;
@@ -72,7 +81,8 @@ struct RoughingOutcome {
 // (the finishing program's own): planned on the grid of the numbers it writes (0.0001 in or
 // 0.001 mm), so that what it writes is what was planned. With the work zero elsewhere than the
 // lower-left corner (the nearest grid point to it), the cutter first rises to the travel height
-// and goes to that corner, where the moves start.
+// and goes to that corner, where the moves start. turn is asked where each pass ends.
 RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
                              const PictureRaster &picture,
-                             const ProgramConventions &conventions = ProgramConventions());
+                             const ProgramConventions &conventions = ProgramConventions(),
+                             const RoughingTurn &turn = RoughingTurn());

@@ -3,19 +3,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
-// Whether c is a blank between words: a space or a tab. A CR is part of a line's end, which
-// TextLines takes off.
+// Whether c is a blank between words: a space or a tab. A CR ends a line (TextLines).
 constexpr bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-// The lines of a text, each ended by LF, CR LF or the end of the text, without that ending (a
-// CR that ends the text goes too); a CR anywhere else stays in its line. A text that ends with
-// its last line's LF has no empty line after it; an empty text has no line. Read with a
-// range-for:
+// The lines of a text, each ended by LF, CR LF, a CR alone or the end of the text, without that
+// ending: a controller such as GRBL ends a line at either byte, so a program saved with CR alone
+// is read line by line as the machine reads it. A text that ends with its last line's ending has
+// no empty line after it; an empty text has no line. Read with a range-for:
 //     for (const std::string_view line : TextLines(text)) { ... }
 class TextLines {
 public:
@@ -24,28 +24,34 @@ public:
     class Iterator {
     public:
         Iterator(std::string_view text, size_t start) : text_(text), start_(start) { FindEnd(); }
-        std::string_view operator*() const
-        {
-            std::string_view line = text_.substr(start_, end_ - start_);
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            return line;
-        }
+        std::string_view operator*() const { return text_.substr(start_, end_ - start_); }
         Iterator &operator++()
         {
-            start_ = std::min(end_ + 1, text_.size());
+            const bool crLf =
+                end_ + 1 < text_.size() && text_[end_] == '\r' && text_[end_ + 1] == '\n';
+            start_ = std::min(end_ + (crLf ? 2 : 1), text_.size());
             FindEnd();
             return *this;
         }
         bool operator==(const Iterator &other) const { return start_ == other.start_; }
 
     private:
-        void FindEnd() { end_ = std::min(text_.find('\n', start_), text_.size()); }
+        // The next LF first (kept while the lines before it, ended by CR, are read), then a CR
+        // before it: a line is short, the text may be long.
+        void FindEnd()
+        {
+            if (lf_ < start_ || lf_ == std::string_view::npos) {
+                lf_ = std::min(text_.find('\n', start_), text_.size());
+            }
+            const void *cr =
+                start_ < lf_ ? std::memchr(text_.data() + start_, '\r', lf_ - start_) : nullptr;
+            end_ = cr ? size_t(static_cast<const char *>(cr) - text_.data()) : lf_;
+        }
 
         std::string_view text_;
-        size_t start_; // where the line begins
-        size_t end_;   // its LF, or the end of the text
+        size_t start_;                       // where the line begins
+        size_t lf_ = std::string_view::npos; // the first LF at or after start_, or the text's end
+        size_t end_;                         // its CR or LF, or the end of the text
     };
 
     Iterator begin() const { return Iterator(text_, 0); }

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/ProgramWriter.h"
+
 QString GroupedCount(long long n)
 {
-    const bool negative = n < 0;
-    const QString digits = QString::number(negative ? -n : n);
-    QString grouped;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += u',';
-        grouped += digits[i];
-    }
-    return negative ? u'-' + grouped : grouped;
+    const QString grouped = QString::fromStdString(CountText(double(n < 0 ? -n : n)));
+    return n < 0 ? u'-' + grouped : grouped;
 }
 
 int PercentDone(double progress)
@@ -24,9 +19,8 @@ namespace {
 
 QString Percent(double progress)
 {
-    const int percent = PercentDone(progress);
-    return (percent < 1 ? QStringLiteral("less than 1") : QString::number(percent)) +
-           QStringLiteral(" % of the passes");
+    return QString::fromStdString(PercentText(std::clamp(progress, 0.0, 1.0))) +
+           QStringLiteral(" of the passes");
 }
 
 QString Lines(int count)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <QPointer>
 
 #include "engine/MakeNc.h"
+#include "picture/GrayEdits.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
 #include "requests/FinishingRequest.h"
@@ -112,6 +114,30 @@ public:
     void ThresholdDown1Click();
     void ScrollBar2Change();
     void PaintThresholdSwatch();
+
+    // The carvers' edits (Unit1GrayEdits.cpp), after the five above: each works on the
+    // picture's gray levels, shows its progress, stops at Stop (the picture staying as it was)
+    // and is undone step by step with the others.
+    void Levels1Click();
+    void Smooth1Click();
+    void Mirror1Click();
+    void Flip1Click();
+    void RotateRight1Click();
+    void RotateLeft1Click();
+    void Rotate1801Click();
+    void Border1Click();
+    QAction *Levels1 = nullptr;
+    QAction *Smooth1 = nullptr;
+    QAction *Mirror1 = nullptr;
+    QAction *Flip1 = nullptr;
+    QAction *RotateRight1 = nullptr;
+    QAction *RotateLeft1 = nullptr;
+    QAction *Rotate1801 = nullptr;
+    QAction *Border1 = nullptr;
+    // The undo steps kept: at most this many, of at most this many bytes of pictures.
+    static constexpr int kUndoSteps = 10;
+    static constexpr qsizetype kUndoBytes = qsizetype(1) << 30;
+    int UndoSteps() const { return int(undo_.size()); }
 
     // The program and the preview.
     void MakeNC1Click();
@@ -411,7 +437,27 @@ private:
     bool SaveProgram();
     // Says so and returns true when there is no program to save.
     bool RefuseEmptyProgram();
-    QImage undoPicture_;
+    // One step back: the picture before an edit, and the area's size texts when the edit
+    // changed them.
+    struct UndoStep {
+        QImage picture;
+        std::optional<std::pair<QString, QString>> sizes;
+    };
+    std::deque<UndoStep> undo_;
+    // Keeps the picture as it is now (and, with sizes, the area) as the next step back.
+    void KeepUndoStep(bool withSizes);
+    // Runs a carvers' edit named name on the gray picture; afterwards changes the area for the
+    // new picture when it is given.
+    void RunGrayEdit(
+        const QString &name,
+        const std::function<std::optional<QImage>(const QImage &gray, const EditProgress &progress)>
+            &edit,
+        const std::function<void(const QImage &before, const QImage &after)> &changeArea = {});
+    // The area's size along X and Y from the boxes, for lengths on the picture; none (and the
+    // user told) when either is not a positive number.
+    std::optional<std::pair<double, double>> AreaForEdit(const QString &name);
+    bool grayEditRunning_ = false;
+    bool grayEditStop_ = false;
     int editsRunning_ = 0;
     bool programUnsaved_ = false;
     // Make NC: Stop asked for; when the window last showed the job's progress.

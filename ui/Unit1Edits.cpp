@@ -15,8 +15,9 @@ void TForm1::RunPictureEdit(PictureEdit edit)
         if (PictureInUse())
             return;
         BusyScope busy(*this);
-        // One level of undo: the picture before the edit.
-        undoPicture_ = picture_.IsEmpty() ? QImage() : picture_.Image().copy();
+        // The picture before the edit, as a step back.
+        if (!picture_.IsEmpty())
+            KeepUndoStep(false);
         struct EditScope {
             TForm1 &form;
             explicit EditScope(TForm1 &f) : form(f)

@@ -1,5 +1,5 @@
 // What people expect of a desktop program beyond the commands themselves: menu mnemonics and
-// shortcuts, a picture dropped on the window, one level of undo for the image edits, the
+// shortcuts, a picture dropped on the window, undo for the image edits step by step, the
 // proportions of the picture against the area's, the threshold level as a number, the question
 // before an unsaved program is lost, and a label wide enough for the edit progress.
 
@@ -154,17 +154,41 @@ void TForm1::OpenNamedPicture(const QString &path)
 void TForm1::Undo1Click()
 {
     Guarded([&] {
-        if (undoPicture_.isNull() || PictureInUse())
+        if (undo_.empty() || PictureInUse())
             return;
-        picture_.SetImage(undoPicture_);
-        ForgetUndo();
+        const UndoStep step = std::move(undo_.back());
+        undo_.pop_back();
+        picture_.SetImage(step.picture);
+        if (step.sizes) {
+            Edit5->setText(step.sizes->first);
+            Edit6->setText(step.sizes->second);
+        }
+        ShowPictureSize();
         Image1->update();
+        UpdatePictureCommands();
     });
+}
+
+void TForm1::KeepUndoStep(bool withSizes)
+{
+    // The image is shared with the picture until the edit writes it, which then copies it.
+    UndoStep step{picture_.Image(), std::nullopt};
+    if (withSizes)
+        step.sizes = std::pair(Edit5->text(), Edit6->text());
+    undo_.push_back(std::move(step));
+    // The oldest steps go first: at most kUndoSteps, of at most kUndoBytes of pictures.
+    qsizetype bytes = 0;
+    for (const UndoStep &s : undo_)
+        bytes += s.picture.sizeInBytes();
+    while (!undo_.empty() && (int(undo_.size()) > kUndoSteps || bytes > kUndoBytes)) {
+        bytes -= undo_.front().picture.sizeInBytes();
+        undo_.pop_front();
+    }
 }
 
 void TForm1::ForgetUndo()
 {
-    undoPicture_ = QImage();
+    undo_.clear();
     Undo1->setEnabled(false);
 }
 

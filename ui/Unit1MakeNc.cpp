@@ -16,6 +16,7 @@
 #include "engine/NumberText.h"
 #include "preview/MillcutBitmap.h"
 #include "requests/FinishingRequest.h"
+#include "text/RateText.h"
 #include "ui/ExactControls.h"
 #include "ui/ImageBox.h"
 #include "ui/JobStatus.h"
@@ -100,6 +101,20 @@ bool TForm1::MakeNcWanted()
         !proceed(QStringLiteral("No picture is loaded: every point counts as white, and the "
                                 "program would only move the cutter at Z0 without cutting.")))
         return false;
+    // The feed and speed are written as typed: only texts a controller reads as meant.
+    const struct {
+        const QLineEdit *box;
+        const char *name;
+        bool zeroAllowed;
+    } rates[] = {{Edit9, "Feed", true}, {Edit10, "Speed", false}};
+    for (const auto &rate : rates) {
+        const std::string why =
+            RateTextRefusal(rate.box->text().toStdString(), rate.name, rate.zeroAllowed);
+        if (!why.empty()) {
+            ShowMessage(QString::fromStdString(why));
+            return false;
+        }
+    }
     const auto feed = StrToFloat(Edit9->text().toStdString());
     if (feed && !(*feed > 0) &&
         !proceed(QStringLiteral("The feed is ") + Edit9->text().trimmed() + u' ' +
@@ -120,11 +135,13 @@ void TForm1::UpdatePictureCommands()
 {
     const bool pictureFree = !PictureInUse();
     for (QAction *a : {MakeNC1, MakeRoughingNC1, LoadPicture1, ConverttoGrayscale1, Invert1,
-                       ThresholdBW1, Thresholdwhiter1, ThresholdDown1})
+                       ThresholdBW1, Thresholdwhiter1, ThresholdDown1, Levels1, Smooth1, Mirror1,
+                       Flip1, RotateRight1, RotateLeft1, Rotate1801, Border1})
         a->setEnabled(pictureFree);
-    Undo1->setEnabled(pictureFree && !undoPicture_.isNull());
+    Undo1->setEnabled(pictureFree && !undo_.empty());
     Simulate1->setEnabled(!jobRunning_);
-    Stop1->setEnabled(jobRunning_);
+    // Stop ends Make NC at its next turn, or a carvers' edit at its next piece.
+    Stop1->setEnabled(jobRunning_ || grayEditRunning_);
 }
 
 void TForm1::ClearNC1Click()
@@ -271,4 +288,7 @@ void TForm1::Stop1Click()
     // The job ends at its next turn, with the retract and stop lines.
     if (jobRunning_)
         stopRequested_ = true;
+    // An edit ends at its next piece, the picture left as it was.
+    if (grayEditRunning_)
+        grayEditStop_ = true;
 }

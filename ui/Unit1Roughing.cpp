@@ -18,6 +18,7 @@
 #include "engine/NumberText.h"
 #include "requests/EstimateRequest.h"
 #include "requests/RoughingRequest.h"
+#include "text/RateText.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/MachiningTime.h"
 #include "ui/ProgramFiles.h"
@@ -79,6 +80,16 @@ void TForm1::MakeRoughingNC1Click()
             return;
         }
         const RoughingRequest &request = *build.request;
+        // As Make NC asks about a feed of 0; texts a controller would misread are refused by
+        // the roughing itself.
+        if ((IsZeroRate(RoughingFeedText(request.inputs)) ||
+             IsZeroRate(PlungeFeedText(request.inputs))) &&
+            dialogs_.AskProceed(this,
+                                QStringLiteral("A roughing feed is 0: a machine cannot run the "
+                                               "program's cutting moves at it."),
+                                QStringLiteral("Carvemark"),
+                                QStringLiteral("&Make it anyway")) != Answer::Yes)
+            return;
         BusyScope busy(*this);
         const RoughingOutcome outcome = RunRoughing(*roughing_, request, picture_);
         if (outcome.result == RoughingResult::Refused) {

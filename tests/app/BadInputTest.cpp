@@ -2,6 +2,7 @@
 // clear message, and no file is destroyed, half written or left behind.
 
 #include "app/Batch.h"
+#include "fileio/AtomicFile.h"
 #include "tests/support/BadInputCases.h"
 #include "tests/support/BatchRun.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -224,6 +226,164 @@ TEST_F(BadInputTest, OutputsAreComparedAsFilesNotAsNames)
     EXPECT_EQ(Run({goodPicture, "--size-x", "0.5", "--size-y", "0.3", "-o", Path("sub/out.nc"),
                    "--preview", Path("out.nc")}),
               kBatchOk);
+}
+
+// A run killed while its outputs were being put in place leaves its temporary files behind. They
+// carry their owner's process id; the next save of the same name removes those whose owner is
+// gone, never those of a run going on beside it nor files named otherwise.
+TEST_F(BadInputTest, TemporariesOfRunsThatAreGoneAreRemoved)
+{
+    const pid_t gone = fork();
+    if (gone == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string goneId = std::to_string(gone);
+    const std::string aliveId = std::to_string(getppid());
+    const struct {
+        std::string name;
+        bool kept;
+    } files[] = {
+        {".out.nc." + goneId + ".a1B2c3", false},  {".out.nc." + goneId + ".zzzzzz", false},
+        {".out.nc." + aliveId + ".a1B2c3", true},  {".out.nc.a1B2c3", true},
+        {".out.nc." + goneId + ".a1B2c3~", true},  {".out.nc.x" + goneId + ".a1B2c3", true},
+        {".other.nc." + goneId + ".a1B2c3", true},
+    };
+    for (const auto &f : files) {
+        Write(f.name, "left over");
+    }
+    EXPECT_EQ(Run({goodPicture, "--size-x", "0.5", "--size-y", "0.3", "-o", Path("out.nc")}),
+              kBatchOk);
+    for (const auto &f : files) {
+        EXPECT_EQ(fs::exists(dir / f.name), f.kept) << f.name;
+    }
+
+    // While a file is being written, its temporary name carries this process's id.
+    AtomicFile file(Path("new.nc"));
+    file.Write("G0 X1\r\n");
+    ASSERT_TRUE(file.Finish().Ok());
+    const std::string own = ".new.nc." + std::to_string(getpid()) + ".";
+    int temporaries = 0;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".new.nc.", 0) == 0) {
+            ++temporaries;
+            EXPECT_EQ(name.substr(0, own.size()), own);
+            EXPECT_EQ(name.size(), own.size() + 6);
+        }
+    }
+    EXPECT_EQ(temporaries, 1);
+}
+
+// Feeds and speeds are written into the programs as typed. A text GRBL or LinuxCNC would read
+// otherwise is refused before anything is written: "--rough-feed 1e2" wrote "M03 F1e2", which
+// GRBL reads as F1 and an unknown E word and refuses whole, so the spindle never started while
+// the plunges carrying F50 ran.
+TEST_F(BadInputTest, FeedAndSpeedTextsAControllerMisreadsAreRefused)
+{
+    const auto notPlain = [](const std::string &option, const std::string &text) {
+        return option + ": \"" + text +
+               "\" is not a plain decimal number (digits with at most one full stop); a "
+               "controller would read it otherwise.";
+    };
+    const auto zero = [](const std::string &option, const std::string &text) {
+        return option + " is " + text +
+               ": a machine cannot run the program's cutting moves at it; give --anyway to make "
+               "the program all the same.";
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--feed", "1e2"}, notPlain("--feed", "1e2")},
+        {{"--feed", "-1"}, notPlain("--feed", "-1")},
+        {{"--feed", "1e400"}, notPlain("--feed", "1e400")},
+        {{"--feed", "+15"}, notPlain("--feed", "+15")},
+        {{"--feed", "1.5.0"}, notPlain("--feed", "1.5.0")},
+        {{"--feed", "."}, notPlain("--feed", ".")},
+        {{"--feed", "1,5"}, notPlain("--feed", "1,5")},
+        {{"--feed", "15 20"}, notPlain("--feed", "15 20")},
+        {{"--feed", ""}, notPlain("--feed", "")},
+        {{"--feed", "123456789"},
+         "--feed: \"123456789\" has more than 8 digits before the full stop."},
+        {{"--feed", "0"}, zero("--feed", "0")},
+        {{"--feed", "0.000"}, zero("--feed", "0.000")},
+        {{"--speed", "1e3"}, notPlain("--speed", "1e3")},
+        {{"--speed", "-5"}, notPlain("--speed", "-5")},
+        {{"--speed", "0"}, "--speed must be above 0, not \"0\"."},
+        {{"--speed", "0", "--anyway"}, "--speed must be above 0, not \"0\"."},
+        {{"--rough-output", Path("r.nc"), "--rough-feed", "1e2"}, notPlain("--rough-feed", "1e2")},
+        {{"--rough-output", Path("r.nc"), "--rough-feed", "-1"}, notPlain("--rough-feed", "-1")},
+        {{"--rough-output", Path("r.nc"), "--rough-feed", "0"}, zero("--rough-feed", "0")},
+        {{"--rough-output", Path("r.nc"), "--plunge-feed", "0"}, zero("--plunge-feed", "0")},
+        {{"--rough-output", Path("r.nc"), "--plunge-feed", "-1"}, notPlain("--plunge-feed", "-1")},
+        {{"--rough-output", Path("r.nc"), "--plunge-feed", "1e300"},
+         notPlain("--plunge-feed", "1e300")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {goodPicture, "--size-x", "0.5",         "--size-y",
+                                         "0.3",       "-o",       Path("old.nc")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto before = Contents(dir);
+        EXPECT_EQ(Run(args), kBatchFailed);
+        EXPECT_EQ(err.str(), "carvemark-batch: " + c.message + "\n");
+        EXPECT_EQ(Contents(dir), before);
+    }
+
+    // Plain decimal texts are written byte for byte, blanks around them left out; a feed of 0
+    // with --anyway; half a small roughing feed without an exponent.
+    const struct {
+        std::vector<std::string> args;
+        const char *speedLine;
+        const char *feedLine;
+        const char *plungeFeed;
+    } written[] = {
+        {{"--feed", "15.0"}, "S1800", "M03 F15.0", " F7.5"},
+        {{"--feed", " 20 ", "--speed", "\t12000"}, "S12000", "M03 F20", " F10"},
+        {{"--feed", ".5", "--speed", "12345678.9"}, "S12345678.9", "M03 F.5", " F0.25"},
+        {{"--feed", "0", "--anyway"}, "S1800", "M03 F0", " F0"},
+        {{"--rough-feed", "0.0001"}, "S1800", "M03 F15", " F0.00005"},
+    };
+    for (const auto &w : written) {
+        SCOPED_TRACE(testing::PrintToString(w.args));
+        std::vector<std::string> args = {goodPicture, "--size-x", "0.5",          "--size-y",
+                                         "0.3",       "-o",       Path("new.nc"), "--rough-output",
+                                         Path("r.nc")};
+        args.insert(args.end(), w.args.begin(), w.args.end());
+        ASSERT_EQ(Run(args), kBatchOk) << err.str();
+        const std::string program = ReadFile(dir / "new.nc");
+        EXPECT_NE(program.find(std::string("\r\n") + w.speedLine + "\r\n" + w.feedLine + "\r\n"),
+                  std::string::npos)
+            << program.substr(0, 80);
+        const std::string roughing = ReadFile(dir / "r.nc");
+        EXPECT_NE(roughing.find(std::string(w.plungeFeed) + "\r\n"), std::string::npos)
+            << roughing.substr(0, 400);
+    }
+}
+
+// A name is shown with what a terminal would act on escaped: a crafted file name must not send
+// the terminal commands, nor a right-to-left override turn the message around.
+TEST_F(BadInputTest, NamesInMessagesCannotSendTerminalCommands)
+{
+    const std::string crafted = Path("a\x1b[2J\x07\nb\xe2\x80\xae.bmp");
+    const std::string shown = Path("a\\x1b[2J\\x07\\x0ab\\u{202e}.bmp");
+    const std::vector<std::vector<std::string>> runs = {
+        {crafted, "-o", Path("x.nc")},
+        {"--no-picture", "-o", Path("x.nc"), "--machine", crafted},
+        {"--program", crafted},
+    };
+    for (const auto &args : runs) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(Run(args), kBatchFailed);
+        const std::string message = err.str();
+        EXPECT_NE(message.find(shown), std::string::npos) << message;
+        for (size_t i = 0; i + 1 < message.size(); ++i) {
+            EXPECT_GE(static_cast<unsigned char>(message[i]), 0x20) << message;
+        }
+        EXPECT_EQ(message.find("\xe2\x80\xae"), std::string::npos);
+    }
 }
 
 // A full disk: the file outgrows the room part-way. The older files stay whole and no

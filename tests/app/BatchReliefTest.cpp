@@ -116,6 +116,32 @@ TEST_F(BatchReliefTest, RefusesBadValues)
     EXPECT_FALSE(std::filesystem::exists(Path("big.png")));
 }
 
+// A grid too large is refused before the job runs, not after a job of minutes: with the stop
+// already asked for, the run still ends with the refusal rather than as stopped.
+TEST_F(BatchReliefTest, RefusesAGridTooLargeBeforeTheJob)
+{
+    const std::string picture = HalfBlack();
+    const std::vector<std::vector<std::string>> runs = {
+        {"--relief", Path("big.png")},
+        {"--relief", Path("big.png"), "--exact", "--offset", "ball"},
+        {"--heightmap", Path("big.png"), "--offset", "end", "--exact", "--units", "mm"},
+        {"--rough-output", Path("r.nc"), "--rough-relief", Path("big.png")},
+    };
+    for (const auto &extra : runs) {
+        SCOPED_TRACE(testing::PrintToString(extra));
+        std::vector<std::string> args = {picture, "-o", Path("a.nc"), "--relief-cells-per-inch",
+                                         "5000"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        BatchInterrupt stopped = SIGINT;
+        err.str("");
+        EXPECT_EQ(RunBatch(args, out, err, false, &stopped), kBatchFailed);
+        EXPECT_EQ(err.str().rfind("carvemark-batch: The relief grid of 2", 0), 0u) << err.str();
+        EXPECT_NE(err.str().find("cells; choose fewer cells per inch.\n"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(Path("big.png")));
+        EXPECT_FALSE(std::filesystem::exists(Path("a.nc")));
+    }
+}
+
 // A saved program is simulated only for values a job would take: the same limits as Make NC,
 // and nothing written.
 TEST_F(BatchReliefTest, ProgramFileReliefRefusesWhatAJobRefuses)

@@ -102,12 +102,16 @@ TEST_F(BatchRoughingTest, RefusesRoughingOptionsThatCannotWork)
         {{"--no-picture", "--rough-output", "r.nc", "--rough-cutter", "1/4"},
          "--rough-cutter: \"1/4\" is not a number."},
         {{"--no-picture", "--rough-output", "r.nc", "--plunge-feed", "slow"},
-         "--plunge-feed: \"slow\" is not a number."},
+         "--plunge-feed: \"slow\" is not a plain decimal number (digits with at most one full "
+         "stop); a controller would read it otherwise."},
         {{"--program", "a.nc", "--rough-output", "r.nc"},
          "--rough-output makes a roughing from a picture; it cannot go with --program (use "
          "--rough-program to simulate one read from a file)."},
         {{"--no-picture", "-o", "a.nc", "--rough-program", "r.nc"},
          "--rough-program goes with --program, the finishing program."},
+        {{"--no-picture", "--estimate-only", "--rough-output", "r.nc"},
+         "--rough-output writes the roughing program; it cannot go with --estimate-only, which "
+         "writes no program."},
         {{"--no-picture", "-o", "a.nc", "--rough-output", "r.nc", "--rough-stepover", "2"},
          "The roughing step-over must be from 0.01 to 1 (a fraction of the cutter)."},
         {{"--no-picture", "-o", "a.nc", "--rough-output", "r.nc", "--rough-cutter", "0"},

@@ -42,10 +42,10 @@ TEST_F(BatchTest, WritesTheEightLineProgramsByteForByte)
                                       "G00 Z.99\r\nG00 X0 Y0\r\nM30\r\n %\r\n");
     EXPECT_EQ(fs::file_size(dir / "a.nc"), 77u);
     EXPECT_EQ(Run({"--no-picture", "-o", Path("b.nc"), "--no-horizontal", "--no-vertical",
-                   "--n-codes", "--feed", "15.0", "--speed", "1.8e3"}),
+                   "--n-codes", "--feed", "15.0", "--speed", "01800."}),
               0);
     EXPECT_EQ(ReadFile(dir / "b.nc"),
-              "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S1.8e3\r\nN40 M03 F15.0\r\n"
+              "N10 G20 G40 G80 G90\r\nN20 G92 X0 Y0 Z0\r\nN30 S01800.\r\nN40 M03 F15.0\r\n"
               "N50 G00 Z.99\r\nN60 G00 X0 Y0\r\nN70 M30\r\n %\r\n");
     EXPECT_TRUE(OnlyEstimateLine(err.str())) << err.str();
 }
@@ -117,10 +117,14 @@ TEST_F(BatchTest, RefusesBadWordsWithoutTouchingTheOutput)
         {{"--no-picture", "--size-x", "abc"}, "--size-x: \"abc\" is not a number."},
         // What was typed is quoted short, with control bytes escaped.
         {{"--no-picture", "--feed", "\x1b[2J" + std::string(100, '5')},
-         "--feed: \"\\x1b[2J" + std::string(73, '5') + "...\" is not a number."},
+         "--feed: \"\\x1b[2J" + std::string(73, '5') +
+             "...\" is not a plain decimal number (digits with at most one full stop); a "
+             "controller would read it otherwise."},
         {{"--no-picture", "--offset", "ball\n"},
          "--offset takes none, end or ball, not \"ball\\x0a\"."},
-        {{"--no-picture", "--feed", "1,5"}, "--feed: \"1,5\" is not a number."},
+        {{"--no-picture", "--feed", "1,5"},
+         "--feed: \"1,5\" is not a plain decimal number (digits with at most one full stop); a "
+         "controller would read it otherwise."},
         {{"--no-picture", "--along", "2"}, "--along takes a whole number from 3 to 12, not \"2\"."},
         {{"--no-picture", "--across", "13"},
          "--across takes a whole number from 2 to 12, not \"13\"."},

@@ -163,13 +163,11 @@ TEST_F(BatchToolpathTest, SaysWhyThereIsNoEstimate)
               "carvemark-batch: " +
                   Path("feed.nc") +
                   ": line 4: the feed \"1e2\" is not a G-code number: M03 F1e2\n");
-    // A job with that feed writes its program, then says the same.
+    // A job is not given that feed: it is refused before any program is made.
     ASSERT_EQ(Run({"--no-picture", "--no-horizontal", "--no-vertical", "--feed", "1e2", "-o",
                    Path("a.nc")}),
-              kBatchOk);
-    EXPECT_EQ(
-        err.str(),
-        "machining time unknown: line 4: the feed \"1e2\" is not a G-code number: M03 F1e2\n");
+              kBatchFailed);
+    EXPECT_FALSE(fs::exists(dir / "a.nc"));
 }
 
 TEST_F(BatchToolpathTest, RefusesWhatCannotBeUsed)
@@ -242,10 +240,13 @@ TEST_F(BatchToolpathTest, AProgramThatCannotBeReadIsAnErrorWhateverElseWasAsked)
          ": line 1: not a G-code word: \\x89PNG"},
         {"UTF-16", utf16,
          ": line 1: not a G-code word: \\xff\\xfeG\\x002\\x000\\x00 \\x00G\\x000\\x00 "
-         "\\x00X\\x001\\x00\\x0d\\x00"},
+         "\\x00X\\x001\\x00"},
+        // A CR alone ends a line, as it does for GRBL.
         {"one long line", "G20 G0 X1\r" + std::string(5 << 20, 'Y'),
-         ": line 1: not a G-code word: G20 G0 X1\\x0d" + std::string(67, 'Y') + "..."},
+         ": line 2: a malformed number (" + std::string(80, 'Y') + "...): " + std::string(80, 'Y') +
+             "..."},
     };
+    WriteFile(dir / "finish.nc", "G20 G0 X1\r\n");
     const std::vector<std::vector<std::string>> asks = {
         {},
         {"-o", Path("out.nc")},
@@ -256,6 +257,15 @@ TEST_F(BatchToolpathTest, AProgramThatCannotBeReadIsAnErrorWhateverElseWasAsked)
     for (const auto &p : programs) {
         WriteFile(dir / "in.nc", p.bytes);
         WriteFile(dir / "out.nc", "older program\r\n");
+        // The same file read as the roughing program of --rough-program.
+        if (std::string(p.kind) == "empty" || std::string(p.kind) == "blank") {
+            SCOPED_TRACE(std::string(p.kind) + " --rough-program");
+            EXPECT_EQ(Run({"--program", Path("finish.nc"), "--rough-program", Path("in.nc"),
+                           "--relief", Path("r.png")}),
+                      kBatchFailed);
+            EXPECT_EQ(err.str(), "carvemark-batch: " + Path("in.nc") + p.message + "\n");
+            EXPECT_FALSE(fs::exists(dir / "r.png"));
+        }
         for (const auto &ask : asks) {
             SCOPED_TRACE(p.kind + (" " + testing::PrintToString(ask)));
             std::vector<std::string> args = {"--program", Path("in.nc")};

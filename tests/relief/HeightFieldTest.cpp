@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,17 +142,37 @@ TEST(ReliefGrid, SaysWhenTheGridIsCoarseForTheCutter)
     }
 }
 
-// One move of each shape against the heights of the swept solid worked out by hand.
-TEST(HeightField, SingleMovesMatchTheSweptSolid)
+namespace {
+
+// A move from `from` to `to` and the height the swept solid leaves at (x, y), worked out by hand.
+struct SweptCase {
+    const char *what;
+    CutterShape cutter;
+    Point from, to;
+    double x, y, z;
+};
+
+// Each case's move, simulated the fast and the plain way, leaves the height worked out.
+void ExpectSweptHeights(const std::vector<SweptCase> &cases, double r)
+{
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramMoves p = Program({{c.from.x, c.from.y, 0.5, true}, c.from, c.to});
+        const double expected = std::min(0.0, c.z);
+        EXPECT_NEAR(ZAt(Fast(p, TestGrid(), c.cutter, r), c.x, c.y), expected, 1e-6);
+        EXPECT_NEAR(ZAt(SimulateReliefReference(p, TestGrid(), c.cutter, r), c.x, c.y), expected,
+                    1e-6);
+    }
+}
+
+} // namespace
+
+// One move of each shape against the heights of the swept solid: the ball.
+TEST(HeightField, SingleBallMovesMatchTheSweptSolid)
 {
     const double r = 0.125;
     const double s125 = std::sqrt(1.25);
-    const struct {
-        const char *what;
-        CutterShape cutter;
-        Point from, to;
-        double x, y, z;
-    } cases[] = {
+    const std::vector<SweptCase> cases = {
         // Ball along X at -0.1: a cylinder; 0.05 off its axis it rises by r - sqrt(r^2 - e^2).
         {"ball horizontal",
          CutterShape::Ball,
@@ -216,6 +237,15 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
          1.005,
          1.005,
          -0.5 + r - r * std::sqrt(1.5)},
+    };
+    ExpectSweptHeights(cases, r);
+}
+
+// The same for the flat end mill.
+TEST(HeightField, SingleFlatMovesMatchTheSweptSolid)
+{
+    const double r = 0.125;
+    const std::vector<SweptCase> cases = {
         // The flat disc at the tip: the lowest tip over the cell within r.
         {"flat horizontal", CutterShape::Flat, {0.5, 1, -0.1}, {1.5, 1, -0.1}, 1.005, 1.115, -0.1},
         {"flat horizontal, outside",
@@ -250,14 +280,7 @@ TEST(HeightField, SingleMovesMatchTheSweptSolid)
          1.105,
          -(1.1 / std::sqrt(2) + std::sqrt(r * r - 0.005)) / std::sqrt(2)},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const ProgramMoves p = Program({{c.from.x, c.from.y, 0.5, true}, c.from, c.to});
-        const double expected = std::min(0.0, c.z);
-        EXPECT_NEAR(ZAt(Fast(p, TestGrid(), c.cutter, r), c.x, c.y), expected, 1e-6);
-        EXPECT_NEAR(ZAt(SimulateReliefReference(p, TestGrid(), c.cutter, r), c.x, c.y), expected,
-                    1e-6);
-    }
+    ExpectSweptHeights(cases, r);
 }
 
 // A ball going down a slope in many short moves leaves one straight surface: the cells between

@@ -16,7 +16,7 @@ std::vector<std::string> LinesOf(std::string_view text)
     return lines;
 }
 
-TEST(TextLines, SplitsAtLfAndCrLf)
+TEST(TextLines, SplitsAtLfCrLfAndCr)
 {
     const struct {
         const char *text;
@@ -31,11 +31,15 @@ TEST(TextLines, SplitsAtLfAndCrLf)
         {"G0\nX1\r\n\r\n", {"G0", "X1", ""}},
         {"\n", {""}},
         {"\n\n", {"", ""}},
-        // A CR that ends the text goes with it; one CR of a CR CR LF; a lone CR stays.
+        // A CR alone ends a line, as it does for the controller.
         {"G0\r", {"G0"}},
-        {"G0\r\r\n", {"G0\r"}},
-        {"G0\rX1\n", {"G0\rX1"}},
+        {"G0\r\r\n", {"G0", ""}},
+        {"G0\rX1\n", {"G0", "X1"}},
+        {"G0\rX1\rY2", {"G0", "X1", "Y2"}},
+        {"G0\rX1\r", {"G0", "X1"}},
+        {"G0\n\rX1", {"G0", "", "X1"}},
         {"\r", {""}},
+        {"\r\r", {"", ""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -214,6 +214,52 @@ TEST_F(JobWatchTest, MakeNcWarnsWhereTheProgramWouldBeUselessAndMakesItIfAsked)
     EXPECT_EQ(ProgramLines(*engine), expected);
 }
 
+// The feed and speed are written into the program as typed: a text a controller would misread
+// (GRBL reads "F1e2" as F1 and an unknown E word, and refuses the whole line) is refused, naming
+// the box, and the last program stays.
+TEST_F(JobWatchTest, MakeNcRefusesFeedAndSpeedTextsAControllerMisreads)
+{
+    form->MakeNC1->trigger();
+    const std::vector<std::string> before = ProgramLines(*engine);
+    const struct {
+        bool feed;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {true, "1e2",
+         "Feed: \"1e2\" is not a plain decimal number (digits with at most one full stop); a "
+         "controller would read it otherwise."},
+        {true, "-1",
+         "Feed: \"-1\" is not a plain decimal number (digits with at most one full stop); a "
+         "controller would read it otherwise."},
+        {true, "123456789", "Feed: \"123456789\" has more than 8 digits before the full stop."},
+        {false, "1e3",
+         "Speed: \"1e3\" is not a plain decimal number (digits with at most one full stop); a "
+         "controller would read it otherwise."},
+        {false, "-5",
+         "Speed: \"-5\" is not a plain decimal number (digits with at most one full stop); a "
+         "controller would read it otherwise."},
+        {false, "0", "Speed must be above 0, not \"0\"."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TypeInto(form->Edit9, c.feed ? c.text : "15");
+        TypeInto(form->Edit10, c.feed ? "1800" : c.text);
+        dialogs.messages.clear();
+        form->MakeNC1->trigger();
+        EXPECT_TRUE(dialogs.questions.empty());
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text.toStdString(), c.message);
+        EXPECT_EQ(ProgramLines(*engine), before);
+    }
+    // A plain decimal text is written byte for byte.
+    TypeInto(form->Edit9, "15.0");
+    TypeInto(form->Edit10, "12000");
+    form->MakeNC1->trigger();
+    EXPECT_EQ(ProgramLines(*engine)[3], "M03 F15.0");
+    EXPECT_EQ(ProgramLines(*engine)[2], "S12000");
+}
+
 TEST_F(WindowTest, MakeNcWithoutAPictureAsksFirst)
 {
     TypeInto(form->Edit5, "1");

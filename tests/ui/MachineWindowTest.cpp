@@ -88,13 +88,16 @@ TEST_F(MachineWindowTest, TheTimeBoxShowsTheEstimateAfterEveryMakeNc)
     EXPECT_TRUE(form->Edit11->toolTip().contains("length/feed alone: "));
     EXPECT_TRUE(form->Edit11->toolTip().contains("rapid moves at top speed: "));
 
-    // A feed GRBL cannot read gives no estimate, and says why.
+    // A feed GRBL cannot read is refused before the program is made: the last one and its time
+    // stay.
     TypeInto(form->Edit9, "1e2");
     dialogs.answers.push_back(Answer::Yes);
     form->MakeNC1->trigger();
-    EXPECT_EQ(form->Edit11->text(), "?");
-    EXPECT_EQ(form->Edit11->toolTip(), "machining time unknown: line 4: the feed \"1e2\" is not "
-                                       "a G-code number: M03 F1e2");
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text.toStdString(),
+              "Feed: \"1e2\" is not a plain decimal number (digits with at most one full stop); a "
+              "controller would read it otherwise.");
+    EXPECT_EQ(form->Edit11->text().toStdString(), expected);
 }
 
 TEST_F(MachineWindowTest, AChangeOfTheMachineIsShownAndKept)

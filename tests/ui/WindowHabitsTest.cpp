@@ -138,14 +138,24 @@ TEST_F(HabitsTest, ClearingABoxAndTypingGivesTheNumberTyped)
     QTest::keyClicks(form->Edit5, "7");
     EXPECT_EQ(form->Edit5->text(), "7");
 
-    // Feed and speed reach the program as typed.
+    // Feed and speed reach the program as typed, so a feed the box takes but a controller would
+    // misread ("+7") is refused when the program is made; a plain one is written as typed.
     QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
     QTest::mouseClick(form->CheckBox2, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(ProgramLines(*engine).size(), 0u);
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text.toStdString(),
+              "Feed: \"+7\" is not a plain decimal number (digits with at most one full stop); a "
+              "controller would read it otherwise.");
+    form->Edit9->setFocus();
+    QTest::keyClick(form->Edit9, Qt::Key_Home);
+    QTest::keyClick(form->Edit9, Qt::Key_Delete);
     QTest::keyClick(form.get(), Qt::Key_F5);
     const std::vector<std::string> lines = ProgramLines(*engine);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "S12000");
-    EXPECT_EQ(lines[3], "M03 F+7");
+    EXPECT_EQ(lines[3], "M03 F7");
 }
 
 TEST_F(HabitsTest, EachSaveKeepsItsOwnNameFilterAndExtensionAndAsksBeforeReplacing)
@@ -373,7 +383,7 @@ TEST_F(HabitsTest, UndoPutsThePictureBackAsItWasBeforeTheLastEdit)
     EXPECT_EQ(form->Edit9->text(), "15");
     EXPECT_NE(form->SourcePicture().Pixel(10, 5), before);
 
-    // Elsewhere it undoes the edit: one level.
+    // Elsewhere it undoes the edit.
     form->ScrollBar2->setFocus();
     QTest::keyClick(form->ScrollBar2, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->SourcePicture().Pixel(10, 5), before);
