@@ -7,7 +7,6 @@
 #include "engine/ProgramWriter.h"
 #include "roughing/ProtectedSurface.h"
 #include "text/RateText.h"
-#include "words/Cutter.h"
 
 namespace {
 
@@ -189,8 +188,11 @@ std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit uni
     return why.empty() ? RoughingSettingsRefusal(inputs.settings, unit) : why;
 }
 
-RoughingOutcome MakeRoughing(EngineState &s, const RoughingInputs &inputs,
-                             const PictureRaster &picture, const ProgramConventions &conventions)
+namespace {
+
+// Sets outcome for the refusal of inputs and the geometry they give on grid; false when refused.
+bool PlanGeometry(const RoughingInputs &inputs, const ProgramGrid &grid, LengthUnit unit,
+                  RoughingGeometry &geometry, RoughingOutcome &outcome)
 {
     outcome.message = RoughingSettingsRefusal(inputs, unit);
     if (outcome.message.empty()) {
