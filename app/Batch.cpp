@@ -17,7 +17,6 @@
 #include "engine/EngineState.h"
 #include "engine/MakeNc.h"
 #include "engine/NumberText.h"
-#include "exact/ExactJob.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/FileIdentity.h"
 #include "picture/HeightmapFrame.h"
@@ -28,6 +27,10 @@
 #include "picture/PictureFile.h"
 #include "picture/PictureLevels.h"
 #include "preview/MillcutBitmap.h"
+#include "requests/EstimateRequest.h"
+#include "requests/FinishingRequest.h"
+#include "requests/RoughingRequest.h"
+#include "requests/SimulationRequest.h"
 #include "text/ShortestNumber.h"
 #include "toolpath/EstimateText.h"
 #include "toolpath/GrblForm.h"
@@ -82,7 +85,8 @@ public:
     }
     bool SweepWanted(Sweep sweep) override
     {
-        return sweep == Sweep::Horizontal ? options_.horizontal : options_.vertical;
+        return sweep == Sweep::Horizontal ? options_.finishing.horizontal
+                                          : options_.finishing.vertical;
     }
     const PictureRaster &Picture() override { return picture_; }
     MillCanvas &Canvas() override { return canvas_; }
@@ -237,19 +241,22 @@ void LoadAndEdit(Run &run)
                                "written by --heightmap or Simulate does.");
         }
         // The frame is in inches; the texts are read in the unit of --units.
-        const ProgramUnit unit = run.options.inputs.conventions.unit;
-        std::map<JobBox, std::string> &texts = run.options.inputs.texts;
+        FinishingTexts &typed = run.options.texts;
+        const ProgramUnit unit = typed.job.conventions.unit;
+        std::map<JobBox, std::string> &texts = typed.job.texts;
         texts[JobBox::SizeX] = ShortestNumberText(InUnit(frame->sizeX, unit));
         texts[JobBox::SizeY] = ShortestNumberText(InUnit(frame->sizeY, unit));
         texts[JobBox::CutDepth] = ShortestNumberText(InUnit(frame->depth, unit));
     }
+    // An edit may turn or grow the picture, and the area's texts with it.
     for (const BatchEdit &edit : run.options.edits) {
         try {
-            RunBatchEdit(run.picture, edit, run.options.threshold, run.options.inputs.texts);
+            RunBatchEdit(run.picture, edit, run.options.threshold, run.options.texts.job.texts);
         } catch (const std::invalid_argument &e) {
             throw BatchFailure(std::string("--edit ") + e.what());
         }
     }
+    run.options.finishing = BatchFinishingRequest(run.options.texts);
 }
 
 // A relief whose grid is too large is refused before the job, which may run for minutes, rather
@@ -260,18 +267,20 @@ void CheckReliefGridBeforeTheJob(const Run &run)
     if (!o.relief.Wanted() && o.roughing.relief.empty()) {
         return;
     }
-    std::optional<JobValues> job = ParseJobValues(o.inputs);
+    const FinishingRequest &f = o.finishing;
+    std::optional<JobValues> job = ParseJobValues(f.job);
     if (!job) {
         return;
     }
-    job->offsetMode = o.offsetMode;
-    if (!RefusalReason(*job, o.along, o.across, o.horizontal, o.vertical, o.inputs.conventions.unit)
+    job->offsetMode = f.offsetMode;
+    if (!RefusalReason(*job, f.alongDivisor, f.acrossDivisor, f.horizontal, f.vertical,
+                       f.job.conventions.unit)
              .empty()) {
         return;
     }
     std::optional<double> roughingRadius;
     if (o.roughing.Wanted()) {
-        roughingRadius = o.roughing.settings.cutterDiameter / 2;
+        roughingRadius = RoughingCutterRadius(o.roughing.settings);
     }
     try {
         CheckBatchReliefGrid(o.relief, *job, run.picture.Width(), roughingRadius);
@@ -287,12 +296,6 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
 {
     const BatchOptions &o = run.options;
     EngineState &s = *run.state;
-    s.AlongDivisor = o.along;
-    s.AcrossDivisor = o.across;
-    s.OffsetMode = o.offsetMode;
-    s.UseNCodes = o.nCodes ? 1 : 0;
-    s.RepeatG01 = o.repeatG01 ? 1 : 0;
-    s.TiltDegrees = static_cast<float>(o.tilt);
 
     // The preview is drawn only when it is wanted.
     NullCanvas noPreview;
@@ -302,18 +305,7 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
     MillCanvas &canvas = run.preview ? static_cast<MillCanvas &>(*run.preview) : noPreview;
     BatchHost host(o, run.picture, canvas, err, progress, interrupt, &estimate);
     try {
-        if (o.exact) {
-            ExactJobInputs exact;
-            exact.texts = o.inputs;
-            exact.tolerance = o.tolerance;
-            if (run.picture.IsDepthMap()) {
-                // A depth map is carved from its own 16-bit levels.
-                exact.depthMap = DepthLevelsOf(run.picture);
-            }
-            run.outcome = MakeExactNc(s, exact, host);
-        } else {
-            run.outcome = MakeNc(s, o.inputs, host);
-        }
+        run.outcome = RunFinishing(s, o.finishing, DepthMapLevelsOf(run.picture), host);
     } catch (const std::bad_alloc &) {
         throw BatchFailure("Not enough memory to hold the program: it had reached " +
                            std::to_string(s.NcLineCount) + " lines.");
@@ -330,7 +322,7 @@ bool MakeProgram(Run &run, std::ostream &err, bool progress, const BatchInterrup
     }
     if (o.roughing.Wanted()) {
         try {
-            run.roughing = MakeBatchRoughing(o.roughing, o.inputs, o.nCodes, run.picture);
+            run.roughing = MakeBatchRoughing(o.roughing, o.finishing, run.picture);
         } catch (const std::runtime_error &e) {
             throw BatchFailure(e.what());
         }
@@ -383,7 +375,7 @@ bool WriteOutputs(Run &run, std::ostream &err, const BatchInterrupt *interrupt)
     if (o.relief.Wanted() || !o.roughing.relief.empty()) {
         // The simulation reads the program as the machine will.
         const EngineState &s = *run.state;
-        const ZeroOffset zero = ZeroOffsetOf(o.inputs.conventions.zero, s.SizeX, s.SizeY);
+        const ZeroOffset zero = ZeroOffsetOf(o.finishing.job.conventions.zero, s.SizeX, s.SizeY);
         ProgramMoves finishing = StoredMoves(s);
         PlaceWorkZero(finishing, zero.x, zero.y);
         BatchReliefOutput relief;
@@ -426,19 +418,13 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     // A roughing program read with --rough-program is there to be simulated before this one.
     const bool roughing = !o.roughing.program.empty();
     if (o.relief.Wanted() || roughing) {
-        // The options' texts are numbers already: the parser checked them.
-        reliefJob = ParseJobValues(o.inputs);
-        if (!reliefJob) {
-            throw BatchFailure("The sizes of the job are not numbers.");
-        }
-        reliefJob->offsetMode = o.offsetMode;
         // The program may come from any job, but its relief is simulated only for values a
         // job would take.
-        const std::string why =
-            RefusalReason(*reliefJob, o.along, o.across, true, true, o.inputs.conventions.unit);
-        if (!why.empty()) {
-            throw BatchFailure(why);
+        SimulationJobBuild build = BuildSimulationJob(o.finishing);
+        if (!build.job) {
+            throw BatchFailure(build.refusal);
         }
+        reliefJob = build.job;
     }
     const std::string &path = o.toolpath.programFile;
     std::string text;
@@ -483,7 +469,7 @@ int RunProgramFile(const BatchOptions &o, const MachineSettings &machine, std::o
     if (reliefJob) {
         // Both programs measured from the same work zero.
         const ZeroOffset zero =
-            ZeroOffsetOf(o.inputs.conventions.zero, reliefJob->sizeX, reliefJob->sizeY);
+            ZeroOffsetOf(o.finishing.job.conventions.zero, reliefJob->sizeX, reliefJob->sizeY);
         PlaceWorkZero(read.program, zero.x, zero.y);
         PlaceWorkZero(roughingMoves, zero.x, zero.y);
         const BatchReliefRoughing stage = ReliefRoughingOf(o.roughing, roughingMoves);
@@ -576,12 +562,11 @@ int RunBatch(const std::vector<std::string> &args, std::ostream &out, std::ostre
         if (!run.roughing->outcome.message.empty()) {
             err << "carvemark-batch: " << TerminalSafe(run.roughing->outcome.message) << "\n";
         }
-        err << RoughingSummaryLine(run.roughing->outcome, run.options.inputs.conventions.unit)
+        err << RoughingSummaryLine(run.roughing->outcome,
+                                   run.options.finishing.job.conventions.unit)
             << "\n";
-        std::string why;
-        const std::optional<MachiningEstimate> roughing =
-            StoreEstimate(*run.roughing->state, machine, why);
-        err << RoughingEstimateLines(roughing, why, finishing);
+        const StoredEstimate roughing = EstimateStoredProgram(*run.roughing->state, machine);
+        err << RoughingEstimateLines(roughing.estimate, roughing.error, finishing);
     }
     const bool cutShort =
         run.outcome.result == MakeNcResult::CutShort ||

@@ -40,7 +40,7 @@ template <JobBox box> void JobText(BatchOptions &o, const std::string &text)
     if (!StrToFloat(text)) {
         throw UsageError(": \"" + QuotedLine(text) + "\" is not a number.");
     }
-    o.inputs.texts[box] = text;
+    o.texts.job.texts[box] = text;
     o.typedBoxes.insert(box);
 }
 
@@ -53,7 +53,7 @@ template <JobBox box> void RateText(BatchOptions &o, const std::string &text)
         !why.empty()) {
         throw UsageError(why);
     }
-    o.inputs.texts[box] = std::string(TrimmedBlanks(text));
+    o.texts.job.texts[box] = std::string(TrimmedBlanks(text));
     o.typedBoxes.insert(box);
 }
 
@@ -103,33 +103,30 @@ T Choice(const std::string &text, const std::vector<std::pair<std::string, T>> &
     throw UsageError("takes " + names + ", not \"" + QuotedLine(text) + "\".");
 }
 
-// A roughing setting that takes a fraction, or a length in the unit of --units (converted once
-// all options are read); checked against its range when the roughing is made.
-template <double RoughingSettings::*field, bool length = true>
-void RoughingNumber(BatchOptions &o, const std::string &v)
+// A roughing setting as typed: a length in the unit of --units, the step-over, or a feed written
+// as typed; parsed, converted and checked with the others once all options are read.
+// The option that types each roughing setting, for its messages.
+const char *RoughingOptionName(RoughingBox box)
 {
-    try {
-        const double value = ParseRoughingNumber(v);
-        if (length) {
-            o.roughingLengths.emplace_back(field, value);
-        } else {
-            o.roughing.settings.*field = value;
-        }
-        o.roughing.typed = true;
-    } catch (const std::invalid_argument &e) {
-        throw UsageError(std::string(": ") + e.what());
-    }
+    static const char *const names[kRoughingBoxes] = {
+        "--rough-cutter",    "--rough-layer", "--stock",      "--rough-stepover",
+        "--rough-clearance", "--rough-feed",  "--plunge-feed"};
+    return names[int(box)];
 }
 
-// A roughing feed text: written as typed, so it must be a plain decimal number too.
-template <std::string RoughingSettings::*field>
-void RoughingFeed(BatchOptions &o, const std::string &v)
+template <RoughingBox box> void RoughingText(BatchOptions &o, const std::string &v)
 {
-    const char *name = field == &RoughingSettings::plungeFeed ? "--plunge-feed" : "--rough-feed";
-    if (const std::string why = RateTextRefusal(v, name, true, QuotedLine(v)); !why.empty()) {
-        throw UsageError(why);
+    if (KindOf(box) == RoughingBoxKind::Feed) {
+        // A feed text is written as typed, so it must be a plain decimal number too.
+        if (const std::string why =
+                RateTextRefusal(v, RoughingOptionName(box), true, QuotedLine(v));
+            !why.empty()) {
+            throw UsageError(why);
+        }
+        o.roughingTexts[box] = std::string(TrimmedBlanks(v));
+    } else {
+        o.roughingTexts[box] = v;
     }
-    o.roughing.settings.*field = std::string(TrimmedBlanks(v));
     o.roughing.typed = true;
 }
 
@@ -149,7 +146,7 @@ const std::vector<BatchOption> kOptions = {
      "written with at most three decimals",
      "in",
      [](BatchOptions &o, const std::string &v) {
-         o.inputs.conventions.unit =
+         o.texts.job.conventions.unit =
              Choice<ProgramUnit>(v, {{"in", ProgramUnit::Inch}, {"mm", ProgramUnit::Millimetre}});
      }},
     {"--size-x", "", "T", "width of the machined area", "4 in, 101.6 mm", JobText<JobBox::SizeX>},
@@ -174,20 +171,20 @@ const std::vector<BatchOption> kOptions = {
      "", [](BatchOptions &o, const std::string &) { o.anyway = true; }},
     {"--along", "", "N", "steps per cutter diameter along a pass, 3 to 12", "3",
      [](BatchOptions &o, const std::string &v) {
-         o.along = WholeNumberOption("--along", v, 3, 12);
+         o.texts.alongDivisor = WholeNumberOption("--along", v, 3, 12);
      }},
     {"--across", "", "N", "passes per cutter diameter, 2 to 12", "3",
      [](BatchOptions &o, const std::string &v) {
-         o.across = WholeNumberOption("--across", v, 2, 12);
+         o.texts.acrossDivisor = WholeNumberOption("--across", v, 2, 12);
      }},
     {"--offset", "", "MODE", "none, end (end mill offset) or ball (ball mill offset)", "none",
      [](BatchOptions &o, const std::string &v) {
-         o.offsetMode = Choice<int>(v, {{"none", 0}, {"end", 1}, {"ball", 2}});
+         o.texts.offsetMode = Choice<int>(v, {{"none", 0}, {"end", 1}, {"ball", 2}});
      }},
     {"--dwell", "", "S",
      "a pause of S seconds after the spindle starts (G04 P), for it to come up to speed", "none",
      [](BatchOptions &o, const std::string &v) {
-         o.inputs.conventions.dwellSeconds = MachineNumber(v, 0, 3600, "seconds");
+         o.texts.job.conventions.dwellSeconds = MachineNumber(v, 0, 3600, "seconds");
      }},
     {"--travel-height", "", "T",
      "the height the cutter rises to at the start of each sweep and at the end, in the unit of "
@@ -199,40 +196,38 @@ const std::vector<BatchOption> kOptions = {
      "centre or upper-left of the area",
      "lower-left",
      [](BatchOptions &o, const std::string &v) {
-         o.inputs.conventions.zero = Choice<WorkZero>(v, {{"lower-left", WorkZero::LowerLeft},
-                                                          {"centre", WorkZero::Centre},
-                                                          {"upper-left", WorkZero::UpperLeft}});
+         o.texts.job.conventions.zero = Choice<WorkZero>(v, {{"lower-left", WorkZero::LowerLeft},
+                                                             {"centre", WorkZero::Centre},
+                                                             {"upper-left", WorkZero::UpperLeft}});
      }},
     {"--exact", "", "",
      "exact compensation: the whole cutter of --offset end or ball over every pixel under it, "
      "never below the picture",
-     "", [](BatchOptions &o, const std::string &) { o.exact = true; }},
+     "", [](BatchOptions &o, const std::string &) { o.texts.exact = true; }},
     {"--tolerance", "", "T",
      "with --exact: how far above the picture's relief the cut may stay, in the unit of --units: "
      "0.0002 to 1 in, 0.00508 to 25.4 mm",
      "0.001 in, 0.0254 mm",
      [](BatchOptions &o, const std::string &v) {
-         const std::optional<long double> value = StrToFloat(v);
-         if (!value) {
-             throw UsageError(": \"" + v + "\" is not a number.");
-         }
-         o.tolerance = static_cast<double>(*value);
+         o.texts.tolerance = v;
          o.toleranceGiven = true;
      }},
     {"--n-codes", "", "", "number the lines with N-words", "",
-     [](BatchOptions &o, const std::string &) { o.nCodes = true; }},
+     [](BatchOptions &o, const std::string &) { o.texts.nCodes = true; }},
     {"--g01-repeat", "", "", "write G01 on every feed line", "",
-     [](BatchOptions &o, const std::string &) { o.repeatG01 = true; }},
+     [](BatchOptions &o, const std::string &) { o.texts.repeatG01 = true; }},
     {"--no-horizontal", "", "", "leave out the passes along X", "",
-     [](BatchOptions &o, const std::string &) { o.horizontal = false; }},
+     [](BatchOptions &o, const std::string &) { o.texts.horizontal = false; }},
     {"--no-vertical", "", "", "leave out the passes along Y", "",
-     [](BatchOptions &o, const std::string &) { o.vertical = false; }},
+     [](BatchOptions &o, const std::string &) { o.texts.vertical = false; }},
     {"--preview", "", "FILE",
      "also draw the millcut picture and write it to FILE as Save Millcut Picture does (a 1600 x "
      "1200 black-and-white BMP, whatever the extension)",
      "", [](BatchOptions &o, const std::string &v) { o.preview = FileName(v); }},
     {"--tilt", "", "N", "tilt of the millcut picture, whole degrees from 0 to 90", "30",
-     [](BatchOptions &o, const std::string &v) { o.tilt = WholeNumberOption("--tilt", v, 0, 90); }},
+     [](BatchOptions &o, const std::string &v) {
+         o.texts.tiltDegrees = WholeNumberOption("--tilt", v, 0, 90);
+     }},
     {"--edit", "", "EDIT", kEditHelp.c_str(), "",
      [](BatchOptions &o, const std::string &v) { o.editTexts.push_back(v); }},
     {"--threshold", "", "N", "threshold level of the threshold edits, 0 to 255", "150",
@@ -284,21 +279,21 @@ const std::vector<BatchOption> kOptions = {
      "layers from the top down, leaving the stock over the relief for the finishing program of -o",
      "", [](BatchOptions &o, const std::string &v) { o.roughing.output = FileName(v); }},
     {"--rough-cutter", "", "T", "diameter of the roughing cutter (a flat, centre-cutting end mill)",
-     "0.25 in, 6.35 mm", RoughingNumber<&RoughingSettings::cutterDiameter>},
+     "0.25 in, 6.35 mm", RoughingText<RoughingBox::CutterDiameter>},
     {"--rough-layer", "", "T", "depth of a roughing layer", "0.05 in, 1.27 mm",
-     RoughingNumber<&RoughingSettings::layerDepth>},
+     RoughingText<RoughingBox::LayerDepth>},
     {"--stock", "", "T", "stock the roughing leaves over the relief", "0.01 in, 0.254 mm",
-     RoughingNumber<&RoughingSettings::stock>},
+     RoughingText<RoughingBox::Stock>},
     {"--rough-stepover", "", "F", "distance between roughing passes, a fraction of its cutter",
-     "0.4", RoughingNumber<&RoughingSettings::stepOver, false>},
+     "0.4", RoughingText<RoughingBox::StepOver>},
     {"--rough-clearance", "", "T",
      "how far over what is left the roughing cutter moves between the stretches it cuts",
-     "0.02 in, 0.508 mm", RoughingNumber<&RoughingSettings::clearance>},
+     "0.02 in, 0.508 mm", RoughingText<RoughingBox::Clearance>},
     {"--rough-feed", "", "T", "roughing feed per minute, written as typed", "the --feed text",
-     RoughingFeed<&RoughingSettings::feed>},
+     RoughingText<RoughingBox::Feed>},
     {"--plunge-feed", "", "T",
      "feed of the roughing cutter entering material from above, written as typed",
-     "half the roughing feed", RoughingFeed<&RoughingSettings::plungeFeed>},
+     "half the roughing feed", RoughingText<RoughingBox::PlungeFeed>},
     {"--rough-relief", "", "FILE.png",
      "simulate the roughing and the finishing program on one block and write the block after "
      "the roughing, shaded; the figures of both go to stderr (the other relief options show the "
@@ -346,6 +341,15 @@ std::string Wrapped(const std::string &text, size_t column, size_t width)
 }
 
 } // namespace
+
+FinishingRequest BatchFinishingRequest(const FinishingTexts &texts)
+{
+    FinishingBuild build = BuildFinishingRequest(texts, kBatchNames);
+    if (!build.request) {
+        throw UsageError(build.refusal);
+    }
+    return *build.request;
+}
 
 int WholeNumberOption(const std::string &option, const std::string &text, int low, int high)
 {
@@ -423,20 +427,14 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         return o;
     }
     // The boxes not typed start as the window's starting texts in the unit chosen.
-    const ProgramUnit unit = o.inputs.conventions.unit;
+    MakeNcInputs &job = o.texts.job;
+    const ProgramUnit unit = job.conventions.unit;
     for (const auto &[box, text] : StartingTexts(unit)) {
         if (o.typedBoxes.count(box) == 0) {
-            o.inputs.texts[box] = text;
+            job.texts[box] = text;
         }
     }
     o.relief.unit = unit == ProgramUnit::Millimetre ? LengthUnit::Millimetre : LengthUnit::Inch;
-    if (o.toleranceGiven) {
-        o.tolerance = InchesOf(o.tolerance, unit);
-        if (const std::string why = ToleranceRefusal(o.tolerance, unit); !why.empty()) {
-            // "Tolerance must lie ..." as the option's own message.
-            throw UsageError("--tolerance" + why.substr(why.find(' ')));
-        }
-    }
     // An edit's lengths are typed in the unit, as the size boxes are.
     for (const std::string &text : o.editTexts) {
         try {
@@ -446,15 +444,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         }
     }
     if (o.travelHeight) {
-        o.inputs.conventions.travelHeight =
-            unit == ProgramUnit::Millimetre ? *o.travelHeight / kMmPerInch : *o.travelHeight;
-    }
-    // The roughing's lengths are typed in the unit; its feeds are written as typed.
-    for (const auto &[field, value] : o.roughingLengths) {
-        o.roughing.settings.*field = InchesOf(value, unit);
+        job.conventions.travelHeight = InchesOf(*o.travelHeight, unit);
     }
     if (!o.toolpath.programFile.empty() &&
-        (o.inputs.conventions.dwellSeconds > 0 || o.inputs.conventions.travelHeight)) {
+        (job.conventions.dwellSeconds > 0 || job.conventions.travelHeight)) {
         throw UsageError("--dwell and --travel-height shape the program Make NC writes; they "
                          "cannot go with --program.");
     }
@@ -463,9 +456,9 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         const struct {
             const char *name;
             std::string text;
-        } feeds[] = {{"--feed", o.inputs.texts[JobBox::Feed]},
-                     {"--rough-feed", o.roughing.settings.feed},
-                     {"--plunge-feed", o.roughing.settings.plungeFeed}};
+        } feeds[] = {{"--feed", o.texts.job.texts[JobBox::Feed]},
+                     {"--rough-feed", o.roughingTexts[RoughingBox::Feed].value_or("")},
+                     {"--plunge-feed", o.roughingTexts[RoughingBox::PlungeFeed].value_or("")}};
         for (const auto &feed : feeds) {
             if (!feed.text.empty() && IsZeroRate(feed.text) &&
                 (feed.name == feeds[0].name || o.roughing.Wanted())) {
@@ -475,13 +468,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
             }
         }
     }
-    if (o.exact && o.offsetMode == 0) {
-        throw UsageError("--exact needs --offset end or --offset ball: with no offset there is "
-                         "no cutter shape to compensate for.");
-    }
-    if (o.toleranceGiven && !o.exact) {
+    if (o.toleranceGiven && !o.texts.exact) {
         throw UsageError("--tolerance goes with --exact.");
     }
+    o.finishing = BatchFinishingRequest(o.texts);
     if (!o.roughing.output.empty() && !o.toolpath.programFile.empty()) {
         throw UsageError("--rough-output makes a roughing from a picture; it cannot go with "
                          "--program (use --rough-program to simulate one read from a file).");
@@ -497,6 +487,17 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args)
         (o.roughing.typed || !o.roughing.relief.empty())) {
         throw UsageError("The roughing options go with --rough-output (or --rough-program).");
     }
+    // The roughing's settings: the defaults with what was typed over them (lengths in the unit).
+    const RoughingSettingsBuild roughing =
+        BuildRoughingSettings(RoughingSettings(), o.roughingTexts, unit);
+    if (roughing.notANumber) {
+        throw UsageError(std::string(RoughingOptionName(*roughing.notANumber)) + ": \"" +
+                         *o.roughingTexts[*roughing.notANumber] + "\" is not a number.");
+    }
+    if (!roughing.settings) {
+        throw UsageError(roughing.refusal);
+    }
+    o.roughing.settings = *roughing.settings;
     if (!o.toolpath.programFile.empty()) {
         if (!o.picture.empty() || o.noPicture || !o.edits.empty() || !o.savePicture.empty() ||
             !o.preview.empty() || o.sizeFromHeightmap) {

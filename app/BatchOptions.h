@@ -14,6 +14,8 @@
 #include "app/BatchToolpath.h"
 #include "engine/MakeNc.h"
 #include "picture/PictureEdit.h"
+#include "requests/FinishingRequest.h"
+#include "requests/RoughingRequest.h"
 
 // Everything the command line asked for.
 struct BatchOptions {
@@ -21,25 +23,17 @@ struct BatchOptions {
     bool noPicture = false;
     bool sizeFromHeightmap = false;
     std::string output;
-    MakeNcInputs inputs;
+    // The finishing job as typed: the job's texts (sizes in the unit of --units), the offset,
+    // Exact and its tolerance, the settings and the sweeps.
+    FinishingTexts texts;
     // The job texts given on the command line; the others start as the unit's starting texts.
     std::set<JobBox> typedBoxes;
     // --travel-height as typed, in the unit of --units (converted once all options are read).
     std::optional<double> travelHeight;
-    int along = 3;
-    int across = 3;
-    int offsetMode = 0;
-    // Exact compensation for the offset's cutter shape, within tolerance inches (typed in the
-    // unit of --units, converted once all options are read).
-    bool exact = false;
-    double tolerance = 0.001;
     bool toleranceGiven = false;
-    bool nCodes = false;
-    bool repeatG01 = false;
-    bool horizontal = true;
-    bool vertical = true;
+    // The finishing job the texts ask for, built and checked once all options are read.
+    FinishingRequest finishing;
     std::string preview;
-    int tilt = 30;
     // The --edit steps as typed, then as read once --units is known (lengths in its unit).
     std::vector<std::string> editTexts;
     std::vector<BatchEdit> edits;
@@ -48,8 +42,9 @@ struct BatchOptions {
     ToolpathOptions toolpath;
     BatchReliefOptions relief;
     BatchRoughingOptions roughing;
-    // The roughing's lengths as typed, in the unit of --units, in the order given.
-    std::vector<std::pair<double RoughingSettings::*, double>> roughingLengths;
+    // The roughing's settings as typed (lengths in the unit of --units), built into
+    // roughing.settings once all options are read.
+    RoughingTexts roughingTexts;
     // --anyway: a feed of 0 is written rather than refused.
     bool anyway = false;
     bool help = false;
@@ -82,6 +77,9 @@ BatchOptions ParseBatchOptions(const std::vector<std::string> &args);
 
 // The --help text.
 std::string BatchHelpText();
+
+// The finishing request of texts; throws UsageError with the message that refuses it.
+FinishingRequest BatchFinishingRequest(const FinishingTexts &texts);
 
 // A whole number from low to high, as the sliders allow; option names it in the error.
 int WholeNumberOption(const std::string &option, const std::string &text, int low, int high);

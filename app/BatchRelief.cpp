@@ -125,18 +125,13 @@ BatchReliefOutput RunBatchRelief(const BatchReliefOptions &options, const Progra
         picture = &compared;
     }
     const DepthLevels levels = picture ? DepthLevelsOf(*picture) : DepthLevels();
-    ReliefRequest request;
-    request.job = job;
-    request.picture = picture ? &levels : nullptr;
-    request.cellsPerInch = options.cellsPerInch;
+    SimulationChoices choices;
+    choices.cellsPerInch = options.cellsPerInch;
     if (options.cutter >= 0) {
-        request.cutter = options.cutter == 1 ? CutterShape::Ball : CutterShape::Flat;
+        choices.cutter = options.cutter == 1 ? CutterShape::Ball : CutterShape::Flat;
     }
-    if (roughing) {
-        request.roughing = roughing->program;
-        request.roughingRadius = roughing->radius;
-        request.stock = roughing->stock;
-    }
+    const ReliefRequest request = BuildSimulationRequest(job, choices, picture ? &levels : nullptr,
+                                                         roughing ? &roughing->stage : nullptr);
     const std::optional<Relief> simulated = SimulateUntilInterrupted(program, request, interrupt);
     BatchReliefOutput output;
     if (!simulated) {

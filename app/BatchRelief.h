@@ -10,6 +10,7 @@
 #include "app/Batch.h"
 #include "engine/JobValues.h"
 #include "relief/ReliefViews.h"
+#include "requests/SimulationRequest.h"
 #include "toolpath/Moves.h"
 
 class NcProgramStore;
@@ -44,12 +45,10 @@ struct BatchReliefOutput {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
-// A roughing program carved before the program on the same block, with a flat cutter of radius
-// (inches), leaving stock; relief: where the block after it goes (--rough-relief), or empty.
+// A roughing program carved before the program on the same block, with the settings it was made
+// with; relief: where the block after it goes (--rough-relief), or empty.
 struct BatchReliefRoughing {
-    const ProgramMoves *program = nullptr;
-    double radius = 0.125;
-    double stock = 0.01;
+    SimulationRoughing stage;
     std::string relief;
 };
 

@@ -6,34 +6,22 @@
 #include "engine/EngineState.h"
 #include "engine/GcodeNumber.h"
 #include "engine/NumberText.h"
+#include "requests/EstimateRequest.h"
+#include "requests/RoughingRequest.h"
 #include "toolpath/EstimateText.h"
 
-double ParseRoughingNumber(const std::string &text)
+BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options,
+                                const FinishingRequest &finishing, const PictureRaster &picture)
 {
-    const std::optional<long double> value = StrToFloat(text);
-    if (!value) {
-        throw std::invalid_argument("\"" + text + "\" is not a number.");
+    const RoughingBuild build =
+        BuildRoughingRequest(finishing.job, options.settings, finishing.nCodes);
+    if (!build.request) {
+        // The job's texts were checked as numbers when the options were read.
+        throw std::runtime_error(build.refusal);
     }
-    return double(*value);
-}
-
-BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
-                                bool nCodes, const PictureRaster &picture)
-{
-    RoughingInputs in;
-    // The job's texts were checked as numbers when the options were read; the sizes are the
-    // job's, in inches.
-    const std::array<std::optional<float>, 4> sizes = ParseJobSizes(inputs);
-    in.sizeX = *sizes[0];
-    in.sizeY = *sizes[1];
-    in.cutDepth = *sizes[2];
-    in.feed = inputs.texts.at(JobBox::Feed);
-    in.speed = inputs.texts.at(JobBox::Speed);
-    in.settings = options.settings;
     BatchRoughing roughing;
     roughing.state = std::make_unique<EngineState>();
-    roughing.state->UseNCodes = nCodes ? 1 : 0;
-    roughing.outcome = MakeRoughing(*roughing.state, in, picture, inputs.conventions);
+    roughing.outcome = RunRoughing(*roughing.state, *build.request, picture);
     if (roughing.outcome.result == RoughingResult::Refused) {
         throw std::runtime_error(roughing.outcome.message);
     }
@@ -63,10 +51,8 @@ std::string RoughingEstimateLines(const std::optional<MachiningEstimate> &roughi
     }
     std::string lines = "roughing: " + EstimateText(*roughing, EstimateForm::Line) + "\n";
     if (finishing) {
-        MachiningEstimate both = *roughing;
-        both.seconds += finishing->seconds;
-        both.feedOnlySeconds += finishing->feedOnlySeconds;
-        lines += "roughing and finishing: " + EstimateText(both, EstimateForm::Line) + "\n";
+        lines += "roughing and finishing: " +
+                 EstimateText(EstimateOfBoth(*roughing, *finishing), EstimateForm::Line) + "\n";
     }
     return lines;
 }
@@ -74,5 +60,5 @@ std::string RoughingEstimateLines(const std::optional<MachiningEstimate> &roughi
 BatchReliefRoughing ReliefRoughingOf(const BatchRoughingOptions &options,
                                      const ProgramMoves &program)
 {
-    return {&program, options.settings.cutterDiameter / 2, options.settings.stock, options.relief};
+    return {{&program, options.settings}, options.relief};
 }

@@ -9,6 +9,7 @@
 
 #include "app/BatchRelief.h"
 #include "engine/MakeNc.h"
+#include "requests/FinishingRequest.h"
 #include "roughing/MakeRoughing.h"
 #include "toolpath/MachiningTime.h"
 
@@ -26,21 +27,17 @@ struct BatchRoughingOptions {
     bool Wanted() const { return !output.empty(); }
 };
 
-// The value of a roughing option that takes a length or a fraction; throws std::invalid_argument
-// ("\"4,5\" is not a number.").
-double ParseRoughingNumber(const std::string &text);
-
 // The roughing made in the batch: its own store, so the finishing program stays as it is.
 struct BatchRoughing {
     std::unique_ptr<EngineState> state;
     RoughingOutcome outcome;
 };
 
-// Makes the roughing of picture for the job texts of inputs (area, depth, feed and speed) in the
-// form of its conventions, its lines numbered when nCodes. Throws std::runtime_error with the
-// message when it is refused.
-BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options, const MakeNcInputs &inputs,
-                                bool nCodes, const PictureRaster &picture);
+// Makes the roughing of picture for the finishing job's texts (area, depth, feed and speed) in
+// the form of its conventions, its lines numbered as the finishing program's. Throws
+// std::runtime_error with the message when it is refused.
+BatchRoughing MakeBatchRoughing(const BatchRoughingOptions &options,
+                                const FinishingRequest &finishing, const PictureRaster &picture);
 
 // The roughing stage of the simulation: program carved first with the roughing cutter, leaving
 // the stock to leave; the block after it goes to --rough-relief.

@@ -90,21 +90,6 @@ std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &ma
     return {};
 }
 
-std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const MachineSettings &machine,
-                                               std::string &why)
-{
-    // The moves go straight to the planner: nothing of the size of the program is kept.
-    GrblPlanner planner(machine);
-    const ProgramReadResult read = ReadProgramLines(
-        s.NcLineCount, [&](int i) { return s.NcProgram.Line(i); },
-        ProgramReader([&](const Move &move) { planner.Add(move); }));
-    if (!read.error.empty()) {
-        why = read.error;
-        return std::nullopt;
-    }
-    return planner.Finish(read.program.endDwellSeconds);
-}
-
 // What the job's thread and the estimate's thread share. Lines below published are written
 // for good: the store never moves or rewrites a line once written, so they are read without a
 // lock while the job appends the next ones.

@@ -28,11 +28,6 @@ struct ToolpathOptions {
 // Returns empty, or what went wrong ("my.txt: line 3: not a number: $110=fast").
 std::string LoadBatchMachine(const ToolpathOptions &options, MachineSettings &machine);
 
-// The machining time of the program in the store, or nullopt with the line that stops the reader
-// in why.
-std::optional<MachiningEstimate> StoreEstimate(const EngineState &s, const MachineSettings &machine,
-                                               std::string &why);
-
 // The estimate of the program a job writes into the store, read and planned on a thread of its
 // own while the job goes on, so that it adds little to the time of the job. The lines are read
 // exactly as a program read back from the store would be: the figures are the same.

@@ -21,3 +21,8 @@ DepthLevels DepthLevelsOf(const Picture &picture)
     }
     return levels;
 }
+
+DepthLevels DepthMapLevelsOf(const Picture &picture)
+{
+    return picture.IsDepthMap() ? DepthLevelsOf(picture) : DepthLevels();
+}

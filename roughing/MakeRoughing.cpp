@@ -124,37 +124,13 @@ std::string PlungeFeedText(const RoughingInputs &inputs)
     return RateTextRefusal(half, "", true).empty() ? half : PlainDecimalText(double(*value) / 2);
 }
 
-std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
+std::string RoughingSettingsRefusal(const RoughingSettings &r, LengthUnit unit)
 {
-    const RoughingSettings &r = inputs.settings;
-    // The feeds and the speed are written as typed: only texts a controller reads as meant. A
-    // feed of 0 is the caller's to ask about.
-    const struct {
-        std::string text;
-        const char *name;
-        bool zeroAllowed;
-    } rates[] = {{RoughingFeedText(inputs), "The roughing feed", true},
-                 {PlungeFeedText(inputs), "The plunge feed", true},
-                 {inputs.speed, "The speed", false}};
-    for (const auto &rate : rates) {
-        if (std::string why = RateTextRefusal(rate.text, rate.name, rate.zeroAllowed);
-            !why.empty()) {
-            return why;
-        }
-    }
     const std::string largest = Limit(kLargestJobValue, unit);
     // A length from low to kLargestJobValue: "from 0.001 to 1000 in".
     const auto range = [&](double low) {
         return "from " + LengthText(low, unit) + " to " + largest + ".";
     };
-    if (!Usable(inputs.sizeX, 0.001, kLargestJobValue) ||
-        !Usable(inputs.sizeY, 0, kLargestJobValue)) {
-        return "The area to rough must be at least " + Limit(0.001, unit) + " wide and at most " +
-               largest + ".";
-    }
-    if (!Usable(inputs.cutDepth, 0, kLargestJobValue)) {
-        return "The cut depth must be " + range(0);
-    }
     if (!Usable(r.cutterDiameter, 0.001, kLargestJobValue)) {
         return "The roughing cutter's diameter must be " + range(0.001);
     }
@@ -175,6 +151,41 @@ std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit uni
                Limit(1, unit) + ".";
     }
     return std::string();
+}
+
+std::string RoughingAreaRefusal(const RoughingInputs &inputs, LengthUnit unit)
+{
+    const std::string largest = Limit(kLargestJobValue, unit);
+    if (!Usable(inputs.sizeX, 0.001, kLargestJobValue) ||
+        !Usable(inputs.sizeY, 0, kLargestJobValue)) {
+        return "The area to rough must be at least " + Limit(0.001, unit) + " wide and at most " +
+               largest + ".";
+    }
+    if (!Usable(inputs.cutDepth, 0, kLargestJobValue)) {
+        return "The cut depth must be from " + LengthText(0, unit) + " to " + largest + ".";
+    }
+    return std::string();
+}
+
+std::string RoughingSettingsRefusal(const RoughingInputs &inputs, LengthUnit unit)
+{
+    // The feeds and the speed are written as typed: only texts a controller reads as meant. A
+    // feed of 0 is the caller's to ask about.
+    const struct {
+        std::string text;
+        const char *name;
+        bool zeroAllowed;
+    } rates[] = {{RoughingFeedText(inputs), "The roughing feed", true},
+                 {PlungeFeedText(inputs), "The plunge feed", true},
+                 {inputs.speed, "The speed", false}};
+    for (const auto &rate : rates) {
+        if (std::string why = RateTextRefusal(rate.text, rate.name, rate.zeroAllowed);
+            !why.empty()) {
+            return why;
+        }
+    }
+    std::string why = RoughingAreaRefusal(inputs, unit);
+    return why.empty() ? RoughingSettingsRefusal(inputs.settings, unit) : why;
 }
 
 namespace {

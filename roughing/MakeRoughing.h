@@ -41,8 +41,13 @@ struct RoughingInputs {
 std::string RoughingFeedText(const RoughingInputs &inputs);
 std::string PlungeFeedText(const RoughingInputs &inputs);
 
-// Why these settings cannot make a roughing, naming the setting and its limits in unit; empty
-// when they can.
+// Why these settings cannot make a roughing of any job, naming the setting and its limits in
+// unit; empty when they can.
+std::string RoughingSettingsRefusal(const RoughingSettings &settings,
+                                    LengthUnit unit = LengthUnit::Inch);
+// Why the job's area and depth cannot be roughed, its limits in unit; empty when they can.
+std::string RoughingAreaRefusal(const RoughingInputs &inputs, LengthUnit unit = LengthUnit::Inch);
+// The area and depth first, then the settings.
 std::string RoughingSettingsRefusal(const RoughingInputs &inputs,
                                     LengthUnit unit = LengthUnit::Inch);
 

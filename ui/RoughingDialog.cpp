@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/NumberText.h"
+#include "requests/RoughingRequest.h"
 #include "ui/NumberEdit.h"
 #include "ui/UnitTexts.h"
 
@@ -24,6 +25,7 @@ struct BoxInfo {
     bool length; // a length, kept in inches and shown in the unit chosen
 };
 
+static_assert(int(RoughingDialog::kBoxes) == kRoughingBoxes);
 const BoxInfo kBoxInfo[RoughingDialog::kBoxes] = {
     {"CutterDiameter", "Roughing cutter diameter (flat end mill), %1",
      &RoughingSettings::cutterDiameter, nullptr, true},
@@ -66,21 +68,17 @@ RoughingSettings LoadRoughingSettings()
 {
     RoughingSettings settings;
     const QSettings store(QStringLiteral("Carvemark"), QStringLiteral("carvemark"));
-    for (const BoxInfo &info : kBoxInfo) {
-        const std::string text = store.value(Key(info)).toString().toStdString();
-        const std::optional<long double> value = StrToFloat(text);
-        if (!value) {
+    for (int b = 0; b < RoughingDialog::kBoxes; ++b) {
+        const std::string text = store.value(Key(kBoxInfo[b])).toString().toStdString();
+        if (!StrToFloat(text))
             continue;
-        }
-        if (info.value) {
-            RoughingSettings tried = settings;
-            tried.*info.value = double(*value);
-            if (RoughingSettingsRefusal({4, 2.5f, 0.2f, "15", "1800", tried}).empty()) {
-                settings = tried;
-            }
-        } else {
-            settings.*info.text = text;
-        }
+        // Each kept value (inches) is taken when the roughing can use it with the others.
+        RoughingTexts kept;
+        kept[RoughingBox(b)] = text;
+        const RoughingSettingsBuild build =
+            BuildRoughingSettings(settings, kept, ProgramUnit::Inch);
+        if (build.settings)
+            settings = *build.settings;
     }
     return settings;
 }
@@ -88,11 +86,9 @@ RoughingSettings LoadRoughingSettings()
 void StoreRoughingSettings(const RoughingSettings &settings)
 {
     QSettings store(QStringLiteral("Carvemark"), QStringLiteral("carvemark"));
-    for (const BoxInfo &info : kBoxInfo) {
-        store.setValue(Key(info), info.value
-                                      ? QString::fromStdString(FloatToStr(settings.*info.value))
-                                      : QString::fromStdString(settings.*info.text));
-    }
+    for (int b = 0; b < RoughingDialog::kBoxes; ++b)
+        store.setValue(Key(kBoxInfo[b]),
+                       QString::fromStdString(SettingText(settings, RoughingBox(b))));
 }
 
 RoughingDialog::RoughingDialog(QWidget *parent, const RoughingSettings &settings,
@@ -149,34 +145,32 @@ void RoughingDialog::RestoreDefaults()
 
 void RoughingDialog::accept()
 {
-    RoughingSettings settings = settings_;
+    // A number left as it was shown keeps its value exactly (the text may be rounded); what was
+    // typed is read in the unit, and the whole is checked by the roughing's one rule.
+    RoughingSettings base = settings_;
+    RoughingTexts typed;
     for (int b = 0; b < kBoxes; ++b) {
         const BoxInfo &info = kBoxInfo[b];
         CommitNumberText(boxes_[b]);
-        const std::string text = boxes_[b]->text().trimmed().toStdString();
-        const std::optional<long double> value = StrToFloat(text);
-        if (info.value) {
-            // A number left as it was shown keeps its value exactly: the text may be rounded.
-            if (boxes_[b]->text() == ValueText(info, shown_, unit_))
-                settings.*info.value = shown_.*info.value;
-            else if (value)
-                settings.*info.value =
-                    info.length ? InchesOf(double(*value), unit_) : double(*value);
-        } else if (!text.empty() && !value) {
-            dialogs_.MessageBox(this,
-                                QString("%1 needs a number, or nothing.").arg(LabelOf(info, unit_)),
-                                "Roughing", MessageIcon::Warning);
-            boxes_[b]->setFocus();
-            return;
-        } else {
-            settings.*info.text = text;
-        }
+        if (info.value && boxes_[b]->text() == ValueText(info, shown_, unit_))
+            base.*info.value = shown_.*info.value;
+        else
+            typed[RoughingBox(b)] = boxes_[b]->text().trimmed().toStdString();
     }
-    const std::string why = RoughingSettingsRefusal({4, 2.5f, 0.2f, "15", "1800", settings}, unit_);
-    if (!why.empty()) {
-        dialogs_.MessageBox(this, QString::fromStdString(why), "Roughing", MessageIcon::Warning);
+    const RoughingSettingsBuild build = BuildRoughingSettings(base, typed, unit_);
+    if (build.notANumber) {
+        const int b = int(*build.notANumber);
+        dialogs_.MessageBox(
+            this, QString("%1 needs a number, or nothing.").arg(LabelOf(kBoxInfo[b], unit_)),
+            "Roughing", MessageIcon::Warning);
+        boxes_[b]->setFocus();
         return;
     }
-    settings_ = settings;
+    if (!build.settings) {
+        dialogs_.MessageBox(this, QString::fromStdString(build.refusal), "Roughing",
+                            MessageIcon::Warning);
+        return;
+    }
+    settings_ = *build.settings;
     QDialog::accept();
 }

@@ -20,6 +20,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureLevels.h"
 #include "picture/PngFile.h"
+#include "requests/SimulationRequest.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/ExceptionBox.h"
 #include "ui/ReliefView.h"
@@ -171,15 +172,12 @@ void SimulateWindow::Start()
     // The worker reads only values of its own: the program's text or moves, the job's values
     // and a shared copy of the picture, which an edit in the main window detaches from before
     // it writes. The text is read once, the first time a simulation gets that far.
-    ReliefRequest request;
-    request.job = job_;
-    request.cutter = cutter_;
-    request.exaggeration = Exaggeration->value();
-    if (roughing_.program) {
-        request.roughing = &*roughing_.program;
-        request.roughingRadius = roughing_.radius;
-        request.stock = roughing_.stock;
-    }
+    SimulationChoices choices;
+    choices.cutter = cutter_;
+    choices.exaggeration = Exaggeration->value();
+    const SimulationRoughing roughing{roughing_.program ? &*roughing_.program : nullptr,
+                                      roughing_.settings};
+    const ReliefRequest request = BuildSimulationRequest(job_, choices, nullptr, &roughing);
     // Reading the program takes about a sixth of the time of the simulation after it: the bar's
     // first sixth shows it, while it has still to be read.
     linesRead_ = 0;

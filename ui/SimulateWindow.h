@@ -15,6 +15,7 @@
 #include "engine/JobValues.h"
 #include "engine/ProgramForm.h"
 #include "relief/Relief.h"
+#include "roughing/MakeRoughing.h"
 #include "toolpath/Moves.h"
 #include "ui/Dialogs.h"
 
@@ -32,8 +33,8 @@ class ReliefView;
 struct SimulateRoughing {
     // Its moves, X and Y from the area's lower-left corner; none: no roughing is carved.
     std::optional<ProgramMoves> program;
-    double radius = 0.125; // of its flat cutter, inches
-    double stock = 0.01;   // it leaves over the relief, inches
+    // The settings it was made with: its flat cutter and the stock it leaves over the relief.
+    RoughingSettings settings;
     // A roughing program exists but was made for other job values than the program: the
     // program is carved alone, and the window says so.
     bool otherJob = false;

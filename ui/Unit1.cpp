@@ -127,6 +127,86 @@ void TForm1::FitClientArea()
 
 TForm1::~TForm1() = default;
 
+// Makes the window's controls on client, each named and placed as on the window.
+class ControlMaker {
+public:
+    explicit ControlMaker(QWidget *client) : client_(client) {}
+
+    QFrame *Bevel(const char *name, int left, int top, int width, int height) const
+    {
+        auto *f = new QFrame(client_);
+        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        return Place(f, name, left, top, width, height);
+    }
+    QLabel *Label(const char *name, const char *text, int left, int top) const
+    {
+        return Place(new QLabel(QString::fromLatin1(text), client_), name, left, top);
+    }
+    QLineEdit *Edit(const char *name, const char *text, int left, int top, int width,
+                    bool readOnly) const
+    {
+        auto *e = new QLineEdit(QString::fromLatin1(text), client_);
+        e->setReadOnly(readOnly);
+        return Place(e, name, left, top, width, 21);
+    }
+    QScrollBar *ScrollBar(const char *name, Qt::Orientation o, int min, int max, int pos, int left,
+                          int top, int width, int height) const
+    {
+        auto *s = new QScrollBar(o, client_);
+        s->setRange(min, max);
+        s->setValue(pos);
+        s->setSingleStep(1);
+        s->setPageStep(1);
+        s->setTracking(true);
+        s->setFocusPolicy(Qt::StrongFocus);
+        return Place(s, name, left, top, width, height);
+    }
+    QCheckBox *CheckBox(const char *name, const char *text, bool checked, int left, int top) const
+    {
+        auto *c = new QCheckBox(QString::fromLatin1(text), client_);
+        c->setChecked(checked);
+        return Place(c, name, left, top);
+    }
+    QRadioButton *Radio(const char *name, const char *text, bool checked, int left, int top) const
+    {
+        auto *r = new QRadioButton(QString::fromLatin1(text), client_);
+        r->setChecked(checked);
+        return Place(r, name, left, top);
+    }
+    ImageBox *Image(const char *name, bool stretch, int left, int top, int width, int height) const
+    {
+        return Place(new ImageBox(client_, stretch), name, left, top, width, height);
+    }
+    QListWidget *Listing(const char *name, int left, int top, int width, int height) const
+    {
+        auto *list = new QListWidget(client_);
+        QFont listFont(QStringLiteral("Courier New"));
+        listFont.setStyleHint(QFont::TypeWriter);
+        listFont.setPixelSize(11);
+        list->setFont(listFont);
+        list->setUniformItemSizes(true);
+        list->setItemDelegate(new FixedRowDelegate(list));
+        return Place(list, name, left, top, width, height);
+    }
+
+private:
+    // Names w and puts it at left, top: at its own size, or at width x height.
+    template <class W>
+    static W *Place(W *w, const char *name, int left, int top, int width = -1, int height = -1)
+    {
+        w->setObjectName(QString::fromLatin1(name));
+        if (width < 0) {
+            w->adjustSize();
+            w->move(left, top);
+        } else {
+            w->setGeometry(left, top, width, height);
+        }
+        return w;
+    }
+
+    QWidget *client_;
+};
+
 void TForm1::BuildControls()
 {
     // The controls keep their places; a window too small for them scrolls instead of cutting
@@ -142,129 +222,81 @@ void TForm1::BuildControls()
     setCentralWidget(scroll);
     ClientArea = client;
 
-    const auto place = [](QWidget *w, const char *name, int left, int top, int width = -1,
-                          int height = -1) {
-        w->setObjectName(QString::fromLatin1(name));
-        if (width < 0) {
-            w->adjustSize();
-            w->move(left, top);
-        } else {
-            w->setGeometry(left, top, width, height);
-        }
-    };
-    const auto bevel = [&](const char *name, int left, int top, int width, int height) {
-        auto *f = new QFrame(client);
-        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        place(f, name, left, top, width, height);
-        return f;
-    };
-    const auto label = [&](const char *name, const char *text, int left, int top) {
-        auto *l = new QLabel(QString::fromLatin1(text), client);
-        place(l, name, left, top);
-        return l;
-    };
-    const auto edit = [&](const char *name, const char *text, int left, int top, int width,
-                          bool readOnly) {
-        auto *e = new QLineEdit(QString::fromLatin1(text), client);
-        e->setReadOnly(readOnly);
-        place(e, name, left, top, width, 21);
-        return e;
-    };
-    const auto scrollBar = [&](const char *name, Qt::Orientation o, int min, int max, int pos,
-                               int left, int top, int width, int height) {
-        auto *s = new QScrollBar(o, client);
-        s->setRange(min, max);
-        s->setValue(pos);
-        s->setSingleStep(1);
-        s->setPageStep(1);
-        s->setTracking(true);
-        s->setFocusPolicy(Qt::StrongFocus);
-        place(s, name, left, top, width, height);
-        return s;
-    };
-    const auto checkBox = [&](const char *name, const char *text, bool checked, int left, int top) {
-        auto *c = new QCheckBox(QString::fromLatin1(text), client);
-        c->setChecked(checked);
-        place(c, name, left, top);
-        return c;
-    };
-    const auto radio = [&](const char *name, const char *text, bool checked, int left, int top) {
-        auto *r = new QRadioButton(QString::fromLatin1(text), client);
-        r->setChecked(checked);
-        place(r, name, left, top);
-        return r;
-    };
-    const auto image = [&](const char *name, bool stretch, int left, int top, int width,
-                           int height) {
-        auto *i = new ImageBox(client, stretch);
-        place(i, name, left, top, width, height);
-        return i;
-    };
+    const ControlMaker make(client);
+    BuildPictureControls(make);
+    BuildProgramControls(make);
+    BuildJobControls(make);
+    BuildFocusOrder();
+}
 
+void TForm1::BuildPictureControls(const ControlMaker &make)
+{
     // Created in this order so that each frame lies under the picture it surrounds.
-    Bevel1 = bevel("Bevel1", 24, 8, 297, 257);
-    Image1 = image("Image1", true, 32, 16, 281, 241);
-    Label7 = label("Label7", "Picture Size", 32, 280);
-    Label8 = label("Label8", "0", 96, 280);
-    Edit1 = edit("Edit1", "", 112, 272, 73, true);
-    Label4 = label("Label4", "X                               Y", 200, 280);
-    Edit2 = edit("Edit2", "", 224, 272, 65, true);
-    Label9 = label("Label9", "Threshold Level", 24, 304);
-    ScrollBar2 = scrollBar("ScrollBar2", Qt::Horizontal, 0, 255, 150, 24, 320, 137, 17);
-    Bevel3 = bevel("Bevel3", 168, 304, 41, 33);
-    Image3 = image("Image3", false, 176, 312, 25, 17);
-    RadioButton1 = radio("RadioButton1", "End Mill Offset", false, 216, 296);
-    RadioButton2 = radio("RadioButton2", "Ball Mill Offset", false, 216, 320);
-    RadioButton3 = radio("RadioButton3", "No Offset", true, 216, 344);
-    CheckBox1 = checkBox("CheckBox1", "Mill Horiz.?", true, 216, 368);
-    CheckBox2 = checkBox("CheckBox2", "Mill Vert?", true, 216, 392);
-    CheckBox3 = checkBox("CheckBox3", "N-codes??", false, 216, 416);
-    CheckBox4 = checkBox("CheckBox4", "G01 repeat??", false, 216, 440);
-    Label13 = label("Label13", "3", 24, 352);
-    ScrollBar5 = scrollBar("ScrollBar5", Qt::Vertical, 2, 12, 3, 25, 368, 16, 97);
-    Image4 = image("Image4", false, 48, 344, 160, 120);
-    ScrollBar3 = scrollBar("ScrollBar3", Qt::Horizontal, 3, 12, 3, 56, 472, 129, 17);
-    Label12 = label("Label12", "3", 200, 472);
-    Bevel2 = bevel("Bevel2", 328, 8, 425, 337);
-    Image2 = image("Image2", true, 336, 16, 409, 321);
-    ScrollBar4 = scrollBar("ScrollBar4", Qt::Vertical, 0, 90, 50, 345, 216, 16, 89);
-    Edit8 = edit("Edit8", "tilt=30", 344, 312, 49, true);
-
-    ListBox1 = new QListWidget(client);
-    QFont listFont(QStringLiteral("Courier New"));
-    listFont.setStyleHint(QFont::TypeWriter);
-    listFont.setPixelSize(11);
-    ListBox1->setFont(listFont);
-    ListBox1->setUniformItemSizes(true);
-    ListBox1->setItemDelegate(new FixedRowDelegate(ListBox1));
-    place(ListBox1, "ListBox1", 312, 352, 217, 121);
-    ScrollBar1 = scrollBar("ScrollBar1", Qt::Vertical, 0, 100, 0, 537, 352, 16, 121);
-    Label14 = label("Label14", "# of Lines", 360, 480);
-    Edit7 = edit("Edit7", "", 424, 480, 65, true);
-
-    Label2 = label("Label2", "Size of machined area (not inc. cutter diam.) ", 560, 352);
-    Edit5 = edit("Edit5", "", 568, 376, 73, false);
-    Label6 = label("Label6", "X", 648, 384);
-    Edit6 = edit("Edit6", "", 664, 376, 65, false);
-    Label5 = label("Label5", "Y", 736, 384);
-    Label1 = label("Label1", "Depth", 568, 408);
-    Edit3 = edit("Edit3", "", 656, 408, 73, false);
-    Label3 = label("Label3", "Cutter Diameter", 568, 432);
-    Edit4 = edit("Edit4", "", 656, 432, 73, false);
-    Label10 = label("Label10", "Feed(IPM)", 568, 456);
-    Edit9 = edit("Edit9", "", 656, 456, 65, false);
-    Label11 = label("Label11", "Speed(RPM)", 568, 480);
-    Edit10 = edit("Edit10", "", 656, 480, 65, false);
-    // The starting texts, in the unit chosen.
-    for (const auto &[box, value] : JobEdits())
-        box->setText(StartText(value, conventions_.unit));
+    Bevel1 = make.Bevel("Bevel1", 24, 8, 297, 257);
+    Image1 = make.Image("Image1", true, 32, 16, 281, 241);
+    Label7 = make.Label("Label7", "Picture Size", 32, 280);
+    Label8 = make.Label("Label8", "0", 96, 280);
+    Edit1 = make.Edit("Edit1", "", 112, 272, 73, true);
+    Label4 = make.Label("Label4", "X                               Y", 200, 280);
+    Edit2 = make.Edit("Edit2", "", 224, 272, 65, true);
+    Label9 = make.Label("Label9", "Threshold Level", 24, 304);
+    ScrollBar2 = make.ScrollBar("ScrollBar2", Qt::Horizontal, 0, 255, 150, 24, 320, 137, 17);
+    Bevel3 = make.Bevel("Bevel3", 168, 304, 41, 33);
+    Image3 = make.Image("Image3", false, 176, 312, 25, 17);
+    RadioButton1 = make.Radio("RadioButton1", "End Mill Offset", false, 216, 296);
+    RadioButton2 = make.Radio("RadioButton2", "Ball Mill Offset", false, 216, 320);
+    RadioButton3 = make.Radio("RadioButton3", "No Offset", true, 216, 344);
+    CheckBox1 = make.CheckBox("CheckBox1", "Mill Horiz.?", true, 216, 368);
+    CheckBox2 = make.CheckBox("CheckBox2", "Mill Vert?", true, 216, 392);
+    CheckBox3 = make.CheckBox("CheckBox3", "N-codes??", false, 216, 416);
+    CheckBox4 = make.CheckBox("CheckBox4", "G01 repeat??", false, 216, 440);
+    Label13 = make.Label("Label13", "3", 24, 352);
+    ScrollBar5 = make.ScrollBar("ScrollBar5", Qt::Vertical, 2, 12, 3, 25, 368, 16, 97);
+    Image4 = make.Image("Image4", false, 48, 344, 160, 120);
+    ScrollBar3 = make.ScrollBar("ScrollBar3", Qt::Horizontal, 3, 12, 3, 56, 472, 129, 17);
+    Label12 = make.Label("Label12", "3", 200, 472);
 
     // The three offset buttons are one group; the check boxes stand alone.
     auto *offsetGroup = new QButtonGroup(this);
     offsetGroup->addButton(RadioButton1);
     offsetGroup->addButton(RadioButton2);
     offsetGroup->addButton(RadioButton3);
+}
 
+void TForm1::BuildProgramControls(const ControlMaker &make)
+{
+    Bevel2 = make.Bevel("Bevel2", 328, 8, 425, 337);
+    Image2 = make.Image("Image2", true, 336, 16, 409, 321);
+    ScrollBar4 = make.ScrollBar("ScrollBar4", Qt::Vertical, 0, 90, 50, 345, 216, 16, 89);
+    Edit8 = make.Edit("Edit8", "tilt=30", 344, 312, 49, true);
+    ListBox1 = make.Listing("ListBox1", 312, 352, 217, 121);
+    ScrollBar1 = make.ScrollBar("ScrollBar1", Qt::Vertical, 0, 100, 0, 537, 352, 16, 121);
+    Label14 = make.Label("Label14", "# of Lines", 360, 480);
+    Edit7 = make.Edit("Edit7", "", 424, 480, 65, true);
+}
+
+void TForm1::BuildJobControls(const ControlMaker &make)
+{
+    Label2 = make.Label("Label2", "Size of machined area (not inc. cutter diam.) ", 560, 352);
+    Edit5 = make.Edit("Edit5", "", 568, 376, 73, false);
+    Label6 = make.Label("Label6", "X", 648, 384);
+    Edit6 = make.Edit("Edit6", "", 664, 376, 65, false);
+    Label5 = make.Label("Label5", "Y", 736, 384);
+    Label1 = make.Label("Label1", "Depth", 568, 408);
+    Edit3 = make.Edit("Edit3", "", 656, 408, 73, false);
+    Label3 = make.Label("Label3", "Cutter Diameter", 568, 432);
+    Edit4 = make.Edit("Edit4", "", 656, 432, 73, false);
+    Label10 = make.Label("Label10", "Feed(IPM)", 568, 456);
+    Edit9 = make.Edit("Edit9", "", 656, 456, 65, false);
+    Label11 = make.Label("Label11", "Speed(RPM)", 568, 480);
+    Edit10 = make.Edit("Edit10", "", 656, 480, 65, false);
+    // The starting texts, in the unit chosen.
+    for (const auto &[box, value] : JobEdits())
+        box->setText(StartText(value, conventions_.unit));
+}
+
+void TForm1::BuildFocusOrder()
+{
     for (QWidget *w : {static_cast<QWidget *>(Bevel1), static_cast<QWidget *>(Bevel2),
                        static_cast<QWidget *>(Bevel3), static_cast<QWidget *>(Image1),
                        static_cast<QWidget *>(Image2), static_cast<QWidget *>(Image3),

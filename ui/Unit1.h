@@ -20,6 +20,8 @@
 #include "picture/GrayEdits.h"
 #include "picture/Picture.h"
 #include "picture/PictureEdit.h"
+#include "requests/FinishingRequest.h"
+#include "requests/RoughingRequest.h"
 #include "roughing/MakeRoughing.h"
 #include "toolpath/MachineSettings.h"
 #include "ui/Dialogs.h"
@@ -37,6 +39,8 @@ class QScrollBar;
 
 class QPrinter;
 
+class ControlMaker;
+class ExactControls;
 class ImageBox;
 class SimulateWindow;
 struct SimulateRoughing;
@@ -258,13 +262,13 @@ public:
     QLabel *Label15 = nullptr;
     QLineEdit *Edit11 = nullptr;
 
-    // Exact compensation (Unit1Exact.cpp): the Exact switch and its Tolerance box, beside the
-    // offset choice; off while No Offset is chosen.
-    void CheckBox5Click();
-    void Edit12Change();
-    QCheckBox *CheckBox5 = nullptr;
-    QLabel *Label16 = nullptr;
-    QLineEdit *Edit12 = nullptr;
+    // Exact compensation (ExactControls, Unit1Exact.cpp): the Exact box and its tolerance box,
+    // beside the offset choice.
+    ExactControls &Exact() const { return *exact_; }
+    // The finishing job as the controls ask for it, as typed.
+    FinishingTexts FinishingTextsOfControls() const;
+    // The roughing as the controls and the Roughing dialog's settings ask for it.
+    RoughingBuild RoughingRequestOfControls() const;
     FileDialogState MachineSettingsDialog1;
     FileDialogState SaveGrblDialog1;
 
@@ -313,15 +317,20 @@ private:
     };
 
     void BuildControls();
+    // The controls around the picture, around the program and of the job, then the order the
+    // Tab key visits them in.
+    void BuildPictureControls(const ControlMaker &make);
+    void BuildProgramControls(const ControlMaker &make);
+    void BuildJobControls(const ControlMaker &make);
+    void BuildFocusOrder();
     void BuildMenu();
     void BuildMachineParts();
     void BuildExactParts();
-    // Enables the Exact switch and its box as the offset choice and a running job allow.
+    // Enables the Exact box and its tolerance box as the offset choice and a running job allow.
     void UpdateExactControls();
-    // Whether Make NC runs the exact job: Exact checked with an offset chosen.
-    bool ExactWanted() const;
-    // Runs the exact job with every control it reads switched off while it runs.
-    MakeNcOutcome RunExactJob();
+    // Runs the exact job of request with every control it reads switched off while it runs.
+    MakeNcOutcome RunExactJob(const FinishingRequest &request);
+    ExactControls *exact_ = nullptr;
     // Converts the numbers in the boxes to unit, which the boxes then hold.
     void ChooseUnit(ProgramUnit unit);
     // The labels, tooltips and menu that name the unit chosen.

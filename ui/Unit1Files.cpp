@@ -19,6 +19,7 @@
 #include "preview/MillcutPrint.h"
 #include "ui/ExceptionBox.h"
 #include "ui/ImageBox.h"
+#include "ui/ProgramFiles.h"
 #include "ui/SaveNames.h"
 
 void TForm1::LoadPicture1Click()
@@ -101,17 +102,10 @@ bool TForm1::SaveProgram()
 {
     if (RefuseEmptyProgram())
         return false;
-    SaveCncDialog.defaultExt = QStringLiteral(".nc");
-    SaveCncDialog.filter =
-        QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;NGC programs (*.ngc);;"
-                       "G-code files (*.gcode);;All files (*)");
-    const auto path = ChooseSaveName(dialogs_, this, SaveCncDialog, FileKind::Programs);
-    if (!path)
-        return false;
-    const SaveResult saved =
-        SaveCncFile(engine_.NcProgram, engine_.NcLineCount, path->toStdString());
+    const ProgramSave saved = SaveStoredProgram(dialogs_, this, SaveCncDialog, engine_.NcProgram,
+                                                engine_.NcLineCount, ProgramFileForm::AsWritten);
     ReportFailure(saved.error);
-    if (!saved.Ok())
+    if (!saved.written)
         return false;
     programUnsaved_ = false;
     return true;

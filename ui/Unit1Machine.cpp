@@ -10,15 +10,13 @@
 
 #include "engine/EngineState.h"
 #include "engine/NumberText.h"
-#include "fileio/AtomicFile.h"
+#include "requests/EstimateRequest.h"
 #include "text/ShortestNumber.h"
 #include "toolpath/EstimateText.h"
-#include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
 #include "toolpath/ProgramReader.h"
 #include "ui/MachineDialog.h"
-#include "ui/SaveNames.h"
-#include "ui/StoredEstimate.h"
+#include "ui/ProgramFiles.h"
 
 namespace {
 
@@ -107,17 +105,8 @@ void TForm1::SaveCNCforGRBL1Click()
     Guarded([&] {
         if (RefuseEmptyProgram())
             return;
-        SaveGrblDialog1.defaultExt = QStringLiteral(".nc");
-        SaveGrblDialog1.filter =
-            QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;G-code files (*.gcode);;"
-                           "All files (*)");
-        const auto path = ChooseSaveName(dialogs_, this, SaveGrblDialog1, FileKind::Programs);
-        if (!path)
-            return;
-        AtomicFile file(path->toStdString());
-        WriteGrblForm(
-            engine_.NcLineCount, [&](int i) { return engine_.NcProgram.Line(i); },
-            [&](std::string_view bytes) { file.Write(bytes); });
-        ReportFailure(file.Commit().error);
+        ReportFailure(SaveStoredProgram(dialogs_, this, SaveGrblDialog1, engine_.NcProgram,
+                                        engine_.NcLineCount, ProgramFileForm::Grbl)
+                          .error);
     });
 }

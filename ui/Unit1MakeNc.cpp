@@ -8,13 +8,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScrollBar>
 
 #include "engine/EngineState.h"
 #include "engine/Listing.h"
 #include "engine/NumberText.h"
 #include "preview/MillcutBitmap.h"
+#include "requests/FinishingRequest.h"
 #include "text/RateText.h"
+#include "ui/ExactControls.h"
 #include "ui/ImageBox.h"
 #include "ui/JobStatus.h"
 #include "ui/SimulateWindow.h"
@@ -29,6 +32,13 @@ void TForm1::MakeNC1Click()
         if (PictureInUse())
             return;
         CommitNumberBoxes();
+        // The job asked for, checked before anything starts.
+        const FinishingBuild build =
+            BuildFinishingRequest(FinishingTextsOfControls(), kWindowNames);
+        if (!build.request) {
+            ShowMessage(QString::fromStdString(build.refusal));
+            return;
+        }
         if (!MakeNcWanted())
             return;
         BusyScope busy(*this);
@@ -51,8 +61,9 @@ void TForm1::MakeNC1Click()
 
         // The form is the one chosen as the job starts; the Units menu stays usable meanwhile.
         const ProgramConventions conventions = conventions_;
-        const MakeNcOutcome outcome =
-            ExactWanted() ? RunExactJob() : MakeNc(engine_, JobInputs(), *this);
+        const MakeNcOutcome outcome = build.request->kind == FinishingKind::Exact
+                                          ? RunExactJob(*build.request)
+                                          : RunFinishing(engine_, *build.request, {}, *this);
         // The job is over: the window says so before any message waits for an answer.
         ShowJobRunning(false);
         stopRequested_ = false;
@@ -164,6 +175,23 @@ void TForm1::ScrollBar1Change()
         ListingRange->setText(ListingRangeText(page.first, page.last, engine_.NcLineCount));
         Edit7->setText(QString::number(engine_.NcLineCount));
     });
+}
+
+FinishingTexts TForm1::FinishingTextsOfControls() const
+{
+    FinishingTexts texts;
+    texts.job = JobInputs();
+    texts.offsetMode = RadioButton1->isChecked() ? 1 : RadioButton2->isChecked() ? 2 : 0;
+    texts.exact = exact_->exactBox->isChecked();
+    texts.tolerance = exact_->toleranceEdit->text().toStdString();
+    texts.alongDivisor = ScrollBar3->value();
+    texts.acrossDivisor = ScrollBar5->value();
+    texts.nCodes = CheckBox3->isChecked();
+    texts.repeatG01 = CheckBox4->isChecked();
+    texts.tiltDegrees = ScrollBar4->value();
+    texts.horizontal = CheckBox1->isChecked();
+    texts.vertical = CheckBox2->isChecked();
+    return texts;
 }
 
 MakeNcInputs TForm1::JobInputs() const

@@ -5,6 +5,7 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,17 +14,15 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-#include "engine/CncFile.h"
 #include "engine/EngineState.h"
 #include "engine/NumberText.h"
-#include "fileio/AtomicFile.h"
+#include "requests/EstimateRequest.h"
+#include "requests/RoughingRequest.h"
 #include "text/RateText.h"
 #include "toolpath/EstimateText.h"
-#include "toolpath/GrblForm.h"
 #include "toolpath/MachiningTime.h"
+#include "ui/ProgramFiles.h"
 #include "ui/RoughingDialog.h"
-#include "ui/SaveNames.h"
-#include "ui/StoredEstimate.h"
 
 namespace {
 
@@ -72,44 +71,45 @@ void TForm1::MakeRoughingNC1Click()
         if (PictureInUse())
             return;
         CommitNumberBoxes();
-        // The area and depth as Make NC reads them, in inches; the feed and speed as typed, in
-        // the unit of the program, which is written in the finishing program's form.
-        const MakeNcInputs job = JobInputs();
-        const std::array<std::optional<float>, 4> sizes = ParseJobSizes(job);
-        if (!sizes[0] || !sizes[1] || !sizes[2])
+        // The area and depth as Make NC reads them, in inches; the feed and speed as typed, in the
+        // unit of the program, which is written in the finishing program's form.
+        const RoughingBuild build = RoughingRequestOfControls();
+        if (!build.request) {
+            if (!build.refusal.empty())
+                ShowMessage(QString::fromStdString(build.refusal));
             return;
-        RoughingInputs inputs;
-        inputs.sizeX = *sizes[0];
-        inputs.sizeY = *sizes[1];
-        inputs.cutDepth = *sizes[2];
-        inputs.feed = job.texts.at(JobBox::Feed);
-        inputs.speed = job.texts.at(JobBox::Speed);
-        inputs.settings = roughingSettings_;
+        }
+        const RoughingRequest &request = *build.request;
         // As Make NC asks about a feed of 0; texts a controller would misread are refused by
         // the roughing itself.
-        if ((IsZeroRate(RoughingFeedText(inputs)) || IsZeroRate(PlungeFeedText(inputs))) &&
+        if ((IsZeroRate(RoughingFeedText(request.inputs)) ||
+             IsZeroRate(PlungeFeedText(request.inputs))) &&
             dialogs_.AskProceed(this,
                                 QStringLiteral("A roughing feed is 0: a machine cannot run the "
                                                "program's cutting moves at it."),
                                 QStringLiteral("Carvemark"),
                                 QStringLiteral("&Make it anyway")) != Answer::Yes)
             return;
-        roughing_->UseNCodes = engine_.UseNCodes;
         BusyScope busy(*this);
-        const RoughingOutcome outcome = MakeRoughing(*roughing_, inputs, picture_, job.conventions);
+        const RoughingOutcome outcome = RunRoughing(*roughing_, request, picture_);
         if (outcome.result == RoughingResult::Refused) {
             ShowMessage(QString::fromStdString(outcome.message));
             return;
         }
-        roughingInputs_ = inputs;
+        roughingInputs_ = request.inputs;
         roughingPictureKey_ = picture_.Key();
-        roughingZero_ = job.conventions.zero;
+        roughingZero_ = request.conventions.zero;
         SaveRoughingCNC1->setEnabled(true);
         SaveRoughingCNCforGRBL1->setEnabled(true);
         ShowRoughingProgram();
         if (!outcome.message.empty())
             ShowMessage(QString::fromStdString(outcome.message));
     });
+}
+
+RoughingBuild TForm1::RoughingRequestOfControls() const
+{
+    return BuildRoughingRequest(JobInputs(), roughingSettings_, CheckBox3->isChecked());
 }
 
 void TForm1::ShowRoughingProgram()
@@ -139,44 +139,26 @@ void TForm1::UpdateRoughingTimes()
     QString text = QStringLiteral("%1 lines. Machining time: roughing %2, finishing %3")
                        .arg(roughing_->NcLineCount)
                        .arg(Duration(rough), Duration(finish));
-    if (rough && finish) {
-        MachiningEstimate both = *rough;
-        both.seconds += finish->seconds;
-        text += QStringLiteral(", both %1").arg(Duration(both));
-    }
+    if (rough && finish)
+        text += QStringLiteral(", both %1").arg(Duration(EstimateOfBoth(*rough, *finish)));
     RoughingTimes1->setText(text + QStringLiteral("."));
 }
 
 void TForm1::SaveRoughingCNC1Click()
 {
     Guarded([&] {
-        SaveRoughingDialog1.defaultExt = QStringLiteral(".nc");
-        SaveRoughingDialog1.filter =
-            QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;NGC programs (*.ngc);;"
-                           "G-code files (*.gcode);;All files (*)");
-        const auto path = ChooseSaveName(dialogs_, this, SaveRoughingDialog1, FileKind::Programs);
-        if (!path)
-            return;
-        ReportFailure(
-            SaveCncFile(roughing_->NcProgram, roughing_->NcLineCount, path->toStdString()).error);
+        ReportFailure(SaveStoredProgram(dialogs_, this, SaveRoughingDialog1, roughing_->NcProgram,
+                                        roughing_->NcLineCount, ProgramFileForm::AsWritten)
+                          .error);
     });
 }
 
 void TForm1::SaveRoughingCNCforGRBL1Click()
 {
     Guarded([&] {
-        SaveRoughingGrblDialog1.defaultExt = QStringLiteral(".nc");
-        SaveRoughingGrblDialog1.filter =
-            QStringLiteral("CNC programs (*.nc);;Tape files (*.tap);;G-code files (*.gcode);;"
-                           "All files (*)");
-        const auto path =
-            ChooseSaveName(dialogs_, this, SaveRoughingGrblDialog1, FileKind::Programs);
-        if (!path)
-            return;
-        AtomicFile file(path->toStdString());
-        WriteGrblForm(
-            roughing_->NcLineCount, [&](int i) { return roughing_->NcProgram.Line(i); },
-            [&](std::string_view bytes) { file.Write(bytes); });
-        ReportFailure(file.Commit().error);
+        ReportFailure(SaveStoredProgram(dialogs_, this, SaveRoughingGrblDialog1,
+                                        roughing_->NcProgram, roughing_->NcLineCount,
+                                        ProgramFileForm::Grbl)
+                          .error);
     });
 }

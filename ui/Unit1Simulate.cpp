@@ -73,8 +73,7 @@ SimulateRoughing TForm1::RoughingToSimulate(const JobValues &job) const
     const ZeroOffset zero = ZeroOffsetOf(roughingZero_, job.sizeX, job.sizeY);
     PlaceWorkZero(read.program, zero.x, zero.y);
     roughing.program = std::move(read.program);
-    roughing.radius = made.settings.cutterDiameter / 2;
-    roughing.stock = made.settings.stock;
+    roughing.settings = made.settings;
     return roughing;
 }
 

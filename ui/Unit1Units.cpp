@@ -9,6 +9,7 @@
 
 #include "engine/NumberText.h"
 #include "exact/ExactJob.h"
+#include "ui/ExactControls.h"
 #include "ui/NumberEdit.h"
 #include "ui/ProgramFormDialog.h"
 #include "ui/RoughingDialog.h"
@@ -31,7 +32,7 @@ std::vector<std::pair<QLineEdit *, QString>> TForm1::UnitBoxes() const
         if (FollowsUnit(box))
             boxes.emplace_back(edit, QString::fromLatin1(TextsOf(box).fallback));
     }
-    boxes.emplace_back(Edit12, UnitText(kDefaultTolerance, ProgramUnit::Inch));
+    boxes.emplace_back(exact_->toleranceEdit, UnitText(kDefaultTolerance, ProgramUnit::Inch));
     return boxes;
 }
 
@@ -74,14 +75,7 @@ void TForm1::ShowUnit()
     Edit3->setToolTip(QStringLiteral("Full cut depth, %1").arg(symbol));
     Edit4->setToolTip(QStringLiteral("Cutter diameter, %1").arg(symbol));
     Edit9->setToolTip(QStringLiteral("Feed, %1").arg(FeedWords(unit)));
-    // The limits exactly, not rounded: 0.0002 in is 0.00508 mm.
-    const auto length = [unit](double inches) {
-        return QString::fromStdString(LengthText(inches, unit));
-    };
-    Edit12->setToolTip(
-        QStringLiteral("How far above the picture's relief the exact cut may "
-                       "stay, %1 (%2 to %3)")
-            .arg(UnitWords(unit), length(kSmallestTolerance), length(kLargestTolerance)));
+    exact_->ShowUnit(unit);
 }
 
 void TForm1::ProgramForm1Click()

@@ -1,5 +1,6 @@
-// The Exact switch and its Tolerance box: off under No Offset, the exact job in the window gives
-// the program the job gives without it, and its controls are off while it runs.
+// The Exact box and its tolerance box: Exact asks for the offset's cutter, so it cannot be ticked
+// under No Offset and Make NC refuses a tick left there; the exact job in the window gives the
+// program the job gives without it, and its controls are off while it runs.
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,30 +16,42 @@
 #include "tests/support/ScriptedHost.h"
 #include "tests/ui/WindowFixture.h"
 
-TEST_F(WindowTest, ExactSwitchFollowsTheOffsetChoice)
+TEST_F(WindowTest, ExactBoxFollowsTheOffsetChoice)
 {
-    EXPECT_FALSE(form->CheckBox5->isChecked());
-    EXPECT_FALSE(form->CheckBox5->isEnabled());
-    EXPECT_FALSE(form->Edit12->isEnabled());
-    EXPECT_EQ(form->Edit12->text(), "0.001");
+    EXPECT_FALSE(form->Exact().exactBox->isChecked());
+    EXPECT_FALSE(form->Exact().exactBox->isEnabled());
+    EXPECT_FALSE(form->Exact().toleranceEdit->isEnabled());
+    EXPECT_EQ(form->Exact().toleranceEdit->text(), "0.001");
 
     QTest::mouseClick(form->RadioButton2, Qt::LeftButton, {}, QPoint(6, 8));
-    EXPECT_TRUE(form->CheckBox5->isEnabled());
-    EXPECT_FALSE(form->Edit12->isEnabled());
-    QTest::mouseClick(form->CheckBox5, Qt::LeftButton, {}, QPoint(6, 8));
-    EXPECT_TRUE(form->CheckBox5->isChecked());
-    EXPECT_TRUE(form->Edit12->isEnabled());
+    EXPECT_TRUE(form->Exact().exactBox->isEnabled());
+    EXPECT_FALSE(form->Exact().toleranceEdit->isEnabled());
+    QTest::mouseClick(form->Exact().exactBox, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_TRUE(form->Exact().exactBox->isChecked());
+    EXPECT_TRUE(form->Exact().toleranceEdit->isEnabled());
 
     // The Tolerance box is guarded as the other number boxes are: a key that cannot lead to a
     // number is refused, a decimal comma is the full stop.
-    TypeInto(form->Edit12, "0.00x2");
-    EXPECT_EQ(form->Edit12->text(), "0.002");
-    TypeInto(form->Edit12, "0,003");
-    EXPECT_EQ(form->Edit12->text(), "0.003");
+    TypeInto(form->Exact().toleranceEdit, "0.00x2");
+    EXPECT_EQ(form->Exact().toleranceEdit->text(), "0.002");
+    TypeInto(form->Exact().toleranceEdit, "0,003");
+    EXPECT_EQ(form->Exact().toleranceEdit->text(), "0.003");
 
+    // Under No Offset a tick made before stays, to be seen and taken off, and Make NC refuses it
+    // as the batch tool refuses --exact without an offset, leaving the program as it was.
     QTest::mouseClick(form->RadioButton3, Qt::LeftButton, {}, QPoint(6, 8));
-    EXPECT_FALSE(form->CheckBox5->isEnabled());
-    EXPECT_FALSE(form->Edit12->isEnabled());
+    EXPECT_TRUE(form->Exact().exactBox->isChecked());
+    EXPECT_TRUE(form->Exact().exactBox->isEnabled());
+    EXPECT_FALSE(form->Exact().toleranceEdit->isEnabled());
+    form->MakeNC1->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+              "Exact needs End Mill Offset or Ball Mill Offset: with no offset there is no cutter "
+              "shape to compensate for.");
+    EXPECT_EQ(engine->NcLineCount, 0);
+    QTest::mouseClick(form->Exact().exactBox, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_FALSE(form->Exact().exactBox->isChecked());
+    EXPECT_FALSE(form->Exact().exactBox->isEnabled());
 }
 
 TEST_F(WindowTest, ExactJobGivesTheHeadlessProgramWithItsControlsOff)
@@ -48,19 +61,20 @@ TEST_F(WindowTest, ExactJobGivesTheHeadlessProgramWithItsControlsOff)
     TypeInto(form->Edit5, "1");
     TypeInto(form->Edit6, "0.75");
     QTest::mouseClick(form->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8));
-    QTest::mouseClick(form->CheckBox5, Qt::LeftButton, {}, QPoint(6, 8));
-    TypeInto(form->Edit12, "0.002");
+    QTest::mouseClick(form->Exact().exactBox, Qt::LeftButton, {}, QPoint(6, 8));
+    TypeInto(form->Exact().toleranceEdit, "0.002");
 
     bool offWhileRunning = false;
     QTimer::singleShot(0, form.get(), [&] {
-        offWhileRunning = !form->RadioButton2->isEnabled() && !form->CheckBox5->isEnabled() &&
-                          !form->Edit12->isEnabled() && !form->Edit5->isEnabled() &&
+        offWhileRunning = !form->RadioButton2->isEnabled() &&
+                          !form->Exact().exactBox->isEnabled() &&
+                          !form->Exact().toleranceEdit->isEnabled() && !form->Edit5->isEnabled() &&
                           !form->ScrollBar3->isEnabled() && !form->CheckBox1->isEnabled();
     });
     form->MakeNC1->trigger();
     EXPECT_TRUE(offWhileRunning);
     EXPECT_TRUE(form->RadioButton2->isEnabled());
-    EXPECT_TRUE(form->Edit12->isEnabled());
+    EXPECT_TRUE(form->Exact().toleranceEdit->isEnabled());
     EXPECT_TRUE(form->Edit5->isEnabled());
 
     auto headless = std::make_unique<EngineState>();

@@ -82,8 +82,13 @@ protected:
     // The unit boxes, by name, with what they hold.
     std::vector<QLineEdit *> Boxes() const
     {
-        return {form->Edit5, form->Edit6,  form->Edit3, form->Edit4,
-                form->Edit9, form->Edit10, form->Edit12};
+        return {form->Edit5,
+                form->Edit6,
+                form->Edit3,
+                form->Edit4,
+                form->Edit9,
+                form->Edit10,
+                form->Exact().toleranceEdit};
     }
     // The texts of the boxes, one blank between them.
     std::string Texts() const
@@ -142,19 +147,20 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     // A window too narrow for the longer caption scrolls to it.
     EXPECT_GT(form->ClientArea->minimumWidth(), form->Label2->geometry().right());
     EXPECT_EQ(form->Edit4->toolTip(), "Cutter diameter, mm");
-    EXPECT_EQ(form->Edit12->toolTip(), "How far above the picture's relief the exact cut may "
-                                       "stay, millimetres (0.00508 to 25.4)");
+    EXPECT_EQ(form->Exact().toleranceEdit->toolTip(),
+              "How far above the picture's relief the exact cut may "
+              "stay, millimetres (0.00508 to 25.4)");
 
     // What is typed now is millimetres; a half-typed number becomes the box's fallback in
     // millimetres before it is converted. The tolerance box takes typing with Exact on.
     QTest::mouseClick(form->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8));
-    QTest::mouseClick(form->CheckBox5, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->Exact().exactBox, Qt::LeftButton, {}, QPoint(6, 8));
     TypeInto(form->Edit5, "31.358");
     TypeInto(form->Edit6, "1e2");
     TypeInto(form->Edit3, "-");
     TypeInto(form->Edit4, "");
     TypeInto(form->Edit9, "1000");
-    TypeInto(form->Edit12, "0.05");
+    TypeInto(form->Exact().toleranceEdit, "0.05");
     form->Inch1->trigger();
     EXPECT_TRUE(form->Inch1->isChecked());
     const std::string inches = "1.2346 3.937 0.2 0.125 39.3701 1800 0.002";
@@ -180,9 +186,13 @@ TEST_F(UnitsWindowTest, TheUnitSwitchConvertsTheNumbersInTheBoxes)
     const struct {
         QLineEdit *box;
         const char *fallback;
-    } fallbacks[] = {{form->Edit5, "76.2"},  {form->Edit6, "76.2"}, {form->Edit3, "5.08"},
-                     {form->Edit4, "3.175"}, {form->Edit9, "381"},  {form->Edit10, "1800"},
-                     {form->Edit12, "0.025"}};
+    } fallbacks[] = {{form->Edit5, "76.2"},
+                     {form->Edit6, "76.2"},
+                     {form->Edit3, "5.08"},
+                     {form->Edit4, "3.175"},
+                     {form->Edit9, "381"},
+                     {form->Edit10, "1800"},
+                     {form->Exact().toleranceEdit, "0.025"}};
     for (const auto &f : fallbacks) {
         SCOPED_TRACE(f.box->objectName().toStdString());
         TypeInto(f.box, "");
@@ -534,7 +544,7 @@ TEST_F(UnitsWindowTest, TheExactAndRoughingProgramsFollowTheUnitAndForm)
     SmallJob("12.7", "6.35", "6.35");
     AnswerProgramForm("2", "", "Centre");
     QTest::mouseClick(form->RadioButton1, Qt::LeftButton, {}, QPoint(6, 8));
-    QTest::mouseClick(form->CheckBox5, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(form->Exact().exactBox, Qt::LeftButton, {}, QPoint(6, 8));
     const Lines tail = {"G00 Z25.146", "G00 X0 Y0", "M30", " %"};
     const auto head = [](const Lines &lines, size_t n) {
         return Lines(lines.begin(), lines.begin() + long(std::min(n, lines.size())));
@@ -575,7 +585,7 @@ TEST_F(UnitsWindowTest, TheExactAndRoughingProgramsFollowTheUnitAndForm)
     EXPECT_EQ(end(rough, 4), tail);
 
     // The tolerance box and the roughing dialog are read in millimetres, their limits told so.
-    TypeInto(form->Edit12, "0.001");
+    TypeInto(form->Exact().toleranceEdit, "0.001");
     form->MakeNC1->trigger();
     dialogs.answerDialog = [](QDialog &dialog) {
         auto &d = static_cast<RoughingDialog &>(dialog);

@@ -22,6 +22,7 @@
 #include "picture/JpegBitmap.h"
 #include "preview/MillcutBitmap.h"
 #include "tests/ui/FakeDialogs.h"
+#include "ui/ExactControls.h"
 #include "ui/SimulateWindow.h"
 #include "ui/Unit1.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// The machining time of a program held in a store, its lines read straight into the planner:
-// nothing of the size of the program is kept.
+// The machining time asked for: the program held in a store, read straight into GRBL's planner on
+// the machine's settings (nothing of the size of the program is kept); the one entry point the
+// window and the batch tool both call.
 
 #include <optional>
 #include <string>
@@ -18,3 +19,6 @@ struct StoredEstimate {
 
 // The time of the program in s on machine, its final dwell included.
 StoredEstimate EstimateStoredProgram(const EngineState &s, const MachineSettings &machine);
+
+// The time of two programs run one after the other (the roughing, then the finishing program).
+MachiningEstimate EstimateOfBoth(const MachiningEstimate &first, const MachiningEstimate &second);
