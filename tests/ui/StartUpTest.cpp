@@ -214,11 +214,15 @@ TEST_F(WindowTest, MenuHoldsItsCommandsInOrder)
     EXPECT_FALSE(form->Millimetre1->isChecked());
     EXPECT_TRUE(form->Inch1->actionGroup() && form->Inch1->actionGroup()->isExclusive());
     EXPECT_EQ(form->Inch1->actionGroup(), form->Millimetre1->actionGroup());
-    EXPECT_EQ(texts(form->ImageEdit1),
-              QStringList({"ConverttoGrayscale1=Convert to &Grayscale", "Invert1=&Invert",
-                           "ThresholdBW1=&Threshold B/W", "Thresholdwhiter1=Threshold &Up",
-                           "ThresholdDown1=Threshold &Down", "=", "Undo1=U&ndo Last Edit",
-                           "SizeYFromPicture1=Size &Y from Picture"}));
+    EXPECT_EQ(
+        texts(form->ImageEdit1),
+        QStringList({"ConverttoGrayscale1=Convert to &Grayscale", "Invert1=&Invert",
+                     "ThresholdBW1=&Threshold B/W", "Thresholdwhiter1=Threshold &Up",
+                     "ThresholdDown1=Threshold &Down", "=", "Levels1=&Levels...",
+                     "Smooth1=Smoot&h...", "Mirror1=&Mirror", "Flip1=&Flip",
+                     "RotateRight1=Rotate 90\u00b0 &Right", "RotateLeft1=Rotate 90\u00b0 L&eft",
+                     "Rotate1801=Rotate 1&80\u00b0", "Border1=&Border...", "=",
+                     "Undo1=U&ndo Last Edit", "SizeYFromPicture1=Size &Y from Picture"}));
     EXPECT_EQ(texts(form->MainMenu1->actions().back()->menu()),
               QStringList({"Roughing1=Roughin&g...", "MakeRoughingNC1=Make Roughing NC",
                            "SaveRoughingCNC1=Save Roughing CNC...",
