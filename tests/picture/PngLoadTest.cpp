@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class NoEvents : public EditHost {
@@ -51,17 +54,44 @@ Picture Loaded(const TempFolder &dir, const std::string &name, const std::string
 
 } // namespace
 
-TEST(PngLoad, LoadsEveryFormWithAlphaOverWhite)
+namespace {
+
+// A PNG of two pixels, and what loading it gives: colour as the engine reads it (red + 256 green
+// + 65536 blue) and the level at full precision. Alpha a over white: v * a / max + max - a,
+// rounded.
+struct PngForm {
+    const char *name;
+    std::string bytes;
+    bool depthMap;
+    int colour[2];
+    int level[2];
+};
+
+void ExpectLoadsAs(const std::vector<PngForm> &cases)
 {
-    // Two pixels each: colour as the engine reads it (red + 256 green + 65536 blue) and the
-    // level at full precision. Alpha a over white: v * a / max + max - a, rounded.
-    const struct {
-        const char *name;
-        std::string bytes;
-        bool depthMap;
-        int colour[2];
-        int level[2];
-    } cases[] = {
+    TempFolder dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture picture = Loaded(dir, "form.png", c.bytes);
+        ASSERT_EQ(picture.Width(), 2);
+        ASSERT_EQ(picture.Height(), 1);
+        EXPECT_EQ(picture.IsDepthMap(), c.depthMap);
+        EXPECT_FALSE(picture.Image().hasAlphaChannel());
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_EQ(picture.Pixel(x, 0), c.colour[x]) << x;
+            EXPECT_EQ(picture.DepthLevel(x, 0), c.level[x]) << x;
+        }
+        EXPECT_EQ(picture.Pixel(2, 0), -1);
+        EXPECT_EQ(picture.DepthLevel(2, 0), -1);
+        EXPECT_EQ(picture.DepthLevel(0, -1), -1);
+    }
+}
+
+} // namespace
+
+TEST(PngLoad, LoadsEveryGrayFormWithAlphaOverWhite)
+{
+    const std::vector<PngForm> cases = {
         {"8-bit gray",
          PngFile(2, 1, 8, 0, Bytes({10, 200})),
          false,
@@ -100,6 +130,13 @@ TEST(PngLoad, LoadsEveryFormWithAlphaOverWhite)
          false,
          {0x555555, 0xFFFFFF},
          {85 * 257, 65535}},
+    };
+    ExpectLoadsAs(cases);
+}
+
+TEST(PngLoad, LoadsEveryColourFormWithAlphaOverWhite)
+{
+    const std::vector<PngForm> cases = {
         {"8-bit colour",
          PngFile(2, 1, 8, 2, Bytes({1, 2, 3, 255, 128, 0})),
          false,
@@ -140,22 +177,7 @@ TEST(PngLoad, LoadsEveryFormWithAlphaOverWhite)
          {0x1E140A, 0xBFBFFF},
          {10 * 257, 65535}},
     };
-    TempFolder dir;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const Picture picture = Loaded(dir, "form.png", c.bytes);
-        ASSERT_EQ(picture.Width(), 2);
-        ASSERT_EQ(picture.Height(), 1);
-        EXPECT_EQ(picture.IsDepthMap(), c.depthMap);
-        EXPECT_FALSE(picture.Image().hasAlphaChannel());
-        for (int x = 0; x < 2; ++x) {
-            EXPECT_EQ(picture.Pixel(x, 0), c.colour[x]) << x;
-            EXPECT_EQ(picture.DepthLevel(x, 0), c.level[x]) << x;
-        }
-        EXPECT_EQ(picture.Pixel(2, 0), -1);
-        EXPECT_EQ(picture.DepthLevel(2, 0), -1);
-        EXPECT_EQ(picture.DepthLevel(0, -1), -1);
-    }
+    ExpectLoadsAs(cases);
 }
 
 TEST(PngLoad, ADepthMapShowsItsLevelsAsEightBitGrayAndKeepsThemWhole)
